@@ -1,0 +1,176 @@
+#include "CKelvane.h"
+
+#include <algorithm>
+#include <thread>
+
+using namespace std::chrono;
+using hid::HidPort;
+
+namespace {
+
+std::mutex g_port_mutex;
+std::shared_ptr<HidPort> g_port;
+
+}  // namespace
+
+void SetHidPort(std::shared_ptr<HidPort> port) {
+  std::lock_guard lock(g_port_mutex);
+  g_port = std::move(port);
+}
+
+std::shared_ptr<HidPort> ActiveHidPort() {
+  std::lock_guard lock(g_port_mutex);
+  if (!g_port) g_port = hid::MakeHidapiPort();
+  return g_port;
+}
+
+int GetHandle(uint16_t vid, uint16_t pid, int32_t* rev, HidPort::Handle* handle) {
+  auto port = ActiveHidPort();
+  // Only devices that already match are opened: nothing else is touched.
+  for (const auto& dev : port->Enumerate(vid, pid)) {
+    if (dev.vendor_id != vid || dev.product_id != pid) continue;
+    HidPort::Handle h = port->OpenPath(dev.path);
+    *handle = h;
+    if (h == nullptr) continue;
+    *rev = dev.release_number;
+    return 1;
+  }
+  *handle = nullptr;
+  return 0;
+}
+
+CKelvane kelvane;
+
+CKelvane::CKelvane(SKelvane_Flash* image) : image_(image) {}
+
+CKelvane::~CKelvane() { CloseHandle(); }
+
+void CKelvane::CloseHandle() {
+  std::lock_guard io(io_mutex_);
+  if (handle_ != nullptr && port_) port_->Close(handle_);
+  handle_ = nullptr;
+  port_.reset();
+}
+
+bool CKelvane::GetKelvaneHandle() {
+  std::lock_guard io(io_mutex_);
+  // A lost connection's handle is closed before a new one is opened.
+  if (handle_ != nullptr && port_) port_->Close(handle_);
+  handle_ = nullptr;
+  port_ = ActiveHidPort();
+  int32_t rev = revision.load();
+  HidPort::Handle h = nullptr;
+  const int found = GetHandle(kKelvaneVid, kKelvanePid, &rev, &h);
+  handle_ = h;
+  if (found) revision.store(rev);
+  return found != 0;
+}
+
+void CKelvane::MarkFailed() {
+  connected.store(0);
+  just_connected.store(0);
+  needs_full_read.store(1);
+}
+
+bool CKelvane::Write() {
+  std::lock_guard frame(frame_mutex_);
+  return WriteLocked();
+}
+
+bool CKelvane::WriteLocked() {
+  uint8_t report[wire::kOutBytes];
+  wire::ToWire(out, report);
+  int n = -1;
+  {
+    std::lock_guard io(io_mutex_);
+    if (handle_ != nullptr) n = port_->Write(handle_, report, sizeof report);
+  }
+  if (n < 0) {
+    transferred.store(0);
+    MarkFailed();
+    return false;
+  }
+  transferred.store(static_cast<uint32_t>(n));
+  return true;
+}
+
+bool CKelvane::SendFrame(const std::function<void(HidData_t&)>& fill) {
+  std::lock_guard frame(frame_mutex_);
+  fill(out);
+  return WriteLocked();
+}
+
+bool CKelvane::Read() { return ReadFor(kCommandTimeoutMs) == ReadResult::kReport; }
+
+ReadResult CKelvane::ReadFor(int timeout_ms, bool poll_side) {
+  // hidapi is not safe for a read and a write on one handle at once, so
+  // every call runs under io_mutex_, in slices of a millisecond: a write
+  // from another thread waits at most one slice.
+  const auto deadline = steady_clock::now() + milliseconds(timeout_ms);
+  uint8_t report[wire::kReportBytes];
+  for (;;) {
+    if (stop_.load()) return ReadResult::kAborted;
+    // The firmware update owns the link: a pending status read gives way.
+    if (poll_side && updating.load()) return ReadResult::kAborted;
+    const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+    const int slice = timeout_ms == 0 ? 0 : static_cast<int>(std::clamp<long long>(left, 0, kIoSliceMs));
+    int n;
+    {
+      std::lock_guard io(io_mutex_);
+      n = handle_ != nullptr ? port_->ReadTimeout(handle_, report, sizeof report, slice) : -1;
+    }
+    if (n < 0) {
+      transferred.store(0);
+      MarkFailed();
+      return ReadResult::kFailed;
+    }
+    if (n > 0) {
+      // A short report is taken as far as it goes; the rest stays zero.
+      if (static_cast<std::size_t>(n) < sizeof report) std::memset(report + n, 0, sizeof report - n);
+      wire::FromWire(report, in);
+      transferred.store(static_cast<uint32_t>(n));
+      last_value_b.store(in.value_b);
+      return ReadResult::kReport;
+    }
+    if (timeout_ms == 0 || steady_clock::now() >= deadline) return ReadResult::kTimeout;
+  }
+}
+
+void CKelvane::RequestStop() {
+  {
+    std::lock_guard lock(stop_mutex_);
+    stop_.store(true);
+  }
+  stop_cv_.notify_all();
+}
+
+void CKelvane::Pause(int milliseconds_) {
+  std::unique_lock lock(stop_mutex_);
+  stop_cv_.wait_for(lock, milliseconds(milliseconds_), [this] { return stop_.load(); });
+}
+
+void CKelvane::ApplyStatus(const HidData_t& report) {
+  if (report.value_a != 19) return;
+  if (report.value_b == 0) {
+    for (int i = 0; i <= 51; ++i) live_input[i].store(report.data[i], std::memory_order_relaxed);
+  } else {
+    for (int i = 0; i <= 6; ++i) live_input[52 + i].store(report.data[i], std::memory_order_relaxed);
+  }
+}
+
+void CKelvane::ReadInput() {
+  if (connected.load() == 0) {
+    const bool found = GetKelvaneHandle();
+    connected.store(found ? 1 : 0);
+    if (found) just_connected.store(1);
+    return;
+  }
+  if (ReadFor(kStatusWaitMs, true) != ReadResult::kReport) return;
+  ApplyStatus(in);
+  // The hub streams faster than one report a pass: take what is already
+  // waiting too, so the live values are current, but never without bound.
+  for (int n = 1; n < kDrainLimit; ++n) {
+    if (ReadFor(0, true) != ReadResult::kReport) break;
+    ApplyStatus(in);
+  }
+}

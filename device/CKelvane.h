@@ -1,0 +1,146 @@
+// The device link: the hub's handle, the two report frames, the connection
+// flags, the live input array, and every configuration command.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "HidData.h"
+#include "HidPort.h"
+#include "SKelvane_Flash.h"
+
+inline constexpr uint16_t kKelvaneVid = 0x1818;
+inline constexpr uint16_t kKelvanePid = 2;
+inline constexpr int32_t kExpectedRevision = 0x0300;
+inline constexpr int kLiveEntries = 83;
+
+// Finds the first present device with this vendor and product through the
+// active HID port, opens it and stores its handle and release number.
+// Returns 1 when found, 0 otherwise.
+int GetHandle(uint16_t vid, uint16_t pid, int32_t* rev, hid::HidPort::Handle* handle);
+
+// The HID port the program talks through: hidapi unless a test or the demo
+// put another one (the simulated hub) in its place before the link runs.
+void SetHidPort(std::shared_ptr<hid::HidPort> port);
+std::shared_ptr<hid::HidPort> ActiveHidPort();
+
+enum class ReadResult { kReport, kTimeout, kFailed, kAborted };
+
+class CKelvane {
+ public:
+  // How long the link waits for a reply or a report; see the .cpp.
+  static constexpr int kCommandTimeoutMs = 1000;
+  static constexpr int kCommandMaxMismatches = 1000;
+  static constexpr int kStatusWaitMs = 100;
+  static constexpr int kIoSliceMs = 1;
+  static constexpr int kDrainLimit = 256;
+
+  explicit CKelvane(SKelvane_Flash* image = &flash);
+  ~CKelvane();
+  CKelvane(const CKelvane&) = delete;
+  CKelvane& operator=(const CKelvane&) = delete;
+
+  // Transport. Write sends `out`; Read takes one report into `in`.
+  bool Write();
+  bool Read();
+  // One report within timeout_ms (0: only one already waiting). A timeout is
+  // "no report yet"; only kFailed marks the link disconnected.
+  ReadResult ReadFor(int timeout_ms, bool poll_side = false);
+
+  bool GetKelvaneHandle();
+
+  // Read commands (group 17), run on the poll thread.
+  bool GetLED();
+  bool GetFunction();
+  bool GetCar();
+  bool GetName(int index);
+  bool GetCan();
+  bool GetRpm(int index);
+  bool GetRpmInterval();
+  bool GetUserNameRecord();
+  bool GetDistributor();
+  bool GetFactory();
+  bool GetMotec();
+  bool GetKeilReset();
+
+  // Write commands (group 18), run on the interface thread.
+  bool SetLED(uint8_t index);
+  bool SetFunction(uint8_t function, uint8_t index, uint8_t combobox_id);
+  bool SetBrightness(int8_t mode);
+  bool SetCar(uint8_t index);
+  bool SetName(uint8_t index);
+  bool SetCAN(uint8_t index);
+  bool SetRpm(uint8_t index);
+  bool SetRpmInterval();
+  bool SetUserName();
+  bool SetDistributor();
+  bool SetFactory();
+  bool SetMotec();
+  bool SetKeilReset();
+
+  // One connect-or-read step of the poll loop.
+  void ReadInput();
+
+  // Sends a frame built by `fill` as one indivisible step (the firmware
+  // update builds its frames this way).
+  bool SendFrame(const std::function<void(HidData_t&)>& fill);
+
+  // Ask the poll loop and any wait in the link to end; used at program exit.
+  void RequestStop();
+  bool StopRequested() const { return stop_.load(); }
+  // A pause that ends early when a stop is requested.
+  void Pause(int milliseconds);
+
+  // Closes the handle; the next discovery opens a fresh one.
+  void CloseHandle();
+
+  SKelvane_Flash& image() { return *image_; }
+
+  // Fields, in the order the hub's protocol describes them.
+  std::array<std::atomic<int32_t>, kLiveEntries> live_input{};
+  std::atomic<int32_t> revision{0};
+  std::atomic<uint8_t> acknowledged{0};
+  std::atomic<uint8_t> updating{0};
+  std::atomic<uint8_t> just_connected{0};
+  std::atomic<uint8_t> needs_full_read{1};
+  std::atomic<uint8_t> connected{0};
+  std::atomic<uint32_t> transferred{0};
+  HidData_t out;  // owned by the command holding frame_mutex_
+  HidData_t in;   // written only by the thread that reads
+  // value_b of the last report read, for the firmware dialog's progress bar.
+  std::atomic<int32_t> last_value_b{0};
+
+ private:
+  bool WriteLocked();  // caller holds frame_mutex_
+  void MarkFailed();
+  // Runs a read command with sub-command `sub` (and index for indexed ones).
+  bool ReadCommand(uint8_t sub, int index, const std::function<void(const HidData_t&)>& copy);
+  bool ReadCommandLocked(uint8_t sub, int index, const std::function<void(const HidData_t&)>& copy);
+  void ApplyStatus(const HidData_t& report);
+
+  SKelvane_Flash* image_;
+  hid::HidPort::Handle handle_ = nullptr;
+  std::shared_ptr<hid::HidPort> port_;  // the port the handle belongs to
+  std::mutex frame_mutex_;  // the outgoing frame belongs to one command at a time
+  std::mutex io_mutex_;     // every hidapi call on the handle, held only briefly
+  std::atomic<bool> stop_{false};
+  std::mutex stop_mutex_;
+  std::condition_variable stop_cv_;
+};
+
+// The one device link of the program.
+extern CKelvane kelvane;
+
+// The poll loop. One pass: connect or read status, run the full read after a
+// new connection with the expected firmware, report progress. The loop
+// repeats passes until the link is asked to stop.
+void LinkPass(CKelvane& link, std::atomic<bool>& data_ready, const std::function<void()>& progress);
+void LinkDoWork(CKelvane& link, std::atomic<bool>& data_ready, const std::function<void()>& progress);
+// The full configuration read, in the hub's order, with its pauses.
+void FullRead(CKelvane& link);

@@ -1,0 +1,302 @@
+// The configuration commands: group 17 reads slices of the hub's storage
+// into the image, group 18 writes them back.
+#include <algorithm>
+#include <chrono>
+
+#include "CKelvane.h"
+
+namespace {
+
+constexpr uint8_t kRead = 17;
+constexpr uint8_t kWriteGroup = 18;
+
+// Sub-commands; a read and the write of the same slice share one.
+enum Sub : uint8_t {
+  kLed = 1,
+  kFunction = 2,
+  kBrightness = 3,
+  kCar = 4,
+  kName = 5,
+  kCan = 6,
+  kLedTrigger = 7,
+  kRpm = 8,
+  kRpmInterval = 9,
+  kUserName = 16,
+  kDistributor = 17,
+  kFactory = 18,
+  kMotec = 19,
+  kKeilReset = 20,
+};
+
+constexpr int kNotIndexed = -1;
+
+void Copy(uint8_t* image, std::size_t offset, const HidData_t& reply, std::size_t from, std::size_t count) {
+  std::memcpy(image + offset, reply.data + from, count);
+}
+
+}  // namespace
+
+bool CKelvane::ReadCommand(uint8_t sub, int index, const std::function<void(const HidData_t&)>& copy) {
+  std::lock_guard frame(frame_mutex_);
+  return ReadCommandLocked(sub, index, copy);
+}
+
+bool CKelvane::ReadCommandLocked(uint8_t sub, int index,
+                                 const std::function<void(const HidData_t&)>& copy) {
+  out.command = kRead;
+  out.sub = sub;
+  if (index != kNotIndexed) out.value_b = index;
+  if (!WriteLocked()) return false;
+
+  // The reply is matched by command, sub-command and index. Anything else
+  // (mostly the hub's status reports) is dropped; the wait is bounded both
+  // in reports and in time, so a silent hub cannot hang the link.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommandTimeoutMs);
+  int mismatches = 0;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) return false;
+    if (ReadFor(static_cast<int>(left)) != ReadResult::kReport) return false;
+    if (in.command == kRead && in.sub == sub && (index == kNotIndexed || in.value_b == index)) {
+      copy(in);
+      acknowledged.store(1);
+      return true;
+    }
+    if (++mismatches >= kCommandMaxMismatches) return false;
+  }
+}
+
+bool CKelvane::GetLED() {
+  uint8_t* img = image_->bytes();
+  // Both requests go out on one frame, with no other command in between.
+  std::lock_guard frame(frame_mutex_);
+  const bool first = ReadCommandLocked(kLed, kNotIndexed, [img](const HidData_t& r) {
+    for (int k = 0; k < 6; ++k) Copy(img, 124 + 12 * k, r, 4 * k, 4);
+    for (int k = 6; k < 8; ++k) Copy(img, 196 + 12 * (k - 6), r, 24 + 4 * (k - 6), 4);
+    for (int k = 0; k < 4; ++k) Copy(img, 218 + 10 * k, r, 32 + 4 * k, 4);
+    img[img::kLedBrightness] = r.data[48];
+    img[img::kButtonBrightness] = r.data[49];
+  });
+  if (!first) return false;
+  return ReadCommandLocked(kLedTrigger, kNotIndexed, [img](const HidData_t& r) {
+    for (int k = 0; k < 6; ++k) Copy(img, 128 + 12 * k, r, 4 * k, 4);
+    for (int k = 6; k < 8; ++k) Copy(img, 200 + 12 * (k - 6), r, 24 + 4 * (k - 6), 4);
+    for (int k = 0; k < 4; ++k) Copy(img, 222 + 10 * k, r, 32 + 4 * k, 4);
+  });
+}
+
+bool CKelvane::GetFunction() {
+  uint8_t* img = image_->bytes();
+  return ReadCommand(kFunction, kNotIndexed, [img](const HidData_t& r) {
+    for (int k = 0; k < 6; ++k) Copy(img, 120 + 12 * k, r, 4 * k, 4);
+    for (int k = 6; k < 8; ++k) Copy(img, 192 + 12 * (k - 6), r, 24 + 4 * (k - 6), 4);
+    Copy(img, img::kPaddles, r, 32, 2);
+    Copy(img, img::kKnobs, r, 34, 4);
+    for (int k = 0; k < 4; ++k) Copy(img, 216 + 10 * k, r, 38 + 2 * k, 2);
+  });
+}
+
+bool CKelvane::GetCar() {
+  uint8_t* img = image_->bytes();
+  return ReadCommand(kCar, kNotIndexed, [img](const HidData_t& r) { img[img::kCar] = r.data[0]; });
+}
+
+bool CKelvane::GetName(int index) {
+  if (index < 0 || index > 27) return false;
+  uint8_t* img = image_->bytes();
+  return ReadCommand(kName, index, [img, index](const HidData_t& r) {
+    Copy(img, img::NameOffset(index), r, 0, img::kTextLength);
+  });
+}
+
+bool CKelvane::GetCan() {
+  uint8_t* img = image_->bytes();
+  return ReadCommand(kCan, kNotIndexed, [img](const HidData_t& r) { img[img::kCanRate] = r.data[0]; });
+}
+
+bool CKelvane::GetRpm(int index) {
+  if (index < 0 || index > 6) return false;
+  uint8_t* img = image_->bytes();
+  // Read pages hold 13 cells (52 bytes); the last one the remaining 12.
+  return ReadCommand(kRpm, index, [img, index](const HidData_t& r) {
+    Copy(img, img::kRpmMap + 52 * static_cast<std::size_t>(index), r, 0, index < 6 ? 52 : 48);
+  });
+}
+
+bool CKelvane::GetRpmInterval() {
+  uint8_t* img = image_->bytes();
+  return ReadCommand(kRpmInterval, kNotIndexed, [img](const HidData_t& r) {
+    Copy(img, img::kRpmSteps, r, 0, 20);
+    img[img::kShiftLevel] = r.data[20];
+  });
+}
+
+bool CKelvane::GetUserNameRecord() {
+  uint8_t* img = image_->bytes();
+  return ReadCommand(kUserName, kNotIndexed,
+                     [img](const HidData_t& r) { Copy(img, img::kUserName, r, 0, img::kTextLength); });
+}
+
+bool CKelvane::GetDistributor() {
+  uint8_t* img = image_->bytes();
+  return ReadCommand(kDistributor, kNotIndexed, [img](const HidData_t& r) {
+    Copy(img, img::kDistributorName, r, 0, img::kTextLength);
+  });
+}
+
+bool CKelvane::GetFactory() {
+  uint8_t* img = image_->bytes();
+  return ReadCommand(kFactory, kNotIndexed, [img](const HidData_t& r) {
+    Copy(img, img::kReserved13, r, 0, 4);
+    Copy(img, img::kFactoryDate, r, 4, 4);
+    img[img::kReserved0] = r.data[8];
+  });
+}
+
+bool CKelvane::GetMotec() {
+  uint8_t* img = image_->bytes();
+  return ReadCommand(kMotec, kNotIndexed, [img](const HidData_t& r) {
+    Copy(img, img::kMotecCanId, r, 0, 2);
+    img[img::kMotecMode] = r.data[2];
+    img[img::kMotecReserved] = r.data[3];
+  });
+}
+
+bool CKelvane::GetKeilReset() {
+  uint8_t* img = image_->bytes();
+  return ReadCommand(kKeilReset, kNotIndexed,
+                     [img](const HidData_t& r) { img[img::kKeilReset] = r.data[0]; });
+}
+
+// Write commands set only the fields they name; the rest of `out` is sent
+// as the previous command left it.
+
+bool CKelvane::SetLED(uint8_t index) {
+  if (index > 7 && (index < 18 || index > 21)) return false;  // no such LED
+  const uint8_t* img = image_->bytes();
+  return SendFrame([&](HidData_t& f) {
+    f.command = kWriteGroup;
+    f.sub = kLed;
+    f.param = index;
+    std::memcpy(f.data, img + img::LedLightingOffset(index), 8);
+  });
+}
+
+bool CKelvane::SetFunction(uint8_t function, uint8_t index, uint8_t combobox_id) {
+  return SendFrame([&](HidData_t& f) {
+    f.command = kWriteGroup;
+    f.sub = kFunction;
+    f.param = index;
+    f.data[0] = combobox_id;
+    f.data[1] = function;
+  });
+}
+
+bool CKelvane::SetBrightness(int8_t mode) {
+  const uint8_t* img = image_->bytes();
+  return SendFrame([&](HidData_t& f) {
+    f.command = kWriteGroup;
+    f.sub = kBrightness;
+    f.param = static_cast<uint16_t>(static_cast<int16_t>(mode));
+    f.data[0] = mode == 1 ? img[img::kLedBrightness] : img[img::kButtonBrightness];
+  });
+}
+
+bool CKelvane::SetCar(uint8_t index) {
+  return SendFrame([&](HidData_t& f) {
+    f.command = kWriteGroup;
+    f.sub = kCar;
+    f.data[0] = index;
+  });
+}
+
+bool CKelvane::SetName(uint8_t index) {
+  if (index > 27) return false;
+  const uint8_t* img = image_->bytes();
+  return SendFrame([&](HidData_t& f) {
+    f.command = kWriteGroup;
+    f.sub = kName;
+    f.value_b = index;
+    std::memcpy(f.data, img + img::NameOffset(index), img::kTextLength);
+  });
+}
+
+bool CKelvane::SetCAN(uint8_t index) {
+  return SendFrame([&](HidData_t& f) {
+    f.command = kWriteGroup;
+    f.sub = kCan;
+    f.data[0] = index;
+  });
+}
+
+bool CKelvane::SetRpm(uint8_t index) {
+  if (index > 7) return false;
+  const uint8_t* img = image_->bytes();
+  // Write pages hold 12 cells (48 bytes); the last one the remaining 6.
+  return SendFrame([&](HidData_t& f) {
+    f.command = kWriteGroup;
+    f.sub = kRpm;
+    f.value_b = index;
+    std::memcpy(f.data, img + img::kRpmMap + 48 * static_cast<std::size_t>(index), index < 7 ? 48 : 24);
+  });
+}
+
+bool CKelvane::SetRpmInterval() {
+  const uint8_t* img = image_->bytes();
+  return SendFrame([&](HidData_t& f) {
+    f.command = kWriteGroup;
+    f.sub = kRpmInterval;
+    std::memcpy(f.data, img + img::kRpmSteps, 20);
+    f.data[20] = img[img::kShiftLevel];
+  });
+}
+
+bool CKelvane::SetUserName() {
+  const uint8_t* img = image_->bytes();
+  return SendFrame([&](HidData_t& f) {
+    f.command = kWriteGroup;
+    f.sub = kUserName;
+    std::memcpy(f.data, img + img::kUserName, img::kTextLength);
+  });
+}
+
+bool CKelvane::SetDistributor() {
+  const uint8_t* img = image_->bytes();
+  return SendFrame([&](HidData_t& f) {
+    f.command = kWriteGroup;
+    f.sub = kDistributor;
+    std::memcpy(f.data, img + img::kDistributorName, img::kTextLength);
+  });
+}
+
+bool CKelvane::SetFactory() {
+  const uint8_t* img = image_->bytes();
+  return SendFrame([&](HidData_t& f) {
+    f.command = kWriteGroup;
+    f.sub = kFactory;
+    std::memcpy(f.data, img + img::kReserved13, 4);
+    std::memcpy(f.data + 4, img + img::kFactoryDate, 4);
+    f.data[8] = img[img::kReserved0];
+  });
+}
+
+bool CKelvane::SetMotec() {
+  const uint8_t* img = image_->bytes();
+  return SendFrame([&](HidData_t& f) {
+    f.command = kWriteGroup;
+    f.sub = kMotec;
+    std::memcpy(f.data, img + img::kMotecCanId, 2);
+    f.data[2] = img[img::kMotecMode];
+  });
+}
+
+bool CKelvane::SetKeilReset() {
+  const uint8_t* img = image_->bytes();
+  return SendFrame([&](HidData_t& f) {
+    f.command = kWriteGroup;
+    f.sub = kKeilReset;
+    f.data[0] = img[img::kKeilReset];
+  });
+}

@@ -1,0 +1,183 @@
+#include "Firmware.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "CKelvane.h"
+
+namespace {
+
+constexpr uint8_t kFirmwareCommand = 16;
+constexpr uint8_t kSubStart = 1;
+constexpr uint8_t kSubGoAhead = 2;
+constexpr uint8_t kSubData = 3;
+constexpr uint8_t kSubRestart = 4;  // the restart request and the end frame
+
+FirmwareResult Refused(std::string message) { return {FirmwareOutcome::kRefused, std::move(message)}; }
+FirmwareResult Failed(std::string message) { return {FirmwareOutcome::kFailed, std::move(message)}; }
+
+bool IsGoAhead(const HidData_t& r) {
+  return r.command == kFirmwareCommand && r.sub == kSubGoAhead && r.param == 0;
+}
+
+enum class Wait { kGoAhead, kNone, kLost };
+
+// Reads until a go-ahead, at most `reports` reports and `wait_ms` in all.
+// Reports that are not a go-ahead are followed by `pause_ms`.
+Wait AwaitGoAhead(CKelvane& link, int reports, int wait_ms, int pause_ms, uint32_t& k) {
+  using namespace std::chrono;
+  const auto deadline = steady_clock::now() + milliseconds(wait_ms);
+  for (int n = 0; n < reports; ++n) {
+    const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+    if (left <= 0) return Wait::kNone;
+    switch (link.ReadFor(static_cast<int>(left))) {
+      case ReadResult::kReport:
+        break;
+      case ReadResult::kTimeout:
+        return Wait::kNone;
+      case ReadResult::kFailed:
+      case ReadResult::kAborted:
+        return Wait::kLost;
+    }
+    if (IsGoAhead(link.in)) {
+      k = static_cast<uint32_t>(link.in.value_b);
+      link.acknowledged.store(1);
+      return Wait::kGoAhead;
+    }
+    if (pause_ms > 0) link.Pause(pause_ms);
+  }
+  return Wait::kNone;
+}
+
+}  // namespace
+
+std::string MakeFirmwareImage(const std::vector<uint8_t>& file, FirmwareImage& image) {
+  if (file.empty()) return "The firmware file is empty.";
+  if (file.size() > kFirmwareMaxFile)
+    return "The firmware file is too large (" + std::to_string(file.size()) + " bytes; at most " +
+           std::to_string(kFirmwareMaxFile) + ").";
+  image.buffer.assign(kFirmwareBuffer, 0xFF);
+  std::copy(file.begin(), file.end(), image.buffer.begin());
+  image.length = static_cast<uint32_t>(file.size() + kFirmwareTail);
+  image.packetnum = static_cast<uint32_t>((image.length + kFirmwarePacket - 1) / kFirmwarePacket);
+  return {};
+}
+
+std::string LoadFirmwareImage(const std::string& path, FirmwareImage& image) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "The firmware file " + path + " cannot be opened.";
+  std::vector<uint8_t> file;
+  // One byte past the limit is enough to know the file is too large.
+  char chunk[4096];
+  while (in && file.size() <= kFirmwareMaxFile) {
+    in.read(chunk, sizeof chunk);
+    file.insert(file.end(), chunk, chunk + in.gcount());
+  }
+  if (in.bad()) return "The firmware file " + path + " cannot be read.";
+  if (file.size() > kFirmwareMaxFile) {
+    in.clear();
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<long long>(in.tellg());
+    return "The firmware file is too large (" + std::to_string(size > 0 ? size : 0) +
+           " bytes; at most " + std::to_string(kFirmwareMaxFile) + ").";
+  }
+  return MakeFirmwareImage(file, image);
+}
+
+FirmwareResult FirmwareUpdate(CKelvane& link, const FirmwareOptions& options, FirmwareState& state) {
+  // The file is checked first: a refused update leaves the hub and the
+  // companion program as they were.
+  FirmwareImage image;
+  if (std::string why = LoadFirmwareImage(options.file_path, image); !why.empty()) return Refused(why);
+
+  if (options.stop_companion) options.stop_companion();
+  link.acknowledged.store(0);
+  if (!link.connected.load()) return Failed("The hub is not connected.");
+
+  const uint32_t packetnum = image.packetnum;
+  state.packetnum.store(packetnum);
+
+  if (link.revision.load() != kUpdaterRevision) {
+    if (!link.SendFrame([](HidData_t& f) {
+          f.command = kFirmwareCommand;
+          f.sub = kSubRestart;
+        }))
+      return Failed("The hub did not take the restart request.");
+    link.Pause(options.restart_wait_ms);
+  }
+  if (link.StopRequested()) return Failed("The update was interrupted.");
+
+  link.GetKelvaneHandle();  // the hub comes back as its updater
+  auto start = [&](HidData_t& f) {
+    f.command = kFirmwareCommand;
+    f.sub = kSubStart;
+    f.value_a = static_cast<int32_t>(packetnum);
+    f.value_b = static_cast<int32_t>(image.length);
+  };
+  if (!link.SendFrame(start)) {
+    link.GetKelvaneHandle();
+    link.SendFrame(start);
+    link.Pause(20);
+    link.SendFrame(start);
+  }
+
+  uint32_t k = 0;
+  switch (AwaitGoAhead(link, options.first_goahead_reports, options.first_goahead_wait_ms, 0, k)) {
+    case Wait::kGoAhead:
+      break;
+    case Wait::kNone:
+      return Failed("The hub's updater did not answer.");
+    case Wait::kLost:
+      return Failed("The hub was lost before the transfer began.");
+  }
+
+  // The hub asks for each packet by index and ends the transfer by asking
+  // for one past packetnum. A packet it leaves unconfirmed is followed by
+  // the next one, but never past packetnum and never for long.
+  int unconfirmed = 0;
+  while (k <= packetnum) {
+    link.acknowledged.store(0);
+    const uint8_t* packet = image.Packet(k);
+    if (!link.SendFrame([&](HidData_t& f) {
+          f.command = kFirmwareCommand;
+          f.sub = kSubData;
+          f.param = kFirmwarePacket;
+          f.value_b = static_cast<int32_t>(k);
+          std::copy(packet, packet + kFirmwarePacket, f.data);
+        }))
+      return Failed("The hub was lost at packet " + std::to_string(k) + ".");
+    switch (AwaitGoAhead(link, options.packet_goahead_reports, options.packet_goahead_wait_ms, 1, k)) {
+      case Wait::kGoAhead:
+        unconfirmed = 0;
+        break;
+      case Wait::kNone:
+        if (k == packetnum || ++unconfirmed > options.max_unconfirmed)
+          return Failed("The hub stopped confirming packets at packet " + std::to_string(k) + ".");
+        ++k;
+        break;
+      case Wait::kLost:
+        return Failed("The hub was lost at packet " + std::to_string(k) + ".");
+    }
+  }
+
+  if (!link.SendFrame([](HidData_t& f) {
+        f.command = kFirmwareCommand;
+        f.sub = kSubRestart;
+        f.param = kFirmwarePacket;
+      }))
+    return Failed("The hub did not take the end of the transfer.");
+
+  state.running.store(false);
+  link.acknowledged.store(1);
+  link.updating.store(0);
+  // The companion is optional: a missing one leaves the update completed.
+  if (options.start_companion) {
+    try {
+      options.start_companion();
+    } catch (...) {
+    }
+  }
+  return {FirmwareOutcome::kCompleted, {}};
+}

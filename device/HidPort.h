@@ -1,0 +1,44 @@
+// The seam between the device link and the operating system's HID access.
+// It mirrors the few hidapi calls the link makes, with hidapi's own rules:
+// Write takes the report ID (0 for the hub) as its first byte, so one report
+// is 65 bytes; ReadTimeout of a device without numbered reports returns the
+// 64 report bytes without the ID, 0 on timeout and -1 on failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace hid {
+
+struct HidDeviceEntry {
+  std::string path;
+  uint16_t vendor_id = 0;
+  uint16_t product_id = 0;
+  uint16_t release_number = 0;
+};
+
+class HidPort {
+ public:
+  using Handle = void*;
+  virtual ~HidPort() = default;
+  // Devices present with this vendor and product (0 matches any), in enumeration order.
+  virtual std::vector<HidDeviceEntry> Enumerate(uint16_t vendor_id, uint16_t product_id) = 0;
+  // nullptr when the device cannot be opened.
+  virtual Handle OpenPath(const std::string& path) = 0;
+  virtual int Write(Handle h, const uint8_t* data, std::size_t length) = 0;
+  virtual int ReadTimeout(Handle h, uint8_t* data, std::size_t length, int milliseconds) = 0;
+  virtual void Close(Handle h) = 0;
+};
+
+// The hidapi calls, as a table so that tests can stand in for hidapi itself.
+struct HidApiCalls;
+const HidApiCalls& SystemHidApi();
+
+// HidPort over hidapi (Debian's libhidapi-hidraw on Linux).
+std::unique_ptr<HidPort> MakeHidapiPort();
+std::unique_ptr<HidPort> MakeHidapiPort(const HidApiCalls& calls);
+
+}  // namespace hid
