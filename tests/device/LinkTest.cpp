@@ -70,7 +70,7 @@ TEST(Image, OddOffsetU16IsLittleEndian) {
   f.set_u16(img::kMotecCanId, 1280);
   EXPECT_EQ(f.at(2047), 0x00);
   EXPECT_EQ(f.at(2048), 0x05);
-  EXPECT_EQ(f.motec_can_id, 1280);
+  EXPECT_EQ(f.u16(img::kMotecCanId), 1280);
 }
 
 TEST(Wire, ReportIdFirstAndByte64NeverTravels) {
@@ -105,7 +105,7 @@ TEST_F(LinkTest, EveryReportIs65BytesWithIdZeroAndKeepsLeftovers) {
   const HidData_t f = LastFrame();
   EXPECT_EQ(f.sub, 6);
   EXPECT_EQ(f.data[0], 2);
-  EXPECT_EQ(f.value_b, 3);  // left by SetName
+  EXPECT_EQ(int32_t{f.value_b}, 3);  // left by SetName
 }
 
 struct WriteCase {
@@ -128,10 +128,10 @@ TEST_P(WriteFrames, CarryTheirSlice) {
   EXPECT_EQ(f.command, 18);
   EXPECT_EQ(f.sub, c.sub);
   if (c.param >= 0) {
-    EXPECT_EQ(f.param, c.param);
+    EXPECT_EQ(int{f.param}, c.param);
   }
   if (c.value_b >= 0) {
-    EXPECT_EQ(f.value_b, c.value_b);
+    EXPECT_EQ(int32_t{f.value_b}, c.value_b);
   }
   for (auto [i, v] : c.data) EXPECT_EQ(f.data[i], v) << "data " << i;
 }
