@@ -23,11 +23,18 @@ void FillCircle(QPainter& p, double x, double y, double s, const QColor& c) {
   p.drawEllipse(QRectF(x, y, s, s));
 }
 
+// A pen of the given width centred on the circle in (x, y, s, s), filled as the
+// ring between the two edges of the pen: thin rings keep their full coverage.
 void StrokeCircle(QPainter& p, double x, double y, double s, int width, const QColor& c) {
   if (s <= 0 || width <= 0) return;
-  p.setPen(QPen(c, width));
-  p.setBrush(Qt::NoBrush);
-  p.drawEllipse(QRectF(x, y, s, s));
+  const double half = width / 2.0;
+  QPainterPath ring;
+  ring.setFillRule(Qt::OddEvenFill);
+  ring.addEllipse(QRectF(x - half, y - half, s + width, s + width));
+  if (s > width) ring.addEllipse(QRectF(x + half, y + half, s - width, s - width));
+  p.setPen(Qt::NoPen);
+  p.setBrush(c);
+  p.drawPath(ring);
 }
 
 // Quarter arcs run clockwise on screen; Qt counts angles counter-clockwise,
