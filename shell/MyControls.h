@@ -19,7 +19,9 @@ class QWheelEvent;
 // with no margin or wrapping, see-through where it paints nothing. Its name is a
 // free tag panels read in their handlers; an unnamed plate takes the keyboard
 // focus when clicked, a named one leaves it where it is. The pressed plate keeps
-// the pointer until release, so drags started on it keep reporting moves.
+// the pointer until release, so drags started on it keep reporting moves. Moves
+// are reported while hovering too; wheel turns go to the parent unless `wheel`
+// has a receiver.
 class MyLabel : public QLabel {
   Q_OBJECT
  public:
