@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -361,6 +362,24 @@ TEST_F(SimHubTest, UnplugMakesHandlesStaleAndReplugGivesANewOne) {
   EXPECT_EQ(hub.open_handles(), 0);
   EXPECT_EQ(hub.total_opens(), 2);
   EXPECT_EQ(hub.ReadTimeout(fresh, in, sizeof in, 0), -1) << "a closed handle is unknown";
+}
+
+TEST_F(SimHubTest, ReaderWaitingForeverWakesForRepliesWrittenOnAnotherThread) {
+  hub.SetStatusRate(2000);
+  std::atomic<int> replies{0};
+  std::thread reader([&] {
+    uint8_t in[64];
+    while (hub.ReadTimeout(h, in, sizeof in, -1) > 0)
+      if (in[0] == 17) ++replies;
+  });
+  for (int i = 1; i <= 50; ++i) {
+    ASSERT_EQ(Send(Frame(17, 4)), 65);
+    const auto give_up = steady_clock::now() + seconds(2);
+    while (replies.load() < i && steady_clock::now() < give_up) std::this_thread::yield();
+    ASSERT_EQ(replies.load(), i);
+  }
+  hub.Unplug();
+  reader.join();
 }
 
 TEST_F(SimHubTest, EnumeratesOtherDevicesAroundTheHub) {
