@@ -1,5 +1,6 @@
 #include "Firmware.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -22,21 +23,38 @@ bool IsGoAhead(const HidData_t& r) {
   return r.command == kFirmwareCommand && r.sub == kSubGoAhead && r.param == 0;
 }
 
+constexpr int kReadSliceMs = 50;
+
+// Waits `ms`, ending early on a cancel or a stop of the link.
+void Sleep(CKelvane& link, const FirmwareState& state, int ms) {
+  using namespace std::chrono;
+  const auto deadline = steady_clock::now() + milliseconds(ms);
+  for (;;) {
+    if (state.cancel.load() || link.StopRequested()) return;
+    const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+    if (left <= 0) return;
+    link.Pause(static_cast<int>(std::min<long long>(left, kReadSliceMs)));
+  }
+}
+
 enum class Wait { kGoAhead, kNone, kLost };
 
 // Reads until a go-ahead, at most `reports` reports and `wait_ms` in all.
 // Reports that are not a go-ahead are followed by `pause_ms`.
-Wait AwaitGoAhead(CKelvane& link, int reports, int wait_ms, int pause_ms, uint32_t& k) {
+Wait AwaitGoAhead(CKelvane& link, const FirmwareState& state, int reports, int wait_ms, int pause_ms,
+                 uint32_t& k) {
   using namespace std::chrono;
   const auto deadline = steady_clock::now() + milliseconds(wait_ms);
-  for (int n = 0; n < reports; ++n) {
+  for (int n = 0; n < reports;) {
+    if (state.cancel.load()) return Wait::kLost;
     const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
     if (left <= 0) return Wait::kNone;
-    switch (link.ReadFor(static_cast<int>(left))) {
+    // Short reads, so that a cancel is seen soon.
+    switch (link.ReadFor(static_cast<int>(std::min<long long>(left, kReadSliceMs)))) {
       case ReadResult::kReport:
         break;
       case ReadResult::kTimeout:
-        return Wait::kNone;
+        continue;
       case ReadResult::kFailed:
       case ReadResult::kAborted:
         return Wait::kLost;
@@ -46,6 +64,7 @@ Wait AwaitGoAhead(CKelvane& link, int reports, int wait_ms, int pause_ms, uint32
       link.acknowledged.store(1);
       return Wait::kGoAhead;
     }
+    ++n;
     if (pause_ms > 0) link.Pause(pause_ms);
   }
   return Wait::kNone;
@@ -105,9 +124,9 @@ FirmwareResult FirmwareUpdate(CKelvane& link, const FirmwareOptions& options, Fi
           f.sub = kSubRestart;
         }))
       return Failed("The hub did not take the restart request.");
-    link.Pause(options.restart_wait_ms);
+    Sleep(link, state, options.restart_wait_ms);
   }
-  if (link.StopRequested()) return Failed("The update was interrupted.");
+  if (state.cancel.load() || link.StopRequested()) return Failed("The update was interrupted.");
 
   link.GetKelvaneHandle();  // the hub comes back as its updater
   auto start = [&](HidData_t& f) {
@@ -124,7 +143,7 @@ FirmwareResult FirmwareUpdate(CKelvane& link, const FirmwareOptions& options, Fi
   }
 
   uint32_t k = 0;
-  switch (AwaitGoAhead(link, options.first_goahead_reports, options.first_goahead_wait_ms, 0, k)) {
+  switch (AwaitGoAhead(link, state, options.first_goahead_reports, options.first_goahead_wait_ms, 0, k)) {
     case Wait::kGoAhead:
       break;
     case Wait::kNone:
@@ -148,7 +167,7 @@ FirmwareResult FirmwareUpdate(CKelvane& link, const FirmwareOptions& options, Fi
           std::copy(packet, packet + kFirmwarePacket, f.data);
         }))
       return Failed("The hub was lost at packet " + std::to_string(k) + ".");
-    switch (AwaitGoAhead(link, options.packet_goahead_reports, options.packet_goahead_wait_ms, 1, k)) {
+    switch (AwaitGoAhead(link, state, options.packet_goahead_reports, options.packet_goahead_wait_ms, 1, k)) {
       case Wait::kGoAhead:
         unconfirmed = 0;
         break;

@@ -60,6 +60,7 @@ struct FirmwareOptions {
 struct FirmwareState {
   std::atomic<bool> running{true};          // false once the transfer has completed
   std::atomic<uint32_t> packetnum{1024};    // set by the transfer
+  std::atomic<bool> cancel{false};          // set to end a transfer early (the studio closes)
 };
 
 // The whole update over `link`; runs on a thread of its own while the poll
