@@ -1,0 +1,168 @@
+// The poll loop and the full read against the simulated hub.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "device/CKelvane.h"
+#include "sim/SimHub.h"
+
+using namespace std::chrono;
+
+namespace {
+
+class PollLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hub = std::make_shared<sim::SimHub>();
+    hub->FillDemoConfiguration();
+    SetHidPort(hub);
+    link = std::make_unique<CKelvane>(&image);
+  }
+  void TearDown() override {
+    link.reset();
+    SetHidPort(nullptr);
+  }
+  void Pass() { LinkPass(*link, data_ready, [this] { ++progress; }); }
+  // The image equals the hub's configuration except bytes no command carries.
+  void ExpectImageIsHubs() {
+    const SKelvane_Flash want = hub->Configuration();
+    for (std::size_t i = 0; i < img::kSize; ++i) {
+      if ((i >= 1 && i <= 8) || i >= 2049) continue;
+      ASSERT_EQ(image.at(i), want.at(i)) << "offset " << i;
+    }
+  }
+
+  SKelvane_Flash image;
+  std::shared_ptr<sim::SimHub> hub;
+  std::unique_ptr<CKelvane> link;
+  std::atomic<bool> data_ready{false};
+  int progress = 0;
+};
+
+TEST_F(PollLoopTest, FirstPassConnectsAndReadsEverythingInOrder) {
+  hub->SetStatusRate(1000);
+  const auto t0 = steady_clock::now();
+  Pass();
+  const auto took = duration_cast<milliseconds>(steady_clock::now() - t0).count();
+  EXPECT_EQ(link->connected.load(), 1);
+  EXPECT_EQ(link->just_connected.load(), 1);
+  EXPECT_TRUE(data_ready.load());
+  EXPECT_EQ(progress, 1);
+  EXPECT_GE(took, 350);  // 35 pauses of 10 ms
+  ExpectImageIsHubs();
+
+  // The requests, in the hub's order.
+  std::vector<std::pair<int, int>> want = {{6, -1}, {4, -1}, {1, -1}, {7, -1}, {2, -1}};
+  for (int i = 0; i < 28; ++i) want.push_back({5, i});
+  want.push_back({9, -1});
+  for (int p = 0; p < 7; ++p) want.push_back({8, p});
+  for (int s : {16, 17, 18, 19, 20}) want.push_back({s, -1});
+  std::vector<std::pair<int, int>> got;
+  for (const HidData_t& f : hub->ReceivedFrames()) {
+    EXPECT_EQ(f.command, 17);
+    got.push_back({f.sub, f.sub == 5 || f.sub == 8 ? int32_t{f.value_b} : -1});
+  }
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(PollLoopTest, OtherFirmwareIsNeverRead) {
+  hub->SetReleaseNumber(0x0301);
+  Pass();
+  EXPECT_EQ(link->connected.load(), 1);
+  EXPECT_EQ(link->revision.load(), 0x0301);
+  EXPECT_FALSE(data_ready.load());
+  EXPECT_TRUE(hub->Received().empty());
+}
+
+TEST_F(PollLoopTest, UnplugDuringTheFullReadThenReplugReadsEverythingAgain) {
+  std::thread unplugger([this] {
+    std::this_thread::sleep_for(milliseconds(120));  // within the names
+    hub->Unplug();
+  });
+  Pass();
+  unplugger.join();
+  EXPECT_EQ(link->connected.load(), 0);
+  EXPECT_EQ(link->needs_full_read.load(), 1);
+  EXPECT_TRUE(data_ready.load());  // the pages show the image as it stands
+
+  data_ready = false;
+  hub->MutateConfiguration([](SKelvane_Flash& f) { f.at(img::kCanRate) = 3; });
+  hub->Plug();
+  hub->ClearReceived();
+  Pass();
+  EXPECT_EQ(link->connected.load(), 1);
+  EXPECT_TRUE(data_ready.load());
+  ExpectImageIsHubs();
+  EXPECT_EQ(image.at(img::kCanRate), 3);
+  EXPECT_LE(hub->open_handles(), 1);  // the lost handle was closed
+}
+
+TEST_F(PollLoopTest, HandledConnectionIsNotReadAgain) {
+  Pass();
+  link->just_connected = 0;  // what the progress handler does
+  link->needs_full_read = 0;
+  data_ready = false;
+  hub->ClearReceived();
+  hub->SetStatusRate(500);
+  for (int i = 0; i < 5; ++i) Pass();
+  EXPECT_FALSE(data_ready.load());
+  EXPECT_TRUE(hub->Received().empty());
+  EXPECT_EQ(progress, 6);
+}
+
+TEST_F(PollLoopTest, AbsentHubIsRetriedWithoutLeakingHandles) {
+  hub->Unplug();
+  for (int i = 0; i < 50; ++i) Pass();
+  EXPECT_EQ(link->connected.load(), 0);
+  EXPECT_EQ(hub->total_opens(), 0);
+  hub->Plug();
+  Pass();
+  EXPECT_EQ(link->connected.load(), 1);
+  for (int round = 0; round < 5; ++round) {
+    hub->Unplug();
+    Pass();
+    hub->Plug();
+    Pass();
+  }
+  EXPECT_EQ(hub->open_handles(), 1);
+}
+
+TEST_F(PollLoopTest, LiveValuesAreCurrentWhenTheHubStreamsFast) {
+  link->needs_full_read = 0;  // status only
+  hub->SetNumbered(true);
+  hub->SetStatusRate(1000);
+  Pass();  // connect
+  for (int i = 0; i < 30; ++i) {
+    link->ReadInput();
+    const sim::NewestReport newest = hub->Newest();
+    link->Pause(10);
+    const int shown = link->live_input[57].load() * 256 + link->live_input[56].load();
+    // Only what arrived during the last moment can be newer than what is shown.
+    EXPECT_LE(static_cast<int>(newest.sequence & 0xFFFF) - shown, 2) << "pass " << i;
+  }
+}
+
+TEST_F(PollLoopTest, BothPagesOfOnePassAreApplied) {
+  link->needs_full_read = 0;
+  Pass();
+  hub->SetLive(3, 9);
+  hub->SetLive(56, 77);
+  hub->Flood(2);  // a first page, then a second page
+  Pass();
+  EXPECT_EQ(link->live_input[3].load(), 9);
+  EXPECT_EQ(link->live_input[56].load(), 77);
+}
+
+TEST_F(PollLoopTest, FloodDoesNotStallAPassBeyondTheBound) {
+  link->needs_full_read = 0;
+  Pass();
+  hub->Flood(10000);
+  const auto t0 = steady_clock::now();
+  Pass();
+  EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - t0).count(), 200);
+  EXPECT_EQ(link->connected.load(), 1);
+}
+
+}  // namespace
