@@ -1,0 +1,71 @@
+// The slider of the brightness settings: a track with a round knob, the part
+// left of the knob's centre filled, and minus and add icons at its ends.
+// The slider applies its own value rules and reports each change; its owner
+// writes the image and sends the command.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+
+class MyLabel;
+class QMouseEvent;
+class QWidget;
+
+namespace trackbar {
+inline constexpr int kTrackWidth = 277;
+inline constexpr int kTrackHeight = 14;
+inline constexpr int kKnob = 14;
+inline constexpr int kTravel = kTrackWidth - kKnob;  // 263
+
+// The knob's left edge for `value`: (value - min) * travel / (max - min),
+// integer division. A value outside min..max is drawn at the nearer end.
+int KnobPos(int value, int min, int max);
+// The value a knob dragged to x (track pixels, clamped to 0..travel) stands
+// for: (max - min) * x / travel + min, integer division.
+int DragValue(int x, int min, int max);
+}  // namespace trackbar
+
+class Ctrackbar : public QObject {
+  Q_OBJECT
+ public:
+  // Builds the slider on `parent` at `location` and shows `value`.
+  void Set();
+  // Places the knob and the filled part for `value`.
+  void Update();
+
+  // Mouse-down on either knob: the drag begins, gripped where it was pressed.
+  void OnSliderDown(MyLabel* sender, QMouseEvent* e);
+  // Pointer moves over the knob: while dragging, the value follows and
+  // `moved` is emitted on every move, changed or not.
+  void OnSliderMove(MyLabel* sender, QMouseEvent* e);
+  // Mouse-up on the knob ends the drag.
+  void OnSliderUp(MyLabel* sender, QMouseEvent* e);
+  // Mouse-up on the icons: one step up or down; at the bound nothing happens.
+  void OnAdd();
+  void OnMinus();
+  // A pointer move to x in the track's pixels (the drag rule).
+  void DragTo(int track_x);
+
+  QWidget* parent = nullptr;
+  QPoint location;
+  MyLabel* base = nullptr;            // 345 x 30
+  MyLabel* minus = nullptr;           // 18 x 18 at (7, 6)
+  MyLabel* add = nullptr;             // 18 x 18 at (319, 5)
+  MyLabel* back_container = nullptr;  // the track, 277 x 14 at (32, 8)
+  MyLabel* back_slider = nullptr;     // the knob
+  MyLabel* fore_container = nullptr;  // clips the filled part
+  MyLabel* fore_bar = nullptr;        // the filled track
+  MyLabel* fore_slider = nullptr;     // the knob's copy inside the fill
+  bool mouse_down = false;
+  QPoint mouse_location_to_controller;  // grab point inside the knob
+  int max = 100;
+  int min = 0;
+  int value = 0;
+
+ signals:
+  // The value after a drag step; sent on every pointer move of a drag.
+  void moved(int value);
+  // The value after a step of the add or minus icon; not sent at the bound.
+  void added(int value);
+  void minused(int value);
+};
