@@ -1,0 +1,16 @@
+// The push-button panel.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/CCommon.h"
+
+class MyLabel;
+
+class Ckeil_panel : public CPanel {
+ public:
+  void Set() override;
+  void WireColourSlots();
+
+  MyLabel* base = nullptr;  // the panel's plate, hidden until opened
+};

@@ -1,0 +1,15 @@
+// The input names page.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/CCommon.h"
+
+class MyLabel;
+
+class Cname_panel : public CPanel {
+ public:
+  void Set() override;
+
+  MyLabel* base = nullptr;  // the panel's plate, hidden until opened
+};

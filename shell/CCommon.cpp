@@ -1,0 +1,3 @@
+#include "shell/CCommon.h"
+
+std::array<CPanel*, CCommon::kSlots> CCommon::PanelPtrs{};

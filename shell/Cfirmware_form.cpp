@@ -1,0 +1,228 @@
+#include "shell/Cfirmware_form.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QThread>
+#include <chrono>
+#include <thread>
+
+#include "device/CKelvane.h"
+#include "lights/Paint.h"
+#include "shell/Fonts.h"
+#include "shell/MyControls.h"
+#include "shell/Resources.h"
+
+namespace {
+
+constexpr int kWidth = 330;
+constexpr int kHeight = 210;
+constexpr int kTrack = 305;
+const QColor kOrange(255, 184, 0);
+const QColor kGrey(82, 82, 82);
+const QColor kTrackGrey(53, 53, 53);
+
+// Texts are set Chinese first, then English, which stays.
+void SetText(MyLabel* label, const QString& zh, const QString& en) {
+  label->setText(zh);
+  label->setText(en);
+}
+
+}  // namespace
+
+Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget* parent)
+    : QDialog(parent), chrome::WindowDrag(1), link_(link), options_(std::move(options)) {
+  setWindowTitle(QStringLiteral("Firmware Update"));
+  setModal(true);
+  setFixedSize(kWidth, kHeight);
+  Transparent(this);
+  if (options_.file_path.empty()) options_.file_path = resources::FirmwarePath().toStdString();
+
+  l[0] = new MyLabel(this);
+  l[0]->setGeometry(0, 0, kWidth, kHeight);
+  l[0]->setImage(resources::Image(QStringLiteral("message_box.png")));
+  Attach(l[0]);
+
+  l[1] = new MyLabel(l[0]);
+  l[1]->setFont(StudioFont(12, QFont::Medium));
+  l[1]->setAutoSize(true);
+  l[1]->move(15, 10);
+  SetText(l[1], QStringLiteral("固件更新"), QStringLiteral("Firmware Update"));
+
+  l[2] = new MyLabel(l[0]);
+  l[2]->setGeometry(kWidth - 55, 10, 45, 28);
+  chrome::MakeButton(l[2], QStringLiteral("close"), [this] { done(Completed() ? Accepted : Rejected); });
+
+  l[3] = new MyLabel(l[0]);
+  l[3]->setGeometry((kWidth - 98) / 2, 25, 98, 85);
+  l[3]->setImage(resources::Image(QStringLiteral("alert.png")));
+
+  l[4] = new MyLabel(l[0]);
+  l[4]->setFont(StudioFont(10.5, QFont::Normal));
+  l[4]->setAutoSize(true);
+  SetText(l[4], QStringLiteral("需要新的固件"), QStringLiteral("New Firmware is required"));
+  CentreMessage(125);
+
+  detail_ = new QLabel(l[0]);
+  detail_->setGeometry(15, 112, 300, 48);
+  detail_->setWordWrap(true);
+  detail_->setAlignment(Qt::AlignCenter);
+  detail_->setFont(StudioFont(9, QFont::Normal));
+  detail_->setStyleSheet(QStringLiteral("color: rgb(255, 184, 0); background: transparent;"));
+  detail_->hide();
+
+  l[5] = new MyLabel(l[0]);
+  l[5]->setGeometry(15, 165, 300, 32);
+  l[5]->setBackColor(kOrange);
+  l[6] = new MyLabel(l[5]);
+  l[6]->setFont(StudioFont(10.5, QFont::Medium));
+  l[6]->setAutoSize(true);
+  SetCaption(QStringLiteral("更新"), QStringLiteral("Update"), Qt::black);
+  for (MyLabel* b : {l[5], l[6]})
+    connect(b, &MyLabel::mouseDown, this, [this](MyLabel*, QMouseEvent* e) {
+      if (e->button() == Qt::LeftButton) OnUpdate();
+    });
+
+  l[7] = new MyLabel(l[0]);
+  l[7]->setGeometry(15, 125, kTrack, 10);
+  l[7]->setBackColor(kTrackGrey);
+  l[7]->hide();
+  l[8] = new MyLabel(l[7]);
+  l[8]->setGeometry(0, 0, 1, 10);
+  l[8]->setBackColor(kOrange);
+
+  firmware_worker.progress_changed = [this] { FirmwareProgressChanged(); };
+
+  // Centred on the screen the studio is on.
+  QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+  if (screen) move(screen->geometry().center() - QPoint(kWidth / 2, kHeight / 2));
+}
+
+Cfirmware_form::~Cfirmware_form() { StopThreads(); }
+
+void Cfirmware_form::StopThreads() {
+  // A transfer still running when the dialog goes is ended, not waited out.
+  state.cancel.store(true);
+  if (transfer_) {
+    transfer_->wait();
+    delete transfer_;
+    transfer_ = nullptr;
+  }
+  ticker_stop_.store(true);
+  firmware_worker.Join();
+}
+
+void Cfirmware_form::SetCaption(const QString& zh, const QString& en, QColor color) {
+  l[6]->setForeColor(color);
+  SetText(l[6], zh, en);
+  l[6]->move((l[5]->width() - l[6]->width()) / 2, (l[5]->height() - l[6]->height()) / 2);
+}
+
+void Cfirmware_form::CentreMessage(int top) { l[4]->move((kWidth - l[4]->width()) / 2, top); }
+
+void Cfirmware_form::OnUpdate() {
+  if (l[3]->isVisible()) {
+    l[3]->hide();
+    detail_->hide();
+    l[7]->show();
+    l[8]->resize(1, 10);
+    l[4]->show();
+    SetText(l[4], QStringLiteral("正在更新"), QStringLiteral("Updating"));
+    CentreMessage(100);
+    SetCaption(QStringLiteral("完成"), QStringLiteral("Finished"), Qt::white);
+    l[5]->setBackColor(kGrey);
+    phase_ = Phase::kUpdating;
+
+    state.running.store(true);
+    state.cancel.store(false);
+    ticker_stop_.store(false);
+    transfer_ = QThread::create([this] { FirmwareUpdate(); });
+    connect(transfer_, &QThread::finished, this, &Cfirmware_form::OnTransferEnded);
+    transfer_->start(QThread::TimeCriticalPriority);
+    firmware_worker.Start([this] { FirmwareDoWork(); }, [this] { ticker_stop_.store(true); });
+  }
+  if (l[5]->backColor() == kOrange) done(Completed() ? Accepted : Rejected);
+}
+
+void Cfirmware_form::FirmwareUpdate() { result_ = ::FirmwareUpdate(link_, options_, state); }
+
+void Cfirmware_form::FirmwareDoWork() {
+  // The transfer's 1 ms pauses need no timer resolution request here.
+  while (state.running.load() && !ticker_stop_.load()) {
+    firmware_worker.ReportProgress();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  firmware_worker.ReportProgress();
+}
+
+void Cfirmware_form::FirmwareProgressChanged() {
+  if (phase_ != Phase::kUpdating) return;
+  const uint32_t v = static_cast<uint32_t>(link_.last_value_b.load());
+  l[8]->resize(std::max(1, FirmwareBarWidth(v, state.packetnum.load(), kTrack)), 10);
+  if (!state.running.load()) ShowFinished();
+}
+
+void Cfirmware_form::OnTransferEnded() {
+  if (!transfer_) return;
+  transfer_->wait();
+  delete transfer_;
+  transfer_ = nullptr;
+  switch (result_.outcome) {
+    case FirmwareOutcome::kCompleted:
+      ShowFinished();
+      break;
+    case FirmwareOutcome::kRefused:
+      ticker_stop_.store(true);
+      firmware_worker.Join();
+      ShowOffer(QString::fromStdString(result_.message));
+      break;
+    case FirmwareOutcome::kFailed:
+      ticker_stop_.store(true);
+      firmware_worker.Join();
+      ShowFailed(QString::fromStdString(result_.message));
+      break;
+  }
+  emit transferEnded();
+}
+
+void Cfirmware_form::ShowOffer(const QString& reason) {
+  // Nothing was sent: the user may put the file in place and try again.
+  phase_ = Phase::kOffer;
+  l[7]->hide();
+  l[3]->show();
+  l[4]->hide();
+  detail_->setGeometry(15, 112, 300, 48);
+  detail_->setText(reason);
+  detail_->show();
+  SetCaption(QStringLiteral("更新"), QStringLiteral("Update"), Qt::black);
+  l[5]->setBackColor(kOrange);  // with the alert shown, a press starts again
+  state.running.store(true);
+}
+
+void Cfirmware_form::ShowFinished() {
+  if (phase_ == Phase::kFinished) return;
+  phase_ = Phase::kFinished;
+  l[8]->resize(kTrack, 10);
+  SetText(l[4], QStringLiteral("更新完成"), QStringLiteral("Update completed"));
+  CentreMessage(100);
+  SetCaption(QStringLiteral("完成"), QStringLiteral("Finished"), Qt::black);
+  l[5]->setBackColor(kOrange);
+}
+
+void Cfirmware_form::ShowFailed(const QString& reason) {
+  phase_ = Phase::kFailed;
+  SetText(l[4], QStringLiteral("更新失败"), QStringLiteral("Update failed"));
+  CentreMessage(100);
+  detail_->setGeometry(15, 138, 300, 24);
+  detail_->setText(reason);
+  detail_->show();
+  SetCaption(QStringLiteral("关闭"), QStringLiteral("Close"), Qt::black);
+  l[5]->setBackColor(kOrange);
+}
+
+QString Cfirmware_form::Message() const {
+  return detail_->isVisible() ? detail_->text() : l[4]->text();
+}
+
+int Cfirmware_form::BarWidth() const { return l[8]->width(); }

@@ -1,0 +1,204 @@
+#include "shell/Chome_panel.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <QWindow>
+
+#include "shell/Fonts.h"
+#include "shell/MyControls.h"
+#include "shell/Process.h"
+#include "shell/Resources.h"
+
+namespace chrome {
+
+bool UseSystemMove() {
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void WindowDrag::Attach(MyLabel* control) {
+  QObject::connect(control, &MyLabel::mouseDown, control,
+                   [this](MyLabel* s, QMouseEvent* e) { OnMouseDown(s, e); });
+  QObject::connect(control, &MyLabel::mouseMove, control,
+                   [this](MyLabel* s, QMouseEvent* e) { OnMouseMove(s, e); });
+  QObject::connect(control, &MyLabel::mouseUp, control,
+                   [this](MyLabel* s, QMouseEvent* e) { OnMouseUp(s, e); });
+}
+
+void WindowDrag::OnMouseDown(MyLabel* sender, QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  if (UseSystemMove()) {
+    // The window system moves the window itself and follows the pointer.
+    if (QWindow* w = sender->window()->windowHandle(); w && w->startSystemMove()) return;
+  }
+  mouse_down = true;
+  mouse_location_to_controller = e->position().toPoint();
+}
+
+void WindowDrag::OnMouseMove(MyLabel* sender, QMouseEvent* e) {
+  if (!mouse_down) return;
+  QWidget* window = sender->window();
+  window->move(DragTarget(e->globalPosition().toPoint(), mouse_location_to_controller,
+                          sender->mapTo(window, QPoint(0, 0)), extra_));
+}
+
+void WindowDrag::OnMouseUp(MyLabel*, QMouseEvent*) { mouse_down = false; }
+
+namespace {
+
+void ShowState(MyLabel* button, const QString& stem, const char* state) {
+  button->setImage(resources::Image(stem + u'_' + QLatin1String(state) + QStringLiteral(".png")));
+}
+
+}  // namespace
+
+void MakeButton(MyLabel* button, const QString& stem, std::function<void()> action) {
+  ShowState(button, stem, "normal");
+  QObject::connect(button, &MyLabel::entered, button, [button, stem] { ShowState(button, stem, "enter"); });
+  QObject::connect(button, &MyLabel::left, button, [button, stem] { ShowState(button, stem, "normal"); });
+  QObject::connect(button, &MyLabel::mouseDown, button, [button, stem](MyLabel*, QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) ShowState(button, stem, "pressed");
+  });
+  QObject::connect(button, &MyLabel::mouseUp, button,
+                   [button, stem, action = std::move(action)](MyLabel*, QMouseEvent* e) {
+                     if (e->button() != Qt::LeftButton) return;
+                     ShowState(button, stem, "normal");
+                     if (action) action();
+                   });
+}
+
+}  // namespace chrome
+
+namespace {
+
+constexpr QRgb kVersionGrey = qRgb(134, 134, 134);
+constexpr QRgb kNoteGrey = qRgb(153, 153, 153);
+
+MyLabel* Text(QWidget* parent, const QString& text, QFont font, QColor color, QPoint at) {
+  auto* label = new MyLabel(parent);
+  label->setFont(font);
+  label->setForeColor(color);
+  label->setAutoSize(true);
+  label->setText(text);
+  label->move(at);
+  return label;
+}
+
+MyLabel* Picture(QWidget* parent, const QString& name, QRect at) {
+  auto* label = new MyLabel(parent);
+  label->setImage(resources::Image(name));
+  label->setGeometry(at);
+  return label;
+}
+
+}  // namespace
+
+void Chome_panel::Set() {
+  l[0] = new MyLabel(parent);
+  l[0]->setGeometry(0, 50, 1200, 650);
+  l[0]->hide();
+
+  l[3] = Picture(parent, QStringLiteral("kelvane.png"), QRect(30, 194, 762, 399));
+  l[4] = Text(parent, QStringLiteral("Kelvane"), StudioFont(12, QFont::Medium), Qt::white, QPoint(205, 20));
+  l[5] = Text(parent, QStringLiteral("V1"), StudioFont(12, QFont::Normal), QColor(kVersionGrey), QPoint(300, 20));
+  l[6] = Picture(parent, QStringLiteral("warnning_icon.png"), QRect(0, 20, 32, 32));
+  l[7] = Text(parent, QStringLiteral("如需设置请联系您的ECU电脑技师，由专业人士操作，因非专业操作造成的设备损害概不负责"),
+              StudioFont(10.5, QFont::Normal), QColor(kNoteGrey), QPoint(0, 25));
+  l[8] = Text(parent, QStringLiteral("（此设备仅用于赛车）"), StudioFont(10.5, QFont::Normal), QColor(kNoteGrey),
+              QPoint(0, 25));
+
+  l[9] = Picture(parent, QStringLiteral("disconnected.png"), QRect(1, 1, 1210, 700));
+  l[9]->hide();
+  l[10] = Text(l[9], QStringLiteral("将您的设备成功连接至PC"), StudioFont(16, QFont::Medium), Qt::white,
+               QPoint(905, 565));
+  l[11] = Text(l[9], QStringLiteral("将进入设置"), StudioFont(16, QFont::Normal), Qt::white, QPoint(905, 605));
+
+  l[1] = new MyLabel(parent);
+  l[1]->setGeometry(1090, 10, 45, 28);
+  l[1]->setImage(resources::Image(QStringLiteral("min_normal.png")));
+  l[2] = new MyLabel(parent);
+  l[2]->setGeometry(1145, 10, 45, 28);
+  l[2]->setImage(resources::Image(QStringLiteral("close_normal.png")));
+  QObject::connect(l[1], &MyLabel::entered, l[1], [this] { OnMinEnter(); });
+  QObject::connect(l[1], &MyLabel::left, l[1], [this] { OnMinLeave(); });
+  QObject::connect(l[1], &MyLabel::mouseDown, l[1], [this](MyLabel*, QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) OnMinPressed();
+  });
+  QObject::connect(l[1], &MyLabel::mouseUp, l[1], [this](MyLabel*, QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) OnMin();
+  });
+  QObject::connect(l[2], &MyLabel::entered, l[2], [this] { OnCloseEnter(); });
+  QObject::connect(l[2], &MyLabel::left, l[2], [this] { OnCloseLeave(); });
+  QObject::connect(l[2], &MyLabel::mouseDown, l[2], [this](MyLabel*, QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) OnClosePressed();
+  });
+  QObject::connect(l[2], &MyLabel::mouseUp, l[2], [this](MyLabel*, QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) OnClose();
+  });
+
+  // The background plate, the header and the connect screen drag the window.
+  if (auto* plate = qobject_cast<MyLabel*>(parent)) Attach(plate);
+  for (int i = 4; i <= 9; ++i) Attach(l[i]);
+
+  LayoutHeader();
+}
+
+void Chome_panel::Translate() {
+  l[7]->setText(QStringLiteral("如需设置请联系您的ECU电脑技师，由专业人士操作，因非专业操作造成的设备损害概不负责"));
+  l[7]->setText(QStringLiteral("Talvix is not responsible for any damage caused by improper operaton."));
+  l[8]->setText(QStringLiteral("（此设备仅用于赛车）"));
+  l[8]->setText(QStringLiteral("（This device is only for racing.）"));
+  l[10]->setText(QStringLiteral("将您的设备成功连接至PC"));
+  l[10]->setText(QStringLiteral("Connect your hub to PC"));
+  l[11]->setText(QStringLiteral("将进入设置"));
+  l[11]->setText(QStringLiteral("Loading..."));
+  LayoutHeader();
+}
+
+void Chome_panel::LayoutHeader() {
+  // Icon just right of the version, the notes after it; the racing-only note
+  // starts 10 pixels before the end of the liability note.
+  l[6]->move(l[5]->x() + l[5]->width(), 20);
+  l[7]->move(l[6]->x() + l[6]->width(), 25);
+  l[8]->move(l[7]->x() + l[7]->width() - 10, 25);
+}
+
+void Chome_panel::ShowIntroduction() {
+  l[9]->show();
+  l[9]->raise();
+  l[1]->raise();
+  l[2]->raise();
+}
+
+void Chome_panel::HideIntroduction() {
+  l[9]->hide();
+  l[9]->lower();
+}
+
+bool Chome_panel::IntroductionShown() const { return l[9]->isVisible(); }
+
+void Chome_panel::SetVersion(int32_t revision) {
+  l[5]->setText(QStringLiteral("V") + QString::number(revision >> 8));
+  LayoutHeader();
+}
+
+QString Chome_panel::Version() const { return l[5]->text(); }
+
+void Chome_panel::OnMinEnter() { l[1]->setImage(resources::Image(QStringLiteral("min_enter.png"))); }
+void Chome_panel::OnMinLeave() { l[1]->setImage(resources::Image(QStringLiteral("min_normal.png"))); }
+void Chome_panel::OnMinPressed() { l[1]->setImage(resources::Image(QStringLiteral("min_pressed.png"))); }
+
+void Chome_panel::OnMin() {
+  l[1]->setImage(resources::Image(QStringLiteral("min_normal.png")));
+  parent->window()->showMinimized();
+}
+
+void Chome_panel::OnCloseEnter() { l[2]->setImage(resources::Image(QStringLiteral("close_enter.png"))); }
+void Chome_panel::OnCloseLeave() { l[2]->setImage(resources::Image(QStringLiteral("close_normal.png"))); }
+void Chome_panel::OnClosePressed() { l[2]->setImage(resources::Image(QStringLiteral("close_pressed.png"))); }
+
+void Chome_panel::OnClose() {
+  if (stop_companion) stop_companion();
+  l[2]->setImage(resources::Image(QStringLiteral("close_normal.png")));
+  parent->window()->close();
+}

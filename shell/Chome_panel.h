@@ -1,0 +1,86 @@
+// The home panel: product header, connect screen, the minimise and close
+// buttons and the dragging of the window; and the chrome the dialogs share.
+#pragma once
+
+#include <QPoint>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "shell/CCommon.h"
+
+class MyLabel;
+class QMouseEvent;
+class QWidget;
+
+namespace chrome {
+
+// Where the window's top-left corner goes while dragging: the grabbed point
+// (`grab`, in the pressed control) stays under the pointer. `extra` is
+// subtracted on each axis as well (the dialogs use 1).
+inline QPoint DragTarget(QPoint pointer_global, QPoint grab, QPoint control_in_window, int extra = 0) {
+  return pointer_global - grab - control_in_window - QPoint(extra, extra);
+}
+
+// Whether windows are moved by the window system on request (Wayland, where
+// a program cannot place its own window) instead of by the program.
+bool UseSystemMove();
+
+// Drags the window of the controls attached to it, by the rule above. The
+// pressed control keeps the pointer until release.
+class WindowDrag {
+ public:
+  explicit WindowDrag(int extra = 0) : extra_(extra) {}
+  void Attach(MyLabel* control);
+  void OnMouseDown(MyLabel* sender, QMouseEvent* e);
+  void OnMouseMove(MyLabel* sender, QMouseEvent* e);
+  void OnMouseUp(MyLabel* sender, QMouseEvent* e);
+
+  bool mouse_down = false;
+  QPoint mouse_location_to_controller;
+
+ private:
+  int extra_;
+};
+
+// A chrome button with its normal, pointer-over and pressed pictures; the
+// action runs on release, wherever the pointer is then.
+void MakeButton(MyLabel* button, const QString& stem, std::function<void()> action);
+
+}  // namespace chrome
+
+class Chome_panel : public CPanel, public chrome::WindowDrag {
+ public:
+  void Set() override;
+  void Translate() override;
+
+  void ShowIntroduction();
+  void HideIntroduction();
+  // The version label: "V" and the release number's high byte.
+  void SetVersion(int32_t revision);
+  QString Version() const;
+  bool IntroductionShown() const;
+
+  void OnMinEnter();
+  void OnMinLeave();
+  void OnMinPressed();
+  void OnMin();
+  void OnCloseEnter();
+  void OnCloseLeave();
+  void OnClosePressed();
+  void OnClose();
+  // Dragging (OnMouseDown, OnMouseMove, OnMouseUp, mouse_down,
+  // mouse_location_to_controller) comes from chrome::WindowDrag.
+
+  // Ends the companion program when the close button shuts the studio down.
+  std::function<void()> stop_companion;
+
+  // 0 container, 1 minimise, 2 close, 3 product picture, 4 product name,
+  // 5 version, 6 warning icon, 7 liability note, 8 racing-only note,
+  // 9 connect screen, 10 connect prompt, 11 loading note; 12..15 unused.
+  std::array<MyLabel*, 16> l{};
+
+ private:
+  void LayoutHeader();
+};

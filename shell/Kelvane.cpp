@@ -1,0 +1,170 @@
+#include "shell/Kelvane.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+#include <array>
+
+#include "device/CKelvane.h"
+#include "lights/Paint.h"
+#include "shell/Cfirmware_form.h"
+#include "shell/MyControls.h"
+#include "shell/Process.h"
+#include "shell/Resources.h"
+
+Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptions options)
+    : link_(options.link ? options.link : &kelvane), options_(std::move(options)) {
+  // 1. data_ready, the registry and the worker are members.
+  data_ready.store(false);
+  if (options_.firmware.file_path.empty()) options_.firmware.file_path = resources::FirmwarePath().toStdString();
+  if (!options_.firmware.stop_companion) options_.firmware.stop_companion = [] { process::StopCompanion(); };
+  if (!options_.firmware.start_companion) options_.firmware.start_companion = [] { process::StartCompanion(); };
+  if (!options_.stop_companion) options_.stop_companion = [] { process::StopCompanion(); };
+
+  // 2, 3. Fixed properties, centred, see-through where no plate is.
+  InitializeComponent();
+  Transparent(this);
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+
+  // 4. The registry.
+  CCommon::PanelPtrs.fill(nullptr);
+
+  // 5. The background plate, parent of every panel.
+  background = new MyLabel(this);
+  background->setGeometry(0, 0, 1200, 700);
+  background->setImage(resources::Image(QStringLiteral("home.png")));
+
+  // 6. The panels; the settings page last, as it wires itself to the others.
+  panel_home.stop_companion = options_.stop_companion;
+  AddPanel(CCommon::kHome, panel_home);
+  AddPanel(CCommon::kClutch, clutch_panel);
+  AddPanel(CCommon::kKeil, keil_panel);
+  AddPanel(CCommon::kT80a, t80a_panel);
+  AddPanel(CCommon::kEncoder, encoder_panel);
+  AddPanel(CCommon::kRespondLed, respond_led);
+  AddPanel(CCommon::kRpm, rpm_panel);
+  AddPanel(CCommon::kName, name_panel);
+  AddPanel(CCommon::kMotec, motec_panel);
+  AddPanel(CCommon::kLock, lock_panel);
+  AddPanel(CCommon::kSetting, setting_panel);
+
+  // 7. Colour slots and palettes of the four colour editors.
+  t80a_panel.WireColourSlots();
+  keil_panel.WireColourSlots();
+  respond_led.WireColourSlots();
+  rpm_panel.WireColourSlots();
+
+  // 8. The poll loop, its handler attached before it starts.
+  kelvane_worker.progress_changed = [this] { LinkProgressChanged(); };
+  if (options_.start_worker) {
+    kelvane_worker.Start(
+        [this] { LinkDoWork(*link_, data_ready, [this] { kelvane_worker.ReportProgress(); }); },
+        [this] { link_->RequestStop(); });
+  }
+
+  // 9. The MoTeC mode box and the gear button.
+  setting_panel.show_motec = [this] { ShowMotec(); };
+  setting_panel.show_lock = [this] { ShowLock(); };
+
+  // 10. The shown texts.
+  Translate();
+}
+
+Kelvane::~Kelvane() { kelvane_worker.Join(); }
+
+void Kelvane::InitializeComponent() {
+  setObjectName(QStringLiteral("KELVANE"));
+  setWindowTitle(QStringLiteral("KELVANE"));
+  setWindowIcon(QIcon(QPixmap::fromImage(resources::Image(QStringLiteral("KELVANE.ico")))));
+  setFixedSize(1200, 700);
+}
+
+void Kelvane::AddPanel(CCommon::Slot slot, CPanel& panel) {
+  CCommon::PanelPtrs[slot] = &panel;
+  panel.parent = background;
+  panel.Set();
+}
+
+void Kelvane::ShowMotec() {
+  if (!motec_panel.base) return;
+  motec_panel.base->show();
+  motec_panel.base->raise();
+}
+
+void Kelvane::ShowLock() {
+  if (!lock_panel.base) return;
+  lock_panel.base->show();
+  lock_panel.base->raise();
+}
+
+void Kelvane::Translate() {
+  panel_home.Translate();
+  clutch_panel.Translate();
+  keil_panel.Translate();
+  t80a_panel.Translate();
+  respond_led.Translate();
+  encoder_panel.Translate();
+  rpm_panel.Translate();
+  name_panel.Translate();
+  setting_panel.Translate();
+  motec_panel.Translate();
+}
+
+void Kelvane::LinkProgressChanged() {
+  CKelvane& link = *link_;
+  if (link.connected.load()) {
+    panel_home.HideIntroduction();
+    // One consistent copy per report for every display.
+    std::array<int32_t, kLiveEntries> live;
+    for (int i = 0; i < kLiveEntries; ++i) live[i] = link.live_input[i].load(std::memory_order_relaxed);
+    setting_panel.output_board.Update(live.data(), 12);
+    setting_panel.input_board.Update(live.data() + 16, 12);
+    setting_panel.UpdateData(live.data());
+    motec_panel.UpdateData(live.data());
+  } else {
+    panel_home.ShowIntroduction();
+  }
+
+  // While the dialog is open (its update done, the hub back), a new
+  // connection waits until it has closed.
+  if (!firmware_open_ && link.just_connected.load() && link.needs_full_read.load()) {
+    link.just_connected.store(0);
+    link.needs_full_read.store(0);
+    const int32_t revision = link.revision.load();
+    panel_home.SetVersion(revision);
+    if (revision != kExpectedRevision && link.updating.load() == 0) {
+      link.updating.store(1);
+      if (!RunFirmwareDialog()) {
+        close();
+        return;
+      }
+    }
+  }
+
+  if (data_ready.exchange(false)) {
+    setting_panel.UpdateSettings();
+    motec_panel.Update(link.image().u16(img::kMotecCanId));
+    lock_panel.Update(link.image().at(img::kKeilReset));
+  }
+}
+
+bool Kelvane::RunFirmwareDialog() {
+  Cfirmware_form form(*link_, options_.firmware, this);
+  firmware_open_ = true;
+  bool completed;
+  if (options_.run_firmware_dialog) {
+    completed = options_.run_firmware_dialog(form);
+  } else {
+    form.exec();
+    completed = form.Completed();
+  }
+  firmware_open_ = false;
+  return completed;
+}
+
+void Kelvane::RunPass() {
+  LinkPass(*link_, data_ready, [this] { kelvane_worker.ReportProgress(); });
+  QCoreApplication::sendPostedEvents(&kelvane_worker, QEvent::MetaCall);
+}

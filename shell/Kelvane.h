@@ -1,0 +1,87 @@
+// The main window: the 1200 x 700 plate that holds every panel, the poll
+// loop's worker and its progress handler.
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <atomic>
+#include <functional>
+
+#include "device/Firmware.h"
+#include "editor/Cclutch_panel.h"
+#include "editor/Cencoder_panel.h"
+#include "editor/Ckeil_panel.h"
+#include "editor/Clock_panel.h"
+#include "editor/Crespond_led.h"
+#include "editor/Csetting_panel.h"
+#include "editor/Ct80a_panel.h"
+#include "lights/Cname_panel.h"
+#include "lights/Crpm_panel.h"
+#include "shell/CCommon.h"
+#include "shell/Chome_panel.h"
+#include "shell/Cmotec_panel.h"
+#include "shell/KelvaneWorker.h"
+
+class CKelvane;
+class Cfirmware_form;
+class MyLabel;
+
+// How the window is put together; the studio uses the defaults, tests and
+// the demo change some.
+struct KelvaneOptions {
+  CKelvane* link = nullptr;   // the device link; the program's `kelvane` when null
+  bool start_worker = true;   // false: the caller drives passes with RunPass
+  // Shows the forced firmware dialog and says whether its update completed;
+  // the default runs it modally.
+  std::function<bool(Cfirmware_form&)> run_firmware_dialog;
+  // File, waits and companion hooks of the update; empty ones get the
+  // studio's own (files/can_1.bin, the companion beside the program).
+  FirmwareOptions firmware;
+  // Ends the companion when the close button shuts down.
+  std::function<void()> stop_companion;
+};
+
+class Kelvane : public QWidget {
+  Q_OBJECT
+  // First: they outlive everything below, the worker included.
+  CKelvane* link_;
+  KelvaneOptions options_;
+  bool firmware_open_ = false;
+
+ public:
+  explicit Kelvane(const QStringList& args = {}, KelvaneOptions options = {});
+  ~Kelvane() override;
+
+  void ShowMotec();
+  void ShowLock();
+  void Translate();
+  // Runs on the interface thread for each progress report of the poll loop.
+  void LinkProgressChanged();
+
+  // One pass of the poll loop on the calling thread, then its report.
+  void RunPass();
+
+  CKelvane& link() { return *link_; }
+
+  MyLabel* background = nullptr;  // the 1200 x 700 plate, parent of every panel
+  Chome_panel panel_home;
+  Cclutch_panel clutch_panel;
+  Ckeil_panel keil_panel;
+  Ct80a_panel t80a_panel;
+  Cencoder_panel encoder_panel;
+  Crespond_led respond_led;
+  Crpm_panel rpm_panel;
+  Cname_panel name_panel;
+  Cmotec_panel motec_panel;
+  Clock_panel lock_panel;
+  Csetting_panel setting_panel;
+  std::atomic<bool> data_ready{false};
+  CCommon ccommon;
+  // Last: it is stopped and joined before anything it touches goes away.
+  KelvaneWorker kelvane_worker;
+
+ private:
+  void InitializeComponent();
+  void AddPanel(CCommon::Slot slot, CPanel& panel);
+  bool RunFirmwareDialog();
+};

@@ -1,0 +1,32 @@
+// Ending and starting programs: the older instance of the studio and the
+// companion telemetry program beside it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <sys/types.h>
+#include <vector>
+
+namespace process {
+
+// Processes of this user whose executable is the file `executable`
+// (an older instance whose file was since replaced counts too), not this one.
+std::vector<pid_t> FindByExecutable(const QString& executable);
+
+// Ends every such process: a polite request first, then by force. Returns
+// false when one was still running after the wait.
+bool TerminateByExecutable(const QString& executable, int wait_ms = 2000);
+
+// The executable of this process.
+QString SelfExecutable();
+
+// Starts `program` detached; false when it is missing or cannot start.
+bool Start(const QString& program, const QStringList& arguments = {});
+
+// The companion telemetry program beside the studio.
+QString CompanionPath();
+// The two companion actions around an update and at close.
+void StopCompanion();
+bool StartCompanion();
+
+}  // namespace process

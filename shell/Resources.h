@@ -1,0 +1,37 @@
+// Where the studio finds what lies beside the program: the pictures in
+// images/ and the firmware file and help page in files/.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace resources {
+
+// A picture or folder the studio cannot start without.
+class ResourceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+QString ProgramDir();
+QString ImagesDir();
+QString FilesDir();
+QString ImagePath(const QString& name);
+QString FilePath(const QString& name);
+
+// The firmware file the maker supplies; the studio ships none.
+QString FirmwarePath();
+
+// Every picture the studio shows.
+const QStringList& StudioPictures();
+
+// Throws ResourceError naming the folder, or every picture among `names`
+// that is missing or cannot be decoded.
+void CheckPictures(const QStringList& names = StudioPictures());
+
+// Loads a picture from images/; throws ResourceError when it cannot.
+QImage Image(const QString& name);
+
+}  // namespace resources

@@ -1,0 +1,45 @@
+#include "shell/Studio.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdio>
+#include <exception>
+
+#include "shell/Fonts.h"
+#include "shell/Process.h"
+#include "shell/Resources.h"
+
+void ReportStartupFailure(const std::string& why) {
+  std::fprintf(stderr, "The Kelvane studio cannot start: %s\n", why.c_str());
+  const QString platform = QGuiApplication::platformName();
+  if (qApp && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+    QMessageBox::critical(nullptr, QStringLiteral("KELVANE"),
+                          QStringLiteral("The Kelvane studio cannot start.\n\n") + QString::fromStdString(why));
+}
+
+int RunStudio(int argc, char** argv, StudioSetup setup) {
+  // The new instance replaces any older one of this same program.
+  const bool older_gone = process::TerminateByExecutable(process::SelfExecutable());
+
+  QApplication app(argc, argv);
+  InstallFontSubstitutions();
+  if (!older_gone) {
+    ReportStartupFailure("an older instance of this program is still running and could not be ended.");
+    return 1;
+  }
+  try {
+    resources::CheckPictures();
+    if (setup.prepare) setup.prepare(setup.options);
+    Kelvane window(QApplication::arguments(), std::move(setup.options));
+    if (setup.window_ready) setup.window_ready(window);
+    window.show();
+    QApplication::exec();
+  } catch (const std::exception& e) {
+    ReportStartupFailure(e.what());
+    return 1;
+  } catch (...) {
+    ReportStartupFailure("an unexpected error.");
+    return 1;
+  }
+  return 0;
+}

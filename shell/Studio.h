@@ -1,0 +1,24 @@
+// The program around the main window, shared by the studio and the demo.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "shell/Kelvane.h"
+
+struct StudioSetup {
+  KelvaneOptions options;
+  // Called once the application exists, before the window is built.
+  std::function<void(KelvaneOptions&)> prepare;
+  // Called once the window is built, before it is shown.
+  std::function<void(Kelvane&)> window_ready;
+};
+
+// Ends older instances of this program, checks the pictures, builds and runs
+// the main window. 0 when the window was closed; non-zero, with a message,
+// when the studio could not start.
+int RunStudio(int argc, char** argv, StudioSetup setup = {});
+
+// Says why the studio cannot start: on standard error always, and in a
+// message box when there is a display to show it on.
+void ReportStartupFailure(const std::string& why);

@@ -1,0 +1,415 @@
+// The main window, home panel and firmware dialog against the simulated hub,
+// with the poll loop's passes driven by the test.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "device/CKelvane.h"
+#include "shell/Cfirmware_form.h"
+#include "shell/Kelvane.h"
+#include "shell/KelvaneWorker.h"
+#include "shell/MyControls.h"
+#include "shell/Process.h"
+#include "shell/Resources.h"
+#include "sim/SimHub.h"
+
+using namespace std::chrono;
+
+namespace {
+
+void Send(QWidget* w, QEvent::Type type, QPoint local, QPoint global, Qt::MouseButtons buttons) {
+  QMouseEvent e(type, QPointF(local), QPointF(global), Qt::LeftButton, buttons, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+void Press(QWidget* w, QPoint local = {2, 2}) {
+  Send(w, QEvent::MouseButtonPress, local, w->mapToGlobal(local), Qt::LeftButton);
+}
+void Release(QWidget* w, QPoint local = {2, 2}) {
+  Send(w, QEvent::MouseButtonRelease, local, w->mapToGlobal(local), Qt::NoButton);
+}
+
+QByteArray Pattern(int n) {
+  QByteArray b(n, 0);
+  for (int i = 0; i < n; ++i) b[i] = static_cast<char>((i * 13 + 5) % 241);
+  return b;
+}
+
+// A window over its own link and simulated hub; passes run when the test says.
+struct Rig {
+  explicit Rig(uint16_t release = sim::kFirmwareRelease, bool plugged = true) {
+    hub = std::make_shared<sim::SimHub>(release);
+    hub->FillDemoConfiguration();
+    hub->SetStatusRate(1000);
+    hub->SetRestartDelay(milliseconds(30));
+    if (!plugged) hub->Unplug();
+    SetHidPort(hub);
+    link = std::make_unique<CKelvane>(&image);
+    KelvaneOptions o;
+    o.link = link.get();
+    o.start_worker = false;
+    o.run_firmware_dialog = [this](Cfirmware_form& f) {
+      ++dialogs;
+      return dialog ? dialog(f) : false;
+    };
+    o.stop_companion = [this] { ++companion_stops; };
+    o.firmware.file_path = (dir.path() + QStringLiteral("/can_1.bin")).toStdString();
+    o.firmware.restart_wait_ms = 100;
+    o.firmware.first_goahead_wait_ms = 2000;
+    o.firmware.packet_goahead_wait_ms = 50;
+    o.firmware.stop_companion = [] {};
+    o.firmware.start_companion = [] {};
+    window = std::make_unique<Kelvane>(QStringList{}, std::move(o));
+    window->show();
+  }
+  ~Rig() {
+    window.reset();
+    link.reset();
+    SetHidPort(nullptr);
+  }
+  void WriteFirmware(const QByteArray& bytes) {
+    QFile f(dir.path() + QStringLiteral("/can_1.bin"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+  // Passes until `done` holds, within a bound.
+  bool PassUntil(const std::function<bool()>& done, milliseconds limit = seconds(10)) {
+    const auto end = steady_clock::now() + limit;
+    while (steady_clock::now() < end) {
+      window->RunPass();
+      if (done()) return true;
+    }
+    return false;
+  }
+  Chome_panel& home() { return window->panel_home; }
+
+  QTemporaryDir dir;
+  SKelvane_Flash image;
+  std::shared_ptr<sim::SimHub> hub;
+  std::unique_ptr<CKelvane> link;
+  std::unique_ptr<Kelvane> window;
+  std::function<bool(Cfirmware_form&)> dialog;
+  int dialogs = 0;
+  int companion_stops = 0;
+};
+
+bool PressUpdateAndWait(Cfirmware_form& f, Cfirmware_form::Phase until) {
+  f.show();
+  Press(f.l[5]);
+  return QTest::qWaitFor([&] { return f.phase() == until; }, 15000);
+}
+
+}  // namespace
+
+class ShellTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void registryHoldsEveryPanelInItsSlot();
+  void connectScreenFollowsThePlug();
+  void versionDecidesTheDialog_data();
+  void versionDecidesTheDialog();
+  void closingTheDialogWithoutUpdatingEndsTheStudio();
+  void completeUpdateWithTheUpdater();
+  void refusedFileLeavesTheHubAlone_data();
+  void refusedFileLeavesTheHubAlone();
+  void dragKeepsTheGrabbedPointUnderThePointer_data();
+  void dragKeepsTheGrabbedPointUnderThePointer();
+  void closeButtonActsOnReleaseAndStopsTheCompanion();
+  void minimiseButtonMinimises();
+  void progressReportsDoNotPileUp();
+  void terminatesOnlyThisUsersCopiesOfTheProgram();
+  void startupFailureIsReported_data();
+  void startupFailureIsReported();
+};
+
+void ShellTest::registryHoldsEveryPanelInItsSlot() {
+  Rig rig;
+  Kelvane& w = *rig.window;
+  const std::array<CPanel*, CCommon::kSlots> want = {
+      &w.panel_home, &w.setting_panel, &w.clutch_panel, &w.encoder_panel, &w.keil_panel, &w.t80a_panel,
+      &w.respond_led, &w.rpm_panel, &w.name_panel, &w.motec_panel, nullptr, &w.lock_panel};
+  for (std::size_t i = 0; i < want.size(); ++i) QCOMPARE(CCommon::PanelPtrs[i], want[i]);
+  for (CPanel* p : CCommon::PanelPtrs)
+    if (p) QCOMPARE(p->parent, static_cast<QWidget*>(w.background));
+  QCOMPARE(w.size(), QSize(1200, 700));
+  QCOMPARE(w.windowTitle(), QStringLiteral("KELVANE"));
+  QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+}
+
+void ShellTest::connectScreenFollowsThePlug() {
+  Rig rig(sim::kFirmwareRelease, /*plugged=*/false);
+  Chome_panel& home = rig.home();
+  QVERIFY(!home.IntroductionShown());  // hidden until the first report
+  QCOMPARE(home.Version(), QStringLiteral("V1"));
+
+  rig.window->RunPass();
+  QVERIFY(home.IntroductionShown());
+  // The minimise and close buttons stay in front of the connect screen.
+  QCOMPARE(rig.window->background->childAt(1100, 20), static_cast<QWidget*>(home.l[1]));
+  QCOMPARE(rig.window->background->childAt(1160, 20), static_cast<QWidget*>(home.l[2]));
+  QCOMPARE(home.Version(), QStringLiteral("V1"));
+
+  rig.hub->Plug();
+  QVERIFY(rig.PassUntil([&] { return !home.IntroductionShown(); }));
+  QCOMPARE(home.Version(), QStringLiteral("V3"));
+  QCOMPARE(rig.dialogs, 0);
+  // The full read ran and was handed over.
+  QVERIFY(!rig.window->data_ready.load());
+  const SKelvane_Flash hub_image = rig.hub->Configuration();
+  QVERIFY(std::memcmp(rig.image.bytes() + img::kNames, hub_image.bytes() + img::kNames, 28 * 50) == 0);
+
+  rig.hub->Unplug();
+  QVERIFY(rig.PassUntil([&] { return home.IntroductionShown(); }));
+  rig.hub->Plug();
+  QVERIFY(rig.PassUntil([&] { return !home.IntroductionShown(); }));
+  QCOMPARE(home.Version(), QStringLiteral("V3"));
+  QCOMPARE(rig.link->needs_full_read.load(), uint8_t{0});
+}
+
+void ShellTest::versionDecidesTheDialog_data() {
+  QTest::addColumn<int>("release");
+  QTest::addColumn<QString>("label");
+  QTest::addColumn<bool>("dialog");
+  QTest::newRow("0x0300") << 0x0300 << "V3" << false;
+  QTest::newRow("0x0301") << 0x0301 << "V3" << true;
+  QTest::newRow("0x0400") << 0x0400 << "V4" << true;
+  QTest::newRow("updater") << 1 << "V0" << true;
+}
+
+void ShellTest::versionDecidesTheDialog() {
+  QFETCH(int, release);
+  QFETCH(QString, label);
+  QFETCH(bool, dialog);
+  Rig rig(static_cast<uint16_t>(release));
+  rig.dialog = [](Cfirmware_form&) { return true; };  // as if updated
+  QVERIFY(rig.PassUntil([&] { return rig.home().Version() != QStringLiteral("V1"); }));
+  QCOMPARE(rig.home().Version(), label);
+  QCOMPARE(rig.dialogs, dialog ? 1 : 0);
+  QCOMPARE(rig.link->updating.load(), uint8_t{dialog});
+  if (dialog) {
+    // Other firmware is never read.
+    for (const HidData_t& f : rig.hub->ReceivedFrames()) QVERIFY(f.command != 17);
+  }
+}
+
+void ShellTest::closingTheDialogWithoutUpdatingEndsTheStudio() {
+  Rig rig(0x0301);
+  // The real modal dialog, closed by its close button once it is up.
+  rig.dialog = [](Cfirmware_form& f) {
+    QTimer::singleShot(0, &f, [&f] {
+      Press(f.l[2]);
+      Release(f.l[2]);
+    });
+    f.exec();
+    return f.Completed();
+  };
+  QVERIFY(rig.window->isVisible());
+  QVERIFY(rig.PassUntil([&] { return rig.dialogs > 0; }));
+  QVERIFY(!rig.window->isVisible());
+  QVERIFY(rig.hub->ReceivedFrames().empty());
+  QCOMPARE(rig.companion_stops, 0);  // only the close button of the studio stops it
+}
+
+void ShellTest::completeUpdateWithTheUpdater() {
+  Rig rig(0x0301);
+  const QByteArray file = Pattern(3000);
+  rig.WriteFirmware(file);
+  rig.hub->SetUpdatedRelease(sim::kFirmwareRelease);
+  int bar = 0;
+  rig.dialog = [&](Cfirmware_form& f) {
+    if (!PressUpdateAndWait(f, Cfirmware_form::Phase::kFinished)) return false;
+    bar = f.BarWidth();
+    Press(f.l[5]);  // "Finished" closes the dialog
+    return f.Completed() && !f.isVisible();
+  };
+  QVERIFY(rig.PassUntil([&] { return rig.dialogs > 0; }));
+  QVERIFY(rig.window->isVisible());
+  QCOMPARE(bar, 305);
+  QCOMPARE(rig.link->updating.load(), uint8_t{0});
+
+  const sim::FirmwareTransfer fw = rig.hub->Firmware();
+  QVERIFY(fw.ended);
+  const int packetnum = (3000 + 4096 + 51) / 52;
+  QCOMPARE(fw.packet_count, packetnum);
+  QCOMPARE(static_cast<int>(fw.packets.size()), packetnum + 1);
+  for (const sim::FirmwarePacket& p : fw.packets) {
+    QVERIFY(p.index >= 0 && p.index <= packetnum);
+    for (int i = 0; i < 52; ++i) {
+      const int at = p.index * 52 + i;
+      const uint8_t want = at < file.size() ? static_cast<uint8_t>(file[at]) : 0xFF;
+      QCOMPARE(p.bytes[i], want);
+    }
+  }
+
+  // The restarted hub is found again with its new firmware and read.
+  QVERIFY(rig.PassUntil([&] {
+    return rig.link->connected.load() && rig.link->revision.load() == 0x0300 &&
+           rig.link->needs_full_read.load() == 0;
+  }));
+  QCOMPARE(rig.home().Version(), QStringLiteral("V3"));
+  QCOMPARE(rig.dialogs, 1);
+}
+
+void ShellTest::refusedFileLeavesTheHubAlone_data() {
+  QTest::addColumn<int>("size");  // -1: no file
+  QTest::newRow("missing") << -1;
+  QTest::newRow("empty") << 0;
+  QTest::newRow("too large") << static_cast<int>(kFirmwareMaxFile + 1);
+}
+
+void ShellTest::refusedFileLeavesTheHubAlone() {
+  QFETCH(int, size);
+  Rig rig(0x0301);
+  if (size >= 0) rig.WriteFirmware(Pattern(size));
+  QString message;
+  bool offered_again = false;
+  rig.dialog = [&](Cfirmware_form& f) {
+    offered_again = PressUpdateAndWait(f, Cfirmware_form::Phase::kOffer) &&
+                    QTest::qWaitFor([&] { return !f.Message().startsWith(QLatin1String("New")); }, 5000);
+    message = f.Message();
+    f.close();
+    return f.Completed();
+  };
+  QVERIFY(rig.PassUntil([&] { return rig.dialogs > 0; }));
+  QVERIFY(offered_again);
+  QVERIFY2(message.contains(QLatin1String("firmware file")), qPrintable(message));
+  for (const HidData_t& f : rig.hub->ReceivedFrames()) QVERIFY(f.command != 16);
+  QVERIFY(!rig.window->isVisible());
+}
+
+void ShellTest::dragKeepsTheGrabbedPointUnderThePointer_data() {
+  QTest::addColumn<int>("control");  // home panel entry; -1 the background plate
+  QTest::addColumn<QPoint>("grab");
+  QTest::addColumn<QPoint>("offset");  // pointer minus corner
+  QTest::newRow("product name") << 4 << QPoint(100, 20) << QPoint(305, 40);
+  QTest::newRow("connect screen") << 9 << QPoint(50, 60) << QPoint(51, 61);
+  QTest::newRow("background") << -1 << QPoint(600, 650) << QPoint(600, 650);
+}
+
+void ShellTest::dragKeepsTheGrabbedPointUnderThePointer() {
+  QFETCH(int, control);
+  QFETCH(QPoint, grab);
+  QFETCH(QPoint, offset);
+  Rig rig(sim::kFirmwareRelease, false);
+  rig.window->RunPass();  // connect screen up
+  rig.window->move(100, 100);
+  QWidget* c = control < 0 ? static_cast<QWidget*>(rig.window->background)
+                           : static_cast<QWidget*>(rig.home().l[control]);
+  Send(c, QEvent::MouseButtonPress, grab, c->mapToGlobal(grab), Qt::LeftButton);
+  for (const QPoint pointer : {QPoint(700, 500), QPoint(420, 333)}) {
+    Send(c, QEvent::MouseMove, c->mapFromGlobal(pointer), pointer, Qt::LeftButton);
+    QCOMPARE(rig.window->pos(), pointer - offset);
+  }
+  Send(c, QEvent::MouseButtonRelease, grab, c->mapToGlobal(grab), Qt::NoButton);
+  const QPoint rest = rig.window->pos();
+  Send(c, QEvent::MouseMove, QPoint(5, 5), QPoint(900, 900), Qt::NoButton);
+  QCOMPARE(rig.window->pos(), rest);
+}
+
+void ShellTest::closeButtonActsOnReleaseAndStopsTheCompanion() {
+  {
+    Rig rig;
+    MyLabel* close = rig.home().l[2];
+    Press(close);
+    QCOMPARE(rig.companion_stops, 0);
+    QVERIFY(rig.window->isVisible());
+    Release(close, QPoint(300, 300));  // released after moving off the button
+    QVERIFY(!rig.window->isVisible());
+    QCOMPARE(rig.companion_stops, 1);
+  }
+  {
+    Rig rig;
+    rig.window->close();
+    QCOMPARE(rig.companion_stops, 0);
+  }
+}
+
+void ShellTest::minimiseButtonMinimises() {
+  Rig rig;
+  Press(rig.home().l[1]);
+  Release(rig.home().l[1]);
+  QVERIFY(rig.window->windowState() & Qt::WindowMinimized);
+}
+
+void ShellTest::progressReportsDoNotPileUp() {
+  KelvaneWorker worker;
+  int handled = 0;
+  worker.progress_changed = [&] { ++handled; };
+  std::thread busy([&] {
+    for (int i = 0; i < 1000; ++i) worker.ReportProgress();
+  });
+  busy.join();
+  QCoreApplication::processEvents();
+  QCOMPARE(handled, 1);
+  QCOMPARE(worker.Coalesced(), uint64_t{999});
+  worker.ReportProgress();  // once handled, the next report goes through
+  QCoreApplication::processEvents();
+  QCOMPARE(handled, 2);
+}
+
+void ShellTest::terminatesOnlyThisUsersCopiesOfTheProgram() {
+  QTemporaryDir dir;
+  const QString copy = dir.path() + QStringLiteral("/talvix telemetry");
+  QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), copy));
+  QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  QProcess target, bystander;
+  target.start(copy, {QStringLiteral("30")});
+  bystander.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+  QVERIFY(target.waitForStarted());
+  QVERIFY(bystander.waitForStarted());
+
+  const auto found = process::FindByExecutable(copy);
+  QCOMPARE(found.size(), std::size_t{1});
+  QCOMPARE(found[0], static_cast<pid_t>(target.processId()));
+  QVERIFY(process::TerminateByExecutable(copy));
+  QVERIFY(target.waitForFinished(3000));
+  QCOMPARE(bystander.state(), QProcess::Running);  // same name elsewhere: untouched
+  bystander.kill();
+  bystander.waitForFinished();
+
+  QVERIFY(!process::Start(dir.path() + QStringLiteral("/absent")));
+}
+
+void ShellTest::startupFailureIsReported_data() {
+  QTest::addColumn<QString>("leave_out");  // "images": the whole folder
+  QTest::addColumn<QString>("named");
+  QTest::newRow("no picture folder") << "images" << "images";
+  QTest::newRow("one picture missing") << "home.png" << "home.png";
+}
+
+void ShellTest::startupFailureIsReported() {
+  QFETCH(QString, leave_out);
+  QFETCH(QString, named);
+  QTemporaryDir dir;
+  const QString demo = dir.path() + QStringLiteral("/kelvane-demo");
+  QVERIFY(QFile::copy(QStringLiteral(KELVANE_DEMO_PATH), demo));
+  QVERIFY(QFile::setPermissions(demo, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  if (leave_out != QLatin1String("images")) {
+    QDir().mkpath(dir.path() + QStringLiteral("/images"));
+    for (const QString& name : resources::StudioPictures())
+      if (name != leave_out) QVERIFY(QFile::copy(resources::ImagePath(name), dir.path() + "/images/" + name));
+  }
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  p.setProcessEnvironment(env);
+  p.start(demo, {});
+  QVERIFY(p.waitForFinished(20000));
+  QVERIFY(p.exitCode() != 0);
+  const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+  QVERIFY2(err.contains(named), qPrintable(err));
+}
+
+QTEST_MAIN(ShellTest)
+#include "ShellTest.moc"
