@@ -4,9 +4,9 @@
 
 #include <QMouseEvent>
 
+#include "editor/Look.h"
 #include "lights/Paint.h"
 #include "shell/MyControls.h"
-#include "shell/Resources.h"
 
 namespace trackbar {
 
@@ -36,15 +36,15 @@ MyLabel* Plate(QWidget* parent, int x, int y, int w, int h, const QImage& image)
 
 void Ctrackbar::Set() {
   base = Plate(parent, location.x(), location.y(), 345, 30, QImage());
-  minus = Plate(base, 7, 6, 18, 18, resources::Image(QStringLiteral("minus_icon.png")));
-  add = Plate(base, 319, 5, 18, 18, resources::Image(QStringLiteral("add_icon.png")));
+  minus = Plate(base, 7, 6, 18, 18, look::Picture(QStringLiteral("minus_icon.png")));
+  add = Plate(base, 319, 5, 18, 18, look::Picture(QStringLiteral("add_icon.png")));
   back_container = Plate(base, 32, 8, kTrackWidth, kTrackHeight,
-                         resources::Image(QStringLiteral("trackbar_base_1.png")));
+                         look::Picture(QStringLiteral("trackbar_base_1.png")));
   const QImage knob = PaintCircle(kKnob, 1, Qt::black, Qt::white);
   back_slider = Plate(back_container, 0, 0, kKnob, kKnob, knob);
   fore_container = Plate(back_container, 0, 0, kKnob / 2, kTrackHeight, QImage());
   fore_bar = Plate(fore_container, 0, 0, kTrackWidth, kTrackHeight,
-                   resources::Image(QStringLiteral("trackbar_base_2.png")));
+                   look::Picture(QStringLiteral("trackbar_base_2.png")));
   fore_slider = Plate(fore_bar, 0, 0, kKnob, kKnob, knob);
   // Named plates leave the keyboard focus where it is.
   for (MyLabel* knob_part : {back_slider, fore_slider}) {

@@ -4,12 +4,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include "editor/Look.h"
 #include "lights/Cled_panel.h"
 #include "lights/ColorModel.h"
 #include "lights/LedColourEdit.h"
 #include "lights/Paint.h"
 #include "shell/MyControls.h"
-#include "shell/Resources.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ void Ccolor_slot::ShowSelected(bool selected) {
   selected_ = selected;
   if (!base) return;
   base->setImage(selected ? PaintCircle(kFrame, 1, Qt::white, Qt::transparent)
-                          : resources::Image(QStringLiteral("slot.png")));
+                          : look::Picture(QStringLiteral("slot.png")));
 }
 
 void AddColor(ColourEditing& ctx, int n, bool right_button) {

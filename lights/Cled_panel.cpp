@@ -5,9 +5,10 @@
 #include <QMouseEvent>
 
 #include "editor/Ccombobox.h"
+#include "editor/Look.h"
 #include "lights/Paint.h"
+#include "shell/Fonts.h"
 #include "shell/MyControls.h"
-#include "shell/Resources.h"
 
 namespace {
 
@@ -19,18 +20,8 @@ constexpr int kUnderline = 4;
 constexpr QPoint kOnMark{214, 62};
 constexpr QPoint kFlashMark{268, 62};
 
-QFont TabFont(bool chosen) {
-  QFont f(chosen ? QStringLiteral("Source Han Sans SC Medium") : QStringLiteral("Source Han Sans SC Normal"));
-  f.setPointSizeF(10.5);
-  f.setWeight(chosen ? QFont::Medium : QFont::Normal);
-  return f;
-}
-
-QFont CaptionFont() {
-  QFont f(QStringLiteral("Source Han Sans SC Normal"));
-  f.setPointSizeF(10);
-  return f;
-}
+QFont TabFont(bool chosen) { return StudioFont(10.5, chosen ? QFont::Medium : QFont::Normal); }
+QFont CaptionFont() { return StudioFont(10); }
 
 MyLabel* Plate(QWidget* parent, int x, int y, int w, int h) {
   auto* p = new MyLabel(parent);
@@ -75,7 +66,7 @@ void Cled_panel::Set() {
   ShowSwitch(true);
 
   l[6] = Plate(block, kWheelAt.x(), kWheelAt.y(), kPaletteSize, kPaletteSize);
-  l[6]->setImage(resources::Image(QStringLiteral("palette.png")));
+  l[6]->setImage(look::Picture(QStringLiteral("palette.png")));
   l[7] = Plate(l[6], kCursorStart.x(), kCursorStart.y(), kCursorSize, kCursorSize);
   PaintCursor(QColor(0, 0, 255));
 
@@ -160,7 +151,7 @@ void Cled_panel::ShowColour(const SLedData& colour) {
 
 void Cled_panel::ShowSwitch(bool on) {
   switch_on_ = on;
-  if (l[5]) l[5]->setImage(resources::Image(on ? QStringLiteral("switch_on.png") : QStringLiteral("switch_off.png")));
+  if (l[5]) l[5]->setImage(look::Picture(on ? QStringLiteral("switch_on.png") : QStringLiteral("switch_off.png")));
 }
 
 void Cled_panel::SetReactionCaption(const QString& text) {
