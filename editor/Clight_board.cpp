@@ -1,8 +1,55 @@
 #include "editor/Clight_board.h"
 
-void Clight_board::Set() {}
+#include <algorithm>
 
-void Clight_board::Update(const int32_t* input, int len) {
-  (void)input;
-  (void)len;
+#include <QFontMetrics>
+
+#include "lights/Paint.h"
+#include "shell/Fonts.h"
+#include "shell/MyControls.h"
+
+namespace {
+constexpr int kLamp = 30;
+}
+
+void Clight_board::Set() {
+  if (bmp1.isNull()) bmp1 = PaintCircle(kLamp, 1, QColor(105, 105, 105), QColor(44, 44, 44));
+  if (bmp2.isNull()) bmp2 = PaintCircle(kLamp, 1, Qt::white, QColor(255, 168, 0));
+  if (font == QFont()) font = StudioFont(9);
+  length = std::max(length, 0);
+  width = std::max(width, 1);
+
+  const QSize lamp = bmp1.size();
+  const QFontMetrics metrics(font);
+  for (int i = 0; i < length; ++i) {
+    const int row = i / width, column = i % width;
+    auto* lamp_plate = new MyLabel(parent);
+    lamp_plate->setGeometry(location.x() + (lamp.width() + gapx) * column,
+                            location.y() + (lamp.height() + gapy) * row, lamp.width(), lamp.height());
+    lamp_plate->setImage(bmp1);
+    // The number is centred on the lamp, one pixel right and down.
+    auto* number = new MyLabel(lamp_plate);
+    number->setFont(font);
+    number->setText(QString::number(i + 1));
+    const QSize text(metrics.horizontalAdvance(number->text()), metrics.height());
+    number->setGeometry((lamp.width() - text.width()) / 2 + 1, (lamp.height() - text.height()) / 2 + 1,
+                        text.width(), text.height());
+    l.push_back(lamp_plate);
+    ltext.push_back(number);
+  }
+  temp.assign(static_cast<std::size_t>(length), 0);
+}
+
+int Clight_board::Update(const int32_t* input, int len) {
+  if (!input) return 0;
+  len = std::clamp(len, 0, static_cast<int>(l.size()));
+  int redrawn = 0;
+  for (int i = 0; i < len; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    if (input[i] == temp[k]) continue;
+    temp[k] = input[i];
+    l[k]->setImage(input[i] == 0 ? bmp1 : bmp2);
+    ++redrawn;
+  }
+  return redrawn;
 }

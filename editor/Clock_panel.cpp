@@ -1,11 +1,98 @@
 #include "editor/Clock_panel.h"
 
+#include <QMouseEvent>
+#include <QPoint>
+
+#include "device/CKelvane.h"
+#include "editor/Look.h"
+#include "lights/Cled_panel.h"
+#include "lights/Paint.h"
+#include "shell/Fonts.h"
 #include "shell/MyControls.h"
+
+namespace {
+
+constexpr int kWidth = 1160, kHeight = 615;
+// The options, one under the other; marks are placed by their centre.
+constexpr QPoint kResetMark{68, 166};
+constexpr QPoint kKeepMark{68, 210};
+constexpr int kOptionTextX = 86;
+
+MyLabel* Text(QWidget* parent, const QString& text, QPoint at, const QFont& font, const QColor& colour) {
+  auto* p = new MyLabel(parent);
+  p->setFont(font);
+  p->setForeColor(colour);
+  p->setAutoSize(true);
+  p->setText(text);
+  p->move(at);
+  return p;
+}
+
+MyLabel* Picture(QWidget* parent, const QString& name, QPoint at) {
+  auto* p = new MyLabel(parent);
+  const QImage image = look::Picture(name);
+  p->setGeometry(at.x(), at.y(), image.width(), image.height());
+  p->setImage(image);
+  return p;
+}
+
+// A text centred on the height of its option's mark.
+void BesideMark(MyLabel* text, QPoint mark) { text->move(kOptionTextX, mark.y() - text->height() / 2); }
+
+}  // namespace
 
 void Clock_panel::Set() {
   base = new MyLabel(parent);
-  base->setGeometry(20, 60, 1160, 615);
+  base->setGeometry(20, 60, kWidth, kHeight);
+  base->setImage(PaintLabelA(5, 1, kWidth, kHeight, QColor(255, 255, 255, 30), QColor(28, 28, 28),
+                             QColor(28, 28, 28)));
+  base->setFocusPolicy(Qt::ClickFocus);
   base->hide();
+
+  limage[1] = Picture(base, QStringLiteral("back_2.png"), {20, 18});
+  limage[1]->setCursor(Qt::PointingHandCursor);
+  limage[0] = Picture(base, QStringLiteral("setting_icon.png"), {64, 21});
+  ltext[0] = Text(base, QStringLiteral("Wheel Settings"), {0, 0}, StudioFont(14, QFont::Medium), Qt::white);
+  ltext[0]->move(98, 33 - ltext[0]->height() / 2);
+
+  ltext[1] = Text(base, QStringLiteral("Button lock state after power-up"), {60, 104},
+                  StudioFont(12, QFont::Medium), QColor(255, 255, 255, 200));
+  limage[2] = new MyLabel(base);
+  limage[3] = new MyLabel(base);
+  ltext[2] = Text(base, QStringLiteral("Reset: buttons in lock mode start released"), {}, StudioFont(11),
+                  Qt::white);
+  ltext[3] = Text(base, QStringLiteral("Keep: buttons in lock mode keep the state they had"), {},
+                  StudioFont(11), Qt::white);
+  BesideMark(ltext[2], kResetMark);
+  BesideMark(ltext[3], kKeepMark);
+  for (MyLabel* option : {limage[2], ltext[2], limage[3], ltext[3]}) option->setCursor(Qt::PointingHandCursor);
+
+  connect(limage[1], &MyLabel::mouseDown, this, [this] { HideBase(); });
+  connect(limage[2], &MyLabel::mouseDown, this, [this] { Reset(); });
+  connect(ltext[2], &MyLabel::mouseDown, this, [this] { Reset(); });
+  connect(limage[3], &MyLabel::mouseDown, this, [this] { Preserve(); });
+  connect(ltext[3], &MyLabel::mouseDown, this, [this] { Preserve(); });
+  Update(1);
 }
 
-void Clock_panel::Update(int reset) { (void)reset; }
+void Clock_panel::Update(int reset) {
+  if (reset != 0 && reset != 1) return;
+  ShowChoiceMark(limage[2], kResetMark, reset == 1);
+  ShowChoiceMark(limage[3], kKeepMark, reset == 0);
+}
+
+void Clock_panel::Reset() {
+  flash.at(img::kKeilReset) = 1;
+  kelvane.SetKeilReset();
+  Update(1);
+}
+
+void Clock_panel::Preserve() {
+  flash.at(img::kKeilReset) = 0;
+  kelvane.SetKeilReset();
+  Update(0);
+}
+
+void Clock_panel::HideBase() {
+  if (base) base->hide();
+}
