@@ -40,17 +40,26 @@ void Sleep(CKelvane& link, const FirmwareState& state, int ms) {
 enum class Wait { kGoAhead, kNone, kLost };
 
 // Reads until a go-ahead, at most `reports` reports and `wait_ms` in all.
-// Reports that are not a go-ahead are followed by `pause_ms`.
+// After a report that is not a go-ahead the wait pauses `pause_ms`, but only
+// when no further report is already waiting: the hub's reports are taken as
+// fast as they come, so its input queue never fills and drops a go-ahead.
 Wait AwaitGoAhead(CKelvane& link, const FirmwareState& state, int reports, int wait_ms, int pause_ms,
-                 uint32_t& k) {
+                  uint32_t& k) {
   using namespace std::chrono;
   const auto deadline = steady_clock::now() + milliseconds(wait_ms);
+  bool pause_due = false;
   for (int n = 0; n < reports;) {
     if (state.cancel.load()) return Wait::kLost;
-    const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
-    if (left <= 0) return Wait::kNone;
-    // Short reads, so that a cancel is seen soon.
-    switch (link.ReadFor(static_cast<int>(std::min<long long>(left, kReadSliceMs)))) {
+    ReadResult r = link.ReadFor(0);
+    if (r == ReadResult::kTimeout) {
+      if (pause_due) link.Pause(pause_ms);
+      pause_due = false;
+      const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+      if (left <= 0) return Wait::kNone;
+      // Short reads, so that a cancel is seen soon.
+      r = link.ReadFor(static_cast<int>(std::min<long long>(left, kReadSliceMs)));
+    }
+    switch (r) {
       case ReadResult::kReport:
         break;
       case ReadResult::kTimeout:
@@ -65,7 +74,7 @@ Wait AwaitGoAhead(CKelvane& link, const FirmwareState& state, int reports, int w
       return Wait::kGoAhead;
     }
     ++n;
-    if (pause_ms > 0) link.Pause(pause_ms);
+    pause_due = pause_ms > 0;
   }
   return Wait::kNone;
 }

@@ -147,6 +147,19 @@ TEST_P(FirmwareSizes, PacketCountRoundsUpAndPaddingIsFF) {
 INSTANTIATE_TEST_SUITE_P(Lengths, FirmwareSizes,
                          ::testing::Values(52 * 100 - 4096, 52 * 100 - 4096 + 1, 1, kFirmwareMaxFile));
 
+TEST_F(FirmwareTest, StatusStreamDuringTheTransferDropsNoGoAhead) {
+  // The hub's input queue holds 64 reports; a reader that pauses after every
+  // status report falls behind a fast stream and loses go-aheads.
+  Connect(sim::kUpdaterRelease);
+  hub->SetStatusRate(4000);
+  const auto file = Pattern(6000);
+  options.file_path = WriteFile(file);
+  const FirmwareResult r = Run();
+  ASSERT_EQ(r.outcome, FirmwareOutcome::kCompleted) << r.message;
+  EXPECT_EQ(hub->dropped_reports(), 0u);
+  ExpectPacketsMatch(file);
+}
+
 TEST_F(FirmwareTest, HubAskingAgainGetsTheSamePacket) {
   Connect(sim::kUpdaterRelease);
   const auto file = Pattern(3000);

@@ -106,7 +106,9 @@ struct Rig {
 bool PressUpdateAndWait(Cfirmware_form& f, Cfirmware_form::Phase until) {
   f.show();
   Press(f.l[5]);
-  return QTest::qWaitFor([&] { return f.phase() == until; }, 15000);
+  const bool reached = QTest::qWaitFor([&] { return f.phase() == until; }, 15000);
+  if (!reached) qWarning("dialog in phase %d: %s", static_cast<int>(f.phase()), qPrintable(f.Message()));
+  return reached;
 }
 
 }  // namespace
