@@ -124,8 +124,21 @@ bool ApplySlotToInput(ColourEditing& ctx, const Sslot& slot) {
   return true;
 }
 
+namespace {
+// Keeps the handlers' context alive as long as the window the editors are on.
+class ColourEditingHolder : public QObject {
+ public:
+  ColourEditingHolder(QObject* owner, std::shared_ptr<ColourEditing> e) : QObject(owner), editing(std::move(e)) {}
+  std::shared_ptr<ColourEditing> editing;
+};
+}  // namespace
+
 std::shared_ptr<ColourEditing> WireColourEditors(ColourEditing editing) {
   auto ctx = std::make_shared<ColourEditing>(std::move(editing));
+  QObject* owner = nullptr;
+  for (Cled_panel* e : ctx->editors)
+    if (!owner && e && e->l[0]) owner = e->l[0]->window();
+  new ColourEditingHolder(owner, ctx);
   ColourEditing* raw = ctx.get();
   for (Cled_panel* editor : ctx->editors) {
     if (!editor) continue;

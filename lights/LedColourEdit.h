@@ -111,5 +111,16 @@ bool ApplySlotToInput(ColourEditing& ctx, const Sslot& slot);
 // Connects the slot rows of all four editors to AddColor, DeleteColor and
 // PickColor, refreshes them from slot_data, and connects the wheels of the
 // three input editors to OnPaletteDown and OnCursorMove. color_id ends at 13.
-// The context lives as long as the connections (the main window's life).
+// The editors' window keeps the context as long as it lives; the result
+// shares it.
 std::shared_ptr<ColourEditing> WireColourEditors(ColourEditing editing);
+
+class Crpm_panel;
+class Csetting_panel;
+// The main window's wiring: the settings page's current colour and marker,
+// the editors of the toggle-switch, push-button and trigger-LED panels, and
+// the RPM page's editor and slot hooks. Colours are stored in the link's image
+// and sent through it (the program's `kelvane` when null).
+std::shared_ptr<ColourEditing> WireColourEditors(Csetting_panel& page, Cled_panel& toggle,
+                                                 Cled_panel& button, Cled_panel& respond,
+                                                 Crpm_panel& rpm, CKelvane* link = nullptr);

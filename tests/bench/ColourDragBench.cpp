@@ -56,7 +56,7 @@ void BM_ColourDragMove(benchmark::State& state) {
   e.editors = {nullptr, &editor, nullptr, nullptr};
   e.image = &image;
   e.link = &link;
-  const auto ctx = WireColourEditors(e);
+  WireColourEditors(e);
   window.show();
   QApplication::processEvents();
 

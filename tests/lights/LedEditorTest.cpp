@@ -83,11 +83,10 @@ class LedEditorTest : public ::testing::Test {
     e.editors = {&toggle(), &button(), &respond(), &rpm()};
     e.image = &image;
     e.link = link.get();
-    ctx = WireColourEditors(e);
+    ctx = WireColourEditors(e).get();
     hub->ClearReceived();
   }
   void TearDown() override {
-    ctx.reset();
     link.reset();
     SetHidPort(nullptr);
     SetSlotFileErrorReporter(nullptr);
@@ -141,7 +140,7 @@ class LedEditorTest : public ::testing::Test {
   std::unique_ptr<CKelvane> link;
   QWidget window;
   Cled_panel editors[4];
-  std::shared_ptr<ColourEditing> ctx;
+  ColourEditing* ctx = nullptr;  // belongs to the window
   int index = 0;
   double H = 0, S = 0, V = 100;
   QColor color;
