@@ -47,7 +47,7 @@ QByteArray Pattern(int n) {
 
 // A window over its own link and simulated hub; passes run when the test says.
 struct Rig {
-  explicit Rig(uint16_t release = sim::kFirmwareRelease, bool plugged = true) {
+  explicit Rig(uint16_t release = sim::kFirmwareRelease, bool plugged = true, bool worker = false) {
     hub = std::make_shared<sim::SimHub>(release);
     hub->FillDemoConfiguration();
     hub->SetStatusRate(1000);
@@ -57,7 +57,7 @@ struct Rig {
     link = std::make_unique<CKelvane>(&image);
     KelvaneOptions o;
     o.link = link.get();
-    o.start_worker = false;
+    o.start_worker = worker;
     o.run_firmware_dialog = [this](Cfirmware_form& f) {
       ++dialogs;
       return dialog ? dialog(f) : false;
@@ -130,7 +130,9 @@ class ShellTest : public QObject {
   void closeButtonActsOnReleaseAndStopsTheCompanion();
   void minimiseButtonMinimises();
   void progressReportsDoNotPileUp();
+  void workerRunsThePollLoopUntilTheWindowGoes();
   void terminatesOnlyThisUsersCopiesOfTheProgram();
+  void secondInstanceReplacesTheFirst();
   void startupFailureIsReported_data();
   void startupFailureIsReported();
 };
@@ -360,6 +362,17 @@ void ShellTest::progressReportsDoNotPileUp() {
   QCOMPARE(handled, 2);
 }
 
+void ShellTest::workerRunsThePollLoopUntilTheWindowGoes() {
+  auto rig = std::make_unique<Rig>(sim::kFirmwareRelease, true, /*worker=*/true);
+  QTRY_COMPARE_WITH_TIMEOUT(rig->home().Version(), QStringLiteral("V3"), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(rig->window->kelvane_worker.Delivered() > 5, 5000);
+  QVERIFY(!rig->home().IntroductionShown());
+  const auto started = steady_clock::now();
+  rig->window.reset();  // stops the loop and waits for it
+  QVERIFY(steady_clock::now() - started < seconds(2));
+  QVERIFY(rig->link->StopRequested());
+}
+
 void ShellTest::terminatesOnlyThisUsersCopiesOfTheProgram() {
   QTemporaryDir dir;
   const QString copy = dir.path() + QStringLiteral("/talvix telemetry");
@@ -381,6 +394,29 @@ void ShellTest::terminatesOnlyThisUsersCopiesOfTheProgram() {
   bystander.waitForFinished();
 
   QVERIFY(!process::Start(dir.path() + QStringLiteral("/absent")));
+}
+
+void ShellTest::secondInstanceReplacesTheFirst() {
+  QTemporaryDir dir;
+  const QString demo = dir.path() + QStringLiteral("/kelvane-demo");
+  QVERIFY(QFile::copy(QStringLiteral(KELVANE_DEMO_PATH), demo));
+  QVERIFY(QFile::setPermissions(demo, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  QVERIFY(QFile::link(resources::ImagesDir(), dir.path() + QStringLiteral("/images")));
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  QProcess first, second;
+  first.setProcessEnvironment(env);
+  second.setProcessEnvironment(env);
+  first.start(demo, {});
+  QVERIFY(first.waitForStarted());
+  QVERIFY(!first.waitForFinished(1500));  // up and running
+  second.start(demo, {});
+  QVERIFY(second.waitForStarted());
+  QVERIFY(first.waitForFinished(10000));
+  QVERIFY(!second.waitForFinished(1000));
+  QCOMPARE(second.state(), QProcess::Running);
+  second.kill();
+  second.waitForFinished();
 }
 
 void ShellTest::startupFailureIsReported_data() {
