@@ -1,0 +1,252 @@
+// The names page on its own: boxes, placeholders, keys, Clear and Restore,
+// and the name fields it writes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QTest>
+#include <QWidget>
+#include <cstring>
+
+#include "device/CKelvane.h"
+#include "lights/AnsiCodec.h"
+#include "lights/Cname_panel.h"
+#include "lights/NameStrings.h"
+#include "shell/MyControls.h"
+
+namespace {
+
+QString Repeat(const QString& s, int n) {
+  QString out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+void PutField(int i, const std::string& bytes) {
+  uint8_t* field = flash.bytes() + img::NameOffset(i);
+  std::memset(field, 0, img::kTextLength);
+  std::memcpy(field, bytes.data(), std::min(bytes.size(), img::kTextLength));
+}
+
+std::string Field(int i) {
+  const uint8_t* field = flash.bytes() + img::NameOffset(i);
+  return std::string(reinterpret_cast<const char*>(field), img::kTextLength);
+}
+
+// What a Chinese input method delivers when a word is chosen.
+void Commit(QWidget* w, const QString& text) {
+  QInputMethodEvent e;
+  e.setCommitString(text);
+  QApplication::sendEvent(w, &e);
+}
+
+// ---- captions and display strings ----
+
+TEST(NameStrings, CaptionsAndListTexts) {
+  EXPECT_EQ(NameCaption(0), QStringLiteral("OUT1"));
+  EXPECT_EQ(NameCaption(11), QStringLiteral("OUT12"));
+  EXPECT_EQ(NameCaption(12), QStringLiteral("IN1"));
+  EXPECT_EQ(NameCaption(23), QStringLiteral("IN12"));
+  EXPECT_EQ(NameCaption(24), QStringLiteral("AN1"));
+  EXPECT_EQ(NameCaption(25), QStringLiteral("AN2"));
+  EXPECT_EQ(NameCaption(26), QStringLiteral("OUT13-20"));
+  EXPECT_EQ(NameCaption(27), QStringLiteral("OUT21-28"));
+
+  NameTexts names;
+  names[0] = QStringLiteral("Radio");
+  names[12] = QStringLiteral("方向盘");
+  names[25] = QStringLiteral("Brake bias");
+  names[27] = QStringLiteral("Map");
+  const NameLists lists = BuildNameLists(names);
+  ASSERT_EQ(lists.output.size(), 12);
+  ASSERT_EQ(lists.input.size(), 12);
+  EXPECT_EQ(lists.output[0], QStringLiteral("OUT1 Radio"));
+  EXPECT_EQ(lists.output[1], QStringLiteral("OUT2 "));  // empty: caption and one space
+  EXPECT_EQ(lists.input[0], QStringLiteral("IN1 方向盘"));
+  EXPECT_EQ(lists.an, (QStringList{"AN1 ", "AN2 Brake bias"}));
+  EXPECT_EQ(lists.di, (QStringList{"OUT13-20 ", "OUT21-28 Map"}));
+
+  // Off and the ECU conditions of the input list stay.
+  QStringList output(12, QStringLiteral("OUT x"));
+  QStringList input{QStringLiteral("Off")};
+  for (int i = 1; i <= 12; ++i) input << QStringLiteral("IN %1").arg(i);
+  input << QStringLiteral("Launch Control Enabled") << QStringLiteral("6th Gear");
+  QStringList an, di;  // not built yet: filled up
+  ApplyNameLists(lists, output, input, an, di);
+  EXPECT_EQ(output, lists.output);
+  EXPECT_EQ(input.size(), 15);
+  EXPECT_EQ(input[0], QStringLiteral("Off"));
+  EXPECT_EQ(input[1], QStringLiteral("IN1 方向盘"));
+  EXPECT_EQ(input[12], QStringLiteral("IN12 "));
+  EXPECT_EQ(input[13], QStringLiteral("Launch Control Enabled"));
+  EXPECT_EQ(input[14], QStringLiteral("6th Gear"));
+  EXPECT_EQ(an, lists.an);
+  EXPECT_EQ(di, lists.di);
+}
+
+// ---- the page ----
+
+class NamesPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    flash = SKelvane_Flash();
+    ansi::SetAnsiCodePage(936);
+    window.resize(1200, 700);
+    names.parent = &window;
+    names.Set();
+    names.base->show();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    names.base->setFocus();  // not the first box, which the window would pick
+  }
+  void TearDown() override { ansi::SetAnsiCodePage(0); }
+
+  // The control a click in the middle of frame i reaches.
+  QWidget* OnTop(int i) const {
+    return names.basel[i]->childAt(names.basel[i]->rect().center());
+  }
+
+  QWidget window;
+  Cname_panel names;
+};
+
+TEST_F(NamesPageTest, BuiltAsTheLayoutSays) {
+  EXPECT_EQ(names.base->geometry(), QRect(0, 50, 1200, 640));
+  EXPECT_EQ(names.basel[0]->geometry(), QRect(63, 60, 140, 30));
+  EXPECT_EQ(names.basel[11]->geometry(), QRect(63 + 197 * 5, 112, 140, 30));
+  EXPECT_EQ(names.basel[12]->geometry(), QRect(63, 321, 140, 30));
+  EXPECT_EQ(names.basel[23]->geometry(), QRect(63 + 197 * 5, 373, 140, 30));
+  EXPECT_EQ(names.basel[24]->pos(), QPoint(143, 212));
+  EXPECT_EQ(names.basel[25]->pos(), QPoint(340, 212));
+  EXPECT_EQ(names.basel[26]->pos(), QPoint(805, 212));
+  EXPECT_EQ(names.basel[27]->pos(), QPoint(1048, 212));
+  for (int i = 0; i < kNameCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(names.textbox[i]->geometry(), QRect(6, 4, 130, 24));
+    EXPECT_EQ(names.textbox[i]->objectName(), QString::number(i));
+    EXPECT_EQ(names.noticel[i]->name(), QString::number(i));
+    EXPECT_EQ(names.textl[i]->text(), NameCaption(i));
+    // Each caption stands left of its frame.
+    EXPECT_LT(names.textl[i]->geometry().right(), names.basel[i]->x());
+    EXPECT_GT(names.textl[i]->x(), i % 6 == 0 || i >= 24 ? 0 : names.basel[i - 1]->geometry().right());
+    EXPECT_EQ(OnTop(i), names.noticel[i]);  // empty: the placeholder in front
+  }
+  // Headings keep clear of the middle row's captions.
+  EXPECT_LT(names.textl[31]->geometry().right(), names.textl[24]->x());
+  EXPECT_LT(names.textl[32]->geometry().right(), names.textl[26]->x());
+  // Buttons: 50 px wider than their captions, captions centred, 10 px apart.
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(names.buttonl[k]->width(), names.buttonl[3 + k]->width() + 50);
+    EXPECT_EQ(names.buttonl[3 + k]->x(), 25);
+  }
+  EXPECT_EQ(names.buttonl[1]->x(), names.buttonl[0]->geometry().right() + 1 + 10);
+  EXPECT_EQ(names.buttonl[2]->geometry().right() + 1, names.basel[11]->geometry().right() + 1);
+}
+
+TEST_F(NamesPageTest, TwentyDoubleByteCharactersFillFortyBytes) {
+  names.textbox[3]->setFocus();
+  Commit(names.textbox[3], Repeat(QStringLiteral("方"), 25));  // the box takes 20
+  EXPECT_EQ(names.textbox[3]->text(), Repeat(QStringLiteral("方"), 20));
+  names.WriteBoxes();
+  std::string want;
+  for (int k = 0; k < 20; ++k) want += "\xb7\xbd";
+  want.append(10, '\0');
+  EXPECT_EQ(Field(3), want);
+  EXPECT_EQ(Field(4), std::string(50, '\0'));  // an empty box: 50 zeros
+}
+
+TEST_F(NamesPageTest, ClearThenRestoreBringsEveryNameBack) {
+  for (int i = 0; i < kNameCount; ++i) PutField(i, "Name " + std::to_string(i));
+  names.Update();
+  const std::string image(reinterpret_cast<const char*>(flash.bytes()), img::kSize);
+  names.textbox[5]->setText(QStringLiteral("edited"));
+  EXPECT_EQ(OnTop(5), names.textbox[5]);
+
+  QTest::mouseClick(names.buttonl[3], Qt::LeftButton);  // the caption counts as the button
+  for (int i = 0; i < kNameCount; ++i) {
+    EXPECT_TRUE(names.textbox[i]->text().isEmpty()) << i;
+    EXPECT_EQ(OnTop(i), names.noticel[i]) << i;
+  }
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(flash.bytes()), img::kSize), image);
+
+  QTest::mouseClick(names.buttonl[1], Qt::LeftButton);
+  for (int i = 0; i < kNameCount; ++i) {
+    EXPECT_EQ(names.textbox[i]->text(), QStringLiteral("Name %1").arg(i)) << i;
+    EXPECT_EQ(OnTop(i), names.textbox[i]) << i;
+  }
+}
+
+TEST_F(NamesPageTest, PlaceholderGivesWayToTheBox) {
+  QTest::mousePress(names.noticel[7], Qt::LeftButton);
+  EXPECT_TRUE(names.textbox[7]->hasFocus());
+  EXPECT_EQ(OnTop(7), names.textbox[7]);
+  names.base->setFocus();  // left empty: the placeholder returns
+  EXPECT_EQ(OnTop(7), names.noticel[7]);
+
+  names.textbox[7]->setFocus();
+  QTest::keyClicks(names.textbox[7], QStringLiteral("Wipers"));
+  names.base->setFocus();
+  EXPECT_EQ(OnTop(7), names.textbox[7]);
+}
+
+TEST_F(NamesPageTest, EnterMovesOnAndTheLastGoesToThePage) {
+  names.textbox[5]->setFocus();
+  QTest::keyClicks(names.textbox[5], QStringLiteral("Pit"));
+  QTest::keyClick(names.textbox[5], Qt::Key_Return);
+  EXPECT_TRUE(names.textbox[6]->hasFocus());
+  EXPECT_EQ(names.textbox[5]->text(), QStringLiteral("Pit"));
+
+  names.textbox[27]->setFocus();
+  QTest::keyClicks(names.textbox[27], QStringLiteral("Last"));
+  QTest::keyClick(names.textbox[27], Qt::Key_Enter);
+  EXPECT_TRUE(names.base->hasFocus());
+  EXPECT_EQ(names.textbox[27]->text(), QStringLiteral("Last"));
+}
+
+struct LoadCase {
+  const char* label;
+  std::string stored;  // up to 50 bytes, zero-filled
+  int code_page;
+  QString shown;
+  std::string written;  // the field after the round trip, zero-filled
+};
+std::ostream& operator<<(std::ostream& o, const LoadCase& c) { return o << c.label; }
+
+class NamesLoad : public NamesPageTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(NamesLoad, ShownAndWrittenBackNormalised) {
+  const LoadCase& c = GetParam();
+  ansi::SetAnsiCodePage(c.code_page);
+  PutField(9, c.stored);
+  QStringList output, input, an, di;
+  names.Load(output, input, an, di);
+  EXPECT_EQ(names.textbox[9]->text(), c.shown);
+  std::string want = c.written;
+  want.resize(50, '\0');
+  EXPECT_EQ(Field(9), want);
+  EXPECT_EQ(output[9], QStringLiteral("OUT10 ") + c.shown);
+  EXPECT_EQ(input.size(), 13);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, NamesLoad,
+    ::testing::Values(
+        LoadCase{"Gbk", "\xb7\xbd\xcf\xf2\xc5\xcc", 936, QStringLiteral("方向盘"), "\xb7\xbd\xcf\xf2\xc5\xcc"},
+        LoadCase{"Western", "Caf\xe9", 1252, QStringLiteral("Café"), "Caf\xe9"},
+        // Fifty bytes without a zero: shown whole, written back cut to 49.
+        LoadCase{"NoZeroByte", std::string(50, 'z'), 1252, QString(50, u'z'), std::string(49, 'z')},
+        // A lead byte without its trail reads as "?" and is written back so.
+        LoadCase{"InvalidBytes", "ab\x81", 936, QStringLiteral("ab?"), "ab?"},
+        // The same bytes read in another code page come out garbled, as on the PC.
+        LoadCase{"OtherCodePage", "\xb7\xbd", 1252, QStringLiteral("·½"), "\xb7\xbd"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
