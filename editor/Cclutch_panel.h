@@ -1,8 +1,10 @@
-// The paddle-shifter panel.
+// The paddle-shifter panel: the output channels of both paddles.
 #pragma once
 
-#include <cstdint>
+#include <QStringList>
+#include <array>
 
+#include "editor/Ccombobox.h"
 #include "shell/CCommon.h"
 
 class MyLabel;
@@ -11,5 +13,16 @@ class Cclutch_panel : public CPanel {
  public:
   void Set() override;
 
-  MyLabel* base = nullptr;  // the panel's plate, hidden until opened
+  // The output list to both drop-downs.
+  static void Update(const QStringList& str);
+  // Shows both paddles, correcting what lies beyond the list.
+  static void UpdateSettings();
+
+  static inline MyLabel* base = nullptr;
+  // 0 panel, 1 back icon, 2 "Save" button, 3 picture, 4 title,
+  // 5 "Mapping Functions", 6 "Save".
+  static inline std::array<MyLabel*, 7> l{};
+  static inline Ccombobox clutch_left;   // id 0, image byte 260
+  static inline Ccombobox clutch_right;  // id 1, image byte 261
+  static inline bool ready = false;
 };

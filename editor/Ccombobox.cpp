@@ -53,6 +53,7 @@ Citem::~Citem() {
 }
 
 void Citem::Set() {
+  for (auto& label : l) delete label.data();  // built again: the old plates go
   const int w = size.width(), h = size.height();
   normal_ = PaintLabelA(4, 0, w, h, kEntryBack, kEntryBack, kEntryBack);
   hover_ = PaintLabelA(4, 0, w, h, kEntryHover, kEntryHover, kEntryHover);
@@ -112,6 +113,8 @@ Ccombobox::~Ccombobox() {
 }
 
 void Ccombobox::Set() {
+  item.clear();
+  delete base.data();
   item1.parent = parent;
   item1.size = size;
   item1.location = location;
@@ -121,7 +124,10 @@ void Ccombobox::Set() {
   item1.index = 0;
   item1.text = str.value(0, QStringLiteral("  "));
   item1.Set();
-  for (auto& label : item1.l) connect(label, &MyLabel::mouseUp, this, &Ccombobox::OnShowBase);
+  for (auto& label : item1.l) {
+    connect(label, &MyLabel::mouseUp, this, &Ccombobox::OnShowBase);
+    label->setVisible(IsShown());  // hidden by its owner before it was built
+  }
 
   geometry_ = combo::Measure(size.width(), size.height(), static_cast<int>(str.size()));
   const combo::Geometry& g = geometry_;
@@ -188,7 +194,7 @@ void Ccombobox::Show(int p) {
 }
 
 void Ccombobox::OnShowBase(MyLabel*, QMouseEvent*) {
-  if (!base || !visible_) return;
+  if (!base || !IsShown()) return;
   base->show();
   base->raise();
   base->setFocus(Qt::MouseFocusReason);
@@ -245,8 +251,13 @@ void Ccombobox::BringToFront() {
 void Ccombobox::SetVisible(bool visible) {
   visible_ = visible;
   for (auto& label : item1.l)
-    if (label) label->setVisible(visible);
-  if (!visible) OnHideBase();
+    if (label) label->setVisible(IsShown());
+  if (!IsShown()) OnHideBase();
+}
+
+void Ccombobox::Suppress(bool on) {
+  suppressed_ = on;
+  SetVisible(visible_);
 }
 
 bool Ccombobox::IsOpen() const { return base && !base->isHidden(); }

@@ -114,6 +114,10 @@ class Ccombobox : public QObject {
   // Brings the whole drop-down in front of its siblings, or hides/shows it.
   void BringToFront();
   void SetVisible(bool visible);
+  // Keeps the drop-down hidden whatever SetVisible asks for, until released
+  // (a push button in lock mode has no reaction source to choose).
+  void Suppress(bool on);
+  bool IsShown() const { return visible_ && !suppressed_; }
 
   bool IsOpen() const;
   int ThumbOffset() const { return thumb_y_; }
@@ -128,4 +132,5 @@ class Ccombobox : public QObject {
   combo::Geometry geometry_;
   int thumb_y_ = 0;
   bool visible_ = true;
+  bool suppressed_ = false;
 };

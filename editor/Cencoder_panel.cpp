@@ -1,9 +1,74 @@
 #include "editor/Cencoder_panel.h"
 
+#include "device/CKelvane.h"
+#include "editor/FunctionLists.h"
+#include "editor/PanelFrame.h"
 #include "shell/MyControls.h"
 
+namespace {
+constexpr QPoint kAnMark{26, 250}, kSwitchMark{110, 250};
+constexpr QPoint kListAt{14, 282};
+
+void ShowMode(bool switch_mode) {
+  auto& l = Cencoder_panel::l;
+  frame::ShowMark(l[9], kAnMark, !switch_mode);
+  frame::ShowMark(l[10], kSwitchMark, switch_mode);
+  frame::ShowChoiceCaption(l[7], !switch_mode);
+  frame::ShowChoiceCaption(l[8], switch_mode);
+  l[7]->move(kAnMark.x() + 14, kAnMark.y() - l[7]->height() / 2);
+  l[8]->move(kSwitchMark.x() + 14, kSwitchMark.y() - l[8]->height() / 2);
+  // One place, one list seen: the mode's list in front, the other hidden.
+  Ccombobox& shown = switch_mode ? Cencoder_panel::combobox_di : Cencoder_panel::combobox_an;
+  Ccombobox& other = switch_mode ? Cencoder_panel::combobox_an : Cencoder_panel::combobox_di;
+  other.SetVisible(false);
+  shown.SetVisible(true);
+  shown.BringToFront();
+}
+}  // namespace
+
 void Cencoder_panel::Set() {
-  base = new MyLabel(parent);
-  base->setGeometry(825, 70, 360, 615);
-  base->hide();
+  ready = false;
+  const frame::Frame f = frame::Build(parent, QStringLiteral("Knob Setting"));
+  base = f.base;
+  l = {f.base, f.back, f.save, nullptr, f.title, nullptr, f.save_text, nullptr, nullptr, nullptr, nullptr};
+  l[3] = frame::Picture(base, QStringLiteral("encoder_icon.png"), {120, 62});
+  l[5] = frame::Text(base, QStringLiteral("Output Mode"), {18, 206}, 10, false, QColor(169, 169, 169));
+  l[7] = frame::Text(base, QStringLiteral("AN"), {}, 10.5);
+  l[8] = frame::Text(base, QStringLiteral("8 Position Switch"), {}, 10.5);
+  l[9] = new MyLabel(base);
+  l[10] = new MyLabel(base);
+  for (int i : {7, 9}) l[i]->setName(QStringLiteral("0"));
+  for (int i : {8, 10}) l[i]->setName(QStringLiteral("1"));
+
+  for (Ccombobox* c : {&combobox_an, &combobox_di}) {
+    c->parent = base;
+    c->location = kListAt;
+    c->size = QSize(332, 32);
+  }
+  combobox_an.id = 0;
+  combobox_di.id = 1;
+  ShowMode(false);
+}
+
+void Cencoder_panel::Update(const QStringList& str1, const QStringList& str2) {
+  combobox_an.str = str1;
+  combobox_di.str = str2;
+  if (!ready) {
+    combobox_an.Set();
+    combobox_di.Set();
+    ready = true;
+  } else {
+    combobox_an.Update();
+    combobox_di.Update();
+  }
+}
+
+void Cencoder_panel::UpdateSettings(int index) {
+  if (index < 0 || index > 1 || !base) return;
+  frame::CorrectStored(functions::KnobChecks(index));
+  const std::size_t at = img::kKnobs + 2 * static_cast<std::size_t>(index);
+  ShowMode(flash.at(at + 1) != 0);
+  // One channel byte for both modes: switching the mode keeps the position.
+  combobox_an.Show(flash.at(at));
+  combobox_di.Show(flash.at(at));
 }

@@ -1,29 +1,122 @@
-// The settings page.
+// The settings page: hot-spots over the wheel picture that select an input
+// and open its panel, the page's own column (CAN bit rate, status boards,
+// knob readings, engine speed, protocol mode), the brightness sliders and the
+// buttons to the help page, the names editor and the power-up lock panel.
 #pragma once
 
+#include <QColor>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <array>
 #include <cstdint>
 #include <functional>
 
+#include "editor/Ccombobox.h"
 #include "editor/Clight_board.h"
+#include "editor/Ctrackbar.h"
 #include "shell/CCommon.h"
+#include "shell/Cmotec_hub.h"
 
+class Cled_panel;
 class MyLabel;
+class QMouseEvent;
 
-class Csetting_panel : public CPanel {
+class Csetting_panel : public QObject, public CPanel {
+  Q_OBJECT
  public:
   void Set() override;
-  // Refreshes the page from the image after a full read.
+  // Hands the lists to the panels and attaches SetFunction to every entry.
+  void Update();
+  // Refreshes the whole page from the image after a full read.
   void UpdateSettings();
-  // The live readings (knobs, engine speed) from the whole live input array.
-  void UpdateData(const int32_t* live);
+  // Knob readings and engine speed from the whole live input array.
+  void UpdateData(const int32_t* data);
 
-  Clight_board output_board;  // button output channels
-  Clight_board input_board;   // input channels
+  // Selection and panels.
+  void OnSet(MyLabel* sender, QMouseEvent* e);
+  void FlipInput(MyLabel* sender, QMouseEvent* e);
+  void OnBack2Setting(MyLabel* sender, QMouseEvent* e);
+  void ShowNamePanel(MyLabel* sender, QMouseEvent* e);
+  void ShowRPMPanel(MyLabel* sender, QMouseEvent* e);
+  void OpenHelpPage(MyLabel* sender, QMouseEvent* e);
+  // The names editor's "Done": its own steps (storing the names, rebuilding
+  // the lists' texts) run through `store_names`, then the lists go out again.
+  void HideNamePanel(MyLabel* sender, QMouseEvent* e);
+
+  // Choices.
+  void SetFunction(MyLabel* sender, QMouseEvent* e);
+  void OnSetCAN(MyLabel* sender, QMouseEvent* e);
+  void SetEffect(MyLabel* sender, QMouseEvent* e);
+  void SetHold(MyLabel* sender, QMouseEvent* e);
+  void OnToggleLight(MyLabel* sender, QMouseEvent* e);
+  void OnLEDBrightnessMove(int value);
+  void OnLEDBrightnessAdd(int value);
+  void OnLEDBrightnessMinus(int value);
+  void OnButtonBrightnessMove(int value);
+  void OnButtonBrightnessAdd(int value);
+  void OnButtonBrightnessMinus(int value);
+
+  // The selected input's marker in `c`: after a drag (white-ringed) or after
+  // a colour slot was applied (a toggle shows a plain ring, a trigger LED its
+  // selected picture).
+  void RepaintMarker(const QColor& c, bool after_slot = false);
+  // The editor of the selected input's kind, or null.
+  Cled_panel* ActiveEditor() const;
+
+  // Page state.
+  int32_t index = 0;
+  double H = 0, S = 0, V = 100;
+  QColor color{255, 255, 255};
+  QStringList output_str, motec_str, en_an_str, en_di_str;
+  Ccombobox combobox1;  // CAN bit rate
+  Ctrackbar led_brightness, button_brightness;
+  Clight_board output_board, input_board;
+  Cmotec_hub motec_hub;
+
+  // The page's plates, by index:
+  //  0 the wheel area (parent of the hot-spots), 1 "User ID:" line,
+  //  3 help button, 4 names button, 5 "CAN BUS", 6 "Button Status",
+  //  7 "Info Status", 8 "Help", 9 "Edit Function Menu", 10 "LED Brightness",
+  //  11 "Button Brightness", 13..24 and 31..34 hot-spots, 25 26 knob rings,
+  //  27..30 LED colour squares, 35 "CAN bit rate", 36 "Left Knob",
+  //  37 "Right Knob", 38 "OUTPUT", 39 "INPUT", 40 "RPM", 41 42 left knob
+  //  reading and voltage, 43 44 right knob's, 45 engine speed, 46 RPM light
+  //  bar hot-spot, 51 gear button, 52 its icon, 53 help icon, 54 names icon.
+  std::array<MyLabel*, 55> l{};
+  MyLabel* base = nullptr;  // the page, 1200 x 650 at (0, 50); takes the focus
 
   // Set by the main window: the mode box opens the MoTeC panel, the gear
   // button the power-up lock panel.
   std::function<void()> show_motec;
   std::function<void()> show_lock;
+  // The RPM light map page's refresh from the image, run by UpdateSettings.
+  std::function<void()> refresh_rpm;
+  // The names editor's own steps: reload the names from the image (after a
+  // full read) or store the edited ones ("Done"), and rebuild the four lists'
+  // display strings in output_str .. en_di_str.
+  std::function<void()> load_names;
+  std::function<void()> store_names;
+  // Opens the help page; the desktop's handler unless a test puts another.
+  std::function<bool(const QUrl&)> open_url;
+  // The help page; files/"kelvane guidebook.htm" beside the program when empty.
+  QString help_page;
 
-  MyLabel* base = nullptr;
+ private:
+  void BuildColumn();
+  void BuildWheel();
+  void BuildButtons();
+  void Wire();
+  void PlaceButtonCaptions();
+
+  // Selection steps.
+  void Unmark(int n);
+  void Select(int n, bool bring_forward);
+  void LoadActiveColour(Cled_panel& editor);
+  void PaintUnselected(int n);
+  void PaintSelected(int n, const QColor& c);
+  void FocusPage();
+  void SendPanelsBack();
+  void RefreshPanelOf(int n);
+  void StoreBrightness(std::size_t offset, int value, int8_t mode);
 };

@@ -4,14 +4,11 @@
 #include <QHash>
 #include <stdexcept>
 
+#include "shell/Fonts.h"
+
 namespace look {
 
-QFont Font(double point_size, bool medium) {
-  QFont f(medium ? QStringLiteral("Source Han Sans SC Medium") : QStringLiteral("Source Han Sans SC Normal"));
-  f.setPointSizeF(point_size);
-  if (medium) f.setWeight(QFont::Medium);
-  return f;
-}
+QFont Font(double point_size, bool medium) { return StudioFont(point_size, medium ? QFont::Medium : QFont::Normal); }
 
 QImage Picture(const QString& name) {
   static QHash<QString, QImage> cache;

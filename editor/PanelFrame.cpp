@@ -1,0 +1,78 @@
+#include "editor/PanelFrame.h"
+
+#include "device/CKelvane.h"
+#include "editor/Look.h"
+#include "lights/Cled_panel.h"
+#include "lights/Paint.h"
+#include "shell/MyControls.h"
+
+namespace frame {
+
+Frame Build(QWidget* parent, const QString& title) {
+  Frame f;
+  f.base = new MyLabel(parent);
+  f.base->setGeometry(kX, kY, kWidth, kHeight);
+  f.base->setImage(PaintLabelA(8, 1, kWidth + 1, kHeight + 1, QColor(255, 255, 255, 30), QColor(28, 28, 28),
+                               QColor(28, 28, 28)));
+  f.base->setFocusPolicy(Qt::ClickFocus);
+
+  f.back = Picture(f.base, QStringLiteral("back_2.png"), {kWidth - 30 - 14, 12});
+  f.back->setCursor(Qt::PointingHandCursor);
+  f.title = Text(f.base, title, {18, 16}, 12, true, QColor(255, 255, 255, 79));
+
+  f.save = new MyLabel(f.base);
+  f.save->setGeometry(15, kHeight - 32 - 15, 330, 32);
+  f.save->setImage(PaintLabelA(4, 1, 331, 33, QColor(255, 255, 255, 46), QColor(38, 38, 38), QColor(38, 38, 38)));
+  f.save->setCursor(Qt::PointingHandCursor);
+  f.save_text = Text(f.save, QStringLiteral("Save"), {}, 10.5);
+  f.save_text->move((330 - f.save_text->width()) / 2, (32 - f.save_text->height()) / 2);
+  f.base->hide();
+  return f;
+}
+
+MyLabel* Text(QWidget* parent, const QString& text, QPoint at, double points, bool medium, const QColor& colour) {
+  auto* t = new MyLabel(parent);
+  t->setFont(look::Font(points, medium));
+  t->setForeColor(colour);
+  t->setAutoSize(true);
+  t->setText(text);
+  t->move(at);
+  return t;
+}
+
+MyLabel* Picture(QWidget* parent, const QString& name, QPoint at) {
+  auto* p = new MyLabel(parent);
+  const QImage image = look::Picture(name);
+  p->setGeometry(at.x(), at.y(), image.width(), image.height());
+  p->setImage(image);
+  return p;
+}
+
+void ShowMark(MyLabel* mark, QPoint centre, bool chosen) { ShowChoiceMark(mark, centre, chosen); }
+
+void ShowChoiceCaption(MyLabel* caption, bool chosen) {
+  if (!caption) return;
+  caption->setFont(look::Font(10.5, chosen));
+  caption->setForeColor(chosen ? QColor(Qt::white) : QColor(169, 169, 169));
+}
+
+void BringForward(MyLabel* base) {
+  if (!base) return;
+  base->show();
+  base->raise();
+}
+
+void SendBack(MyLabel* base) {
+  if (!base) return;
+  base->lower();
+  base->hide();
+}
+
+bool IsForward(const MyLabel* base) { return base && !base->isHidden(); }
+
+void CorrectStored(std::span<const functions::RangeCheck> checks) {
+  for (const functions::Correction& c : functions::ApplyRangeRule(flash.bytes(), checks))
+    kelvane.SetFunction(c.function, c.index, c.code);
+}
+
+}  // namespace frame

@@ -1,0 +1,255 @@
+// The settings page's selection of an input and its choice handlers: every
+// edit is written to the image first and then sent to the hub.
+#include <QMouseEvent>
+
+#include "device/CKelvane.h"
+#include "editor/Cclutch_panel.h"
+#include "editor/Cencoder_panel.h"
+#include "editor/Ckeil_panel.h"
+#include "editor/Crespond_led.h"
+#include "editor/Csetting_panel.h"
+#include "editor/Ct80a_panel.h"
+#include "editor/FunctionLists.h"
+#include "editor/Hotspots.h"
+#include "editor/Inputs.h"
+#include "editor/Look.h"
+#include "editor/PanelFrame.h"
+#include "lights/ColorModel.h"
+#include "shell/MyControls.h"
+
+using inputs::Kind;
+
+namespace {
+
+bool IsClick(const MyLabel* sender, const QMouseEvent* e) {
+  if (!e) return true;
+  if (e->button() != Qt::LeftButton) return false;
+  return !sender || sender->rect().contains(e->position().toPoint());
+}
+
+// The position or value a plate's name carries ("0".."40").
+int NameValue(const MyLabel* sender, int largest) {
+  if (!sender) return -1;
+  bool ok = false;
+  const int v = sender->name().toInt(&ok);
+  return ok && v >= 0 && v <= largest ? v : -1;
+}
+
+void BringForward(MyLabel* panel) {
+  for (MyLabel* p : {Cclutch_panel::base, Ckeil_panel::base, Ct80a_panel::base, Cencoder_panel::base,
+                     Crespond_led::base})
+    if (p != panel) frame::SendBack(p);
+  frame::BringForward(panel);
+}
+
+}  // namespace
+
+// ---- markers ----
+
+void Csetting_panel::PaintUnselected(int n) {
+  const int w = l[static_cast<std::size_t>(n)] ? l[static_cast<std::size_t>(n)]->width() : 0;
+  switch (inputs::KindOf(n)) {
+    case Kind::kButton:
+      l[n]->setImage(hotspots::ButtonMarker(w, false, hotspots::ColourAt(flash, inputs::ColourOffset(n, false))));
+      break;
+    case Kind::kToggle:
+      l[n]->setImage(hotspots::ToggleMarker(w, false, hotspots::ColourAt(flash, inputs::ColourOffset(n, false))));
+      break;
+    case Kind::kTriggerLed:
+      l[n - 4]->setBackColor(hotspots::ColourAt(flash, inputs::ColourOffset(n, false)));
+      l[n]->setImage(look::Picture(hotspots::TriggerPicture(n, false)));
+      break;
+    case Kind::kKnob: l[n + 2]->hide(); break;
+    default: break;
+  }
+}
+
+void Csetting_panel::PaintSelected(int n, const QColor& c) {
+  switch (inputs::KindOf(n)) {
+    case Kind::kButton: l[n]->setImage(hotspots::ButtonMarker(l[n]->width(), true, c)); break;
+    case Kind::kToggle: l[n]->setImage(hotspots::ToggleMarker(l[n]->width(), true, c)); break;
+    case Kind::kTriggerLed:
+      l[n - 4]->setBackColor(c);
+      l[n]->setImage(look::Picture(hotspots::TriggerPicture(n, true)));
+      break;
+    default: break;
+  }
+}
+
+void Csetting_panel::RepaintMarker(const QColor& c, bool after_slot) {
+  if (!base) return;
+  if (after_slot && inputs::KindOf(index) == Kind::kToggle)
+    l[index]->setImage(hotspots::ToggleSlotMarker(l[index]->width(), c));
+  else
+    PaintSelected(index, c);
+}
+
+void Csetting_panel::Unmark(int n) { PaintUnselected(n); }
+
+Cled_panel* Csetting_panel::ActiveEditor() const {
+  switch (inputs::KindOf(index)) {
+    case Kind::kButton: return &Ckeil_panel::led_panel;
+    case Kind::kToggle: return &Ct80a_panel::led_panel;
+    case Kind::kTriggerLed: return &Crespond_led::led_panel;
+    default: return nullptr;
+  }
+}
+
+void Csetting_panel::LoadActiveColour(Cled_panel& editor) {
+  const std::size_t at = inputs::ColourOffset(index, editor.is_input);
+  if (at == 0) return;
+  SLedData c;
+  c.H = flash.u16(at);
+  c.S = flash.at(at + 2);
+  c.V = flash.at(at + 3);
+  H = c.H;
+  S = c.S;
+  V = c.V;
+  color = hotspots::ToQColor(c);
+  editor.ShowColour(c);  // cursor at HSV2Location(H, S) in `color`, switch by V
+}
+
+// ---- selection ----
+
+void Csetting_panel::OnSet(MyLabel* sender, QMouseEvent* e) {
+  if (!IsClick(sender, e)) return;
+  const int n = NameValue(sender, 34);
+  if (!hotspots::Selectable(n)) return;
+  FocusPage();  // an open list closes
+  Unmark(index);
+  index = n;
+  Select(n, true);
+}
+
+void Csetting_panel::Select(int n, bool bring_forward) {
+  const int r = inputs::RecordOf(n);
+  const auto colour_input = [&](Cled_panel& editor, MyLabel* panel) {
+    LoadActiveColour(editor);
+    PaintSelected(n, color);
+    if (bring_forward) BringForward(panel);
+    editor.ClearSlotSelection();
+  };
+  switch (inputs::KindOf(n)) {
+    case Kind::kPaddle:
+      Cclutch_panel::UpdateSettings();
+      if (bring_forward) BringForward(Cclutch_panel::base);
+      break;
+    case Kind::kKnob:
+      l[n + 2]->show();
+      Cencoder_panel::UpdateSettings(r);
+      if (bring_forward) BringForward(Cencoder_panel::base);
+      break;
+    case Kind::kButton:
+      Ckeil_panel::UpdateSettings(r);
+      colour_input(Ckeil_panel::led_panel, Ckeil_panel::base);
+      break;
+    case Kind::kToggle:
+      Ct80a_panel::UpdateSettings(r);
+      colour_input(Ct80a_panel::led_panel, Ct80a_panel::base);
+      break;
+    case Kind::kTriggerLed:
+      Crespond_led::UpdateSettings(r);
+      colour_input(Crespond_led::led_panel, Crespond_led::base);
+      break;
+    default: break;
+  }
+}
+
+void Csetting_panel::FlipInput(MyLabel* sender, QMouseEvent* e) {
+  if (!IsClick(sender, e) || !sender) return;
+  for (Cled_panel* editor : {&Ckeil_panel::led_panel, &Ct80a_panel::led_panel, &Crespond_led::led_panel}) {
+    if (sender != editor->l[1] && sender != editor->l[2]) continue;
+    editor->is_input = sender == editor->l[2];
+    const bool selected = ActiveEditor() == editor;
+    if (editor == &Ckeil_panel::led_panel && selected)
+      Ckeil_panel::UpdateSettings(inputs::RecordOf(index));  // captions and list follow the hold mode
+    else
+      editor->Update();
+    if (selected) {
+      LoadActiveColour(*editor);
+      PaintSelected(index, color);
+    }
+    return;
+  }
+}
+
+// ---- function choices ----
+
+void Csetting_panel::SetFunction(MyLabel* sender, QMouseEvent* e) {
+  if (!IsClick(sender, e)) return;
+  const int p = NameValue(sender, 255);
+  const int n = index;
+  const std::optional<functions::Field> field = functions::FunctionField(n, combobox_id);
+  if (p < 0 || !field) {
+    FocusPage();
+    return;
+  }
+  if (inputs::KindOf(n) == Kind::kKnob) combobox_id = 0;  // both knob lists send code 0
+  flash.at(field->offset) = static_cast<uint8_t>(p);
+  RefreshPanelOf(n);
+  FocusPage();
+  kelvane.SetFunction(static_cast<uint8_t>(p), static_cast<uint8_t>(n), field->code);
+}
+
+void Csetting_panel::OnSetCAN(MyLabel* sender, QMouseEvent* e) {
+  if (!IsClick(sender, e)) return;
+  const int p = NameValue(sender, functions::kLastCanRate);
+  if (p < 0) return;
+  combobox1.Show(p);
+  FocusPage();
+  // The image keeps its byte; the next full read brings the hub's.
+  kelvane.SetCAN(static_cast<uint8_t>(p));
+}
+
+// ---- LED behaviour ----
+
+void Csetting_panel::SetEffect(MyLabel* sender, QMouseEvent* e) {
+  if (!IsClick(sender, e)) return;
+  const int p = NameValue(sender, 1);
+  const std::optional<functions::Field> field = functions::EffectField(index);
+  if (p < 0 || !field) return;
+  flash.at(field->offset) = static_cast<uint8_t>(p);
+  RefreshPanelOf(index);
+  kelvane.SetFunction(static_cast<uint8_t>(p), static_cast<uint8_t>(index), field->code);
+}
+
+void Csetting_panel::SetHold(MyLabel* sender, QMouseEvent* e) {
+  if (!IsClick(sender, e)) return;
+  const int p = NameValue(sender, 1);
+  const std::optional<functions::Field> field = functions::HoldField(index);
+  if (p < 0 || !field) return;
+  flash.at(field->offset) = static_cast<uint8_t>(p);
+  Ckeil_panel::UpdateSettings(inputs::RecordOf(index));
+  kelvane.SetFunction(static_cast<uint8_t>(p), static_cast<uint8_t>(index), field->code);
+}
+
+void Csetting_panel::OnToggleLight(MyLabel* sender, QMouseEvent* e) {
+  if (!IsClick(sender, e)) return;
+  Cled_panel* editor = ActiveEditor();
+  if (!editor || sender != editor->l[5]) return;
+  const std::size_t at = inputs::ValueOffset(index, editor->is_input);
+  // Off is 0; on is always full value, whatever it was before.
+  const uint8_t now = flash.at(at) == 0 ? 100 : 0;
+  flash.at(at) = now;
+  V = now;
+  kelvane.SetLED(static_cast<uint8_t>(inputs::LedOf(index)));
+  editor->ShowSwitch(now != 0);
+  const Rgb rgb = ToRgb(H, S, V);
+  color = QColor(rgb.r, rgb.g, rgb.b);
+  editor->PaintCursor(color);
+  RepaintMarker(color);
+}
+
+// ---- brightness ----
+
+void Csetting_panel::StoreBrightness(std::size_t offset, int value, int8_t mode) {
+  flash.at(offset) = static_cast<uint8_t>(value);
+  kelvane.SetBrightness(mode);
+}
+
+void Csetting_panel::OnLEDBrightnessMove(int value) { StoreBrightness(img::kLedBrightness, value, 1); }
+void Csetting_panel::OnLEDBrightnessAdd(int value) { StoreBrightness(img::kLedBrightness, value, 1); }
+void Csetting_panel::OnLEDBrightnessMinus(int value) { StoreBrightness(img::kLedBrightness, value, 1); }
+void Csetting_panel::OnButtonBrightnessMove(int value) { StoreBrightness(img::kButtonBrightness, value, 0); }
+void Csetting_panel::OnButtonBrightnessAdd(int value) { StoreBrightness(img::kButtonBrightness, value, 0); }
+void Csetting_panel::OnButtonBrightnessMinus(int value) { StoreBrightness(img::kButtonBrightness, value, 0); }

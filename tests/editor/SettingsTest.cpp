@@ -1,0 +1,605 @@
+// The settings page and the five input-kind panels against the simulated
+// hub: what a selection loads and marks, what every choice stores in the
+// image and sends, the range rule's corrections, the page refresh, the live
+// readings, and bad values from the hub.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "device/CKelvane.h"
+#include "editor/Cclutch_panel.h"
+#include "editor/Ccombobox.h"
+#include "editor/Cencoder_panel.h"
+#include "editor/Ckeil_panel.h"
+#include "editor/Crespond_led.h"
+#include "editor/Csetting_panel.h"
+#include "editor/Ct80a_panel.h"
+#include "editor/Hotspots.h"
+#include "editor/Look.h"
+#include "lights/ColorModel.h"
+#include "shell/CCommon.h"
+#include "shell/MyControls.h"
+#include "sim/SimHub.h"
+
+namespace {
+
+constexpr uint8_t kWrite = 18;
+constexpr uint8_t kLedSub = 1, kFunctionSub = 2, kBrightnessSub = 3, kCanSub = 6;
+
+struct Sent {
+  int function, index, code;
+  friend bool operator==(const Sent&, const Sent&) = default;
+  friend std::ostream& operator<<(std::ostream& o, const Sent& s) {
+    return o << "(" << s.function << ", " << s.index << ", " << s.code << ")";
+  }
+};
+
+std::array<Cled_panel*, 3> Editors() {
+  return {&Ckeil_panel::led_panel, &Ct80a_panel::led_panel, &Crespond_led::led_panel};
+}
+
+void SetColour(std::size_t at, uint16_t h, uint8_t s, uint8_t v) {
+  flash.set_u16(at, h);
+  flash.at(at + 2) = s;
+  flash.at(at + 3) = v;
+}
+
+QColor Preview(uint16_t h, uint8_t s, uint8_t v) {
+  const Rgb c = HSVtoRGB(h, s, v);
+  return QColor(c.r, c.g, c.b);
+}
+
+class SettingsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    cwd = QDir::currentPath();
+    QDir::setCurrent(dir.path());  // the colour-slot file is looked for here
+    flash = SKelvane_Flash();
+    hub = std::make_shared<sim::SimHub>();
+    SetHidPort(hub);
+    ASSERT_TRUE(kelvane.GetKelvaneHandle());
+    for (Cled_panel* e : Editors()) {
+      e->is_input = true;
+      e->is_blink = true;
+    }
+    combobox_id = 0;
+
+    window = std::make_unique<QWidget>();
+    window->resize(1200, 700);
+    background = new MyLabel(window.get());
+    background->setGeometry(0, 0, 1200, 700);
+    CCommon::PanelPtrs.fill(nullptr);
+    Add(CCommon::kClutch, clutch);
+    Add(CCommon::kKeil, keil);
+    Add(CCommon::kT80a, t80a);
+    Add(CCommon::kEncoder, encoder);
+    Add(CCommon::kRespondLed, respond);
+    page = std::make_unique<Csetting_panel>();
+    Add(CCommon::kSetting, *page);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    hub->ClearReceived();
+  }
+
+  void TearDown() override {
+    page.reset();
+    window.reset();
+    kelvane.CloseHandle();
+    CCommon::PanelPtrs.fill(nullptr);
+    QDir::setCurrent(cwd);
+  }
+
+  void Add(CCommon::Slot slot, CPanel& panel) {
+    CCommon::PanelPtrs[slot] = &panel;
+    panel.parent = background;
+    panel.Set();
+  }
+
+  void Click(MyLabel* plate) {
+    ASSERT_NE(plate, nullptr);
+    QTest::mouseClick(plate, Qt::LeftButton, {}, plate->rect().center());
+  }
+  void Select(int n) { Click(page->l[static_cast<std::size_t>(n)]); }
+  void Choose(Ccombobox& box, int p) {
+    Click(box.item1.l[0]);
+    ASSERT_TRUE(box.IsOpen());
+    ASSERT_LT(p, static_cast<int>(box.item.size()));
+    Click(box.item[static_cast<std::size_t>(p)]->l[1]);
+  }
+
+  std::vector<::Sent> FunctionsSent() const {
+    std::vector<::Sent> out;
+    for (const HidData_t& f : hub->ReceivedFrames())
+      if (f.command == kWrite && f.sub == kFunctionSub) out.push_back({f.data[1], f.param, f.data[0]});
+    return out;
+  }
+  std::vector<int> Frames(uint8_t sub) const {
+    std::vector<int> out;
+    for (const HidData_t& f : hub->ReceivedFrames())
+      if (f.command == kWrite && f.sub == sub) out.push_back(sub == kCanSub ? f.data[0] : f.param);
+    return out;
+  }
+  static QString Shown(const Ccombobox& box) { return box.item1.l[1]->text(); }
+  static bool Forward(const MyLabel* panel) { return panel && !panel->isHidden(); }
+
+  QTemporaryDir dir;
+  QString cwd;
+  std::shared_ptr<sim::SimHub> hub;
+  std::unique_ptr<QWidget> window;
+  MyLabel* background = nullptr;
+  Cclutch_panel clutch;
+  Ckeil_panel keil;
+  Ct80a_panel t80a;
+  Cencoder_panel encoder;
+  Crespond_led respond;
+  std::unique_ptr<Csetting_panel> page;
+};
+
+// ---- function choices ----
+
+struct ChoiceCase {
+  const char* what;
+  std::function<void()> before;
+  int select;
+  std::function<Ccombobox&()> box;
+  int entry;
+  std::size_t offset;
+  ::Sent sent;
+  const char* shown;
+};
+
+class FunctionChoiceTest : public SettingsTest, public testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(FunctionChoiceTest, StoresTheEntryAndSendsItsFieldCode) {
+  const ChoiceCase& c = GetParam();
+  if (c.before) c.before();
+  Select(c.select);
+  hub->ClearReceived();
+  Ccombobox& box = c.box();
+  Choose(box, c.entry);
+  EXPECT_EQ(flash.at(c.offset), c.entry) << c.what;
+  EXPECT_EQ(FunctionsSent(), std::vector<::Sent>{c.sent}) << c.what;
+  EXPECT_EQ(Shown(box), c.shown) << c.what;
+  EXPECT_FALSE(box.IsOpen()) << c.what << ": the focus went to the page";
+  EXPECT_TRUE(page->base->hasFocus()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, FunctionChoiceTest,
+    testing::Values(
+        ChoiceCase{"toggle 20 upper list", {}, 20, [] () -> Ccombobox& { return Ct80a_panel::combobox_up; }, 5,
+                   204, {5, 20, 0}, "OUT 6"},
+        ChoiceCase{"toggle 20 lower list", {}, 20, [] () -> Ccombobox& { return Ct80a_panel::combobox_down; }, 11,
+                   205, {11, 20, 1}, "OUT 12"},
+        ChoiceCase{"toggle 20 reaction", {}, 20, [] () -> Ccombobox& { return Ct80a_panel::led_combobox; }, 35,
+                   206, {35, 20, 2}, "1st Gear"},
+        ChoiceCase{"button 14 output", {}, 14, [] () -> Ccombobox& { return Ckeil_panel::combobox; }, 11, 132,
+                   {11, 14, 0}, "OUT 12"},
+        ChoiceCase{"button 13 reaction", {}, 13, [] () -> Ccombobox& { return Ckeil_panel::led_combobox; }, 40,
+                   121, {40, 13, 1}, "6th Gear"},
+        ChoiceCase{"trigger LED 33", {}, 33, [] () -> Ccombobox& { return Crespond_led::led_combobox; }, 12, 236,
+                   {12, 33, 0}, "IN 12"},
+        ChoiceCase{"knob 24 analog", {}, 24, [] () -> Ccombobox& { return Cencoder_panel::combobox_an; }, 1, 258,
+                   {1, 24, 0}, "AN2"},
+        ChoiceCase{"knob 23 switch list sends code 0", [] { flash.at(257) = 1; }, 23,
+                   [] () -> Ccombobox& { return Cencoder_panel::combobox_di; }, 1, 256, {1, 23, 0}, "OUT21-28"},
+        ChoiceCase{"left list opened from the right paddle", {}, 22,
+                   [] () -> Ccombobox& { return Cclutch_panel::clutch_left; }, 3, 260, {3, 22, 0}, "OUT 4"},
+        ChoiceCase{"right list opened from the left paddle", {}, 21,
+                   [] () -> Ccombobox& { return Cclutch_panel::clutch_right; }, 7, 261, {7, 21, 1}, "OUT 8"}));
+
+TEST_F(SettingsTest, ReleasingAwayFromAnEntryChoosesNothing) {
+  Select(19);
+  hub->ClearReceived();
+  Ccombobox& box = Ct80a_panel::combobox_up;
+  Click(box.item1.l[0]);
+  MyLabel* entry = box.item[4]->l[0];
+  QTest::mousePress(entry, Qt::LeftButton, {}, QPoint(5, 5));
+  QTest::mouseRelease(entry, Qt::LeftButton, {}, QPoint(5, 500));
+  EXPECT_EQ(flash.at(192), 0);
+  EXPECT_TRUE(FunctionsSent().empty());
+}
+
+TEST_F(SettingsTest, CanBitRateIsSentButNotStored) {
+  flash.at(img::kCanRate) = 0;
+  Choose(page->combobox1, 2);
+  EXPECT_EQ(Shown(page->combobox1), "250k");
+  EXPECT_EQ(Frames(kCanSub), std::vector<int>{2});
+  EXPECT_EQ(flash.at(img::kCanRate), 0);
+  EXPECT_FALSE(page->combobox1.IsOpen());
+  EXPECT_EQ(combobox_id, 0);
+}
+
+// ---- the range rule on selection ----
+
+struct RangeCase {
+  const char* what;
+  std::vector<std::pair<std::size_t, uint8_t>> stored;
+  int select;
+  std::function<Ccombobox&()> box;
+  const char* shown;
+  std::vector<std::pair<std::size_t, uint8_t>> corrected;
+  std::vector<::Sent> sent;
+};
+
+class RangeOnSelectTest : public SettingsTest, public testing::WithParamInterface<RangeCase> {};
+
+TEST_P(RangeOnSelectTest, CorrectsWhatItShows) {
+  const RangeCase& c = GetParam();
+  for (auto [at, v] : c.stored) flash.at(at) = v;
+  Select(c.select);
+  EXPECT_EQ(Shown(c.box()), c.shown) << c.what;
+  for (auto [at, v] : c.corrected) EXPECT_EQ(flash.at(at), v) << c.what << " at " << at;
+  EXPECT_EQ(FunctionsSent(), c.sent) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refreshes, RangeOnSelectTest,
+    testing::Values(
+        RangeCase{"button 3 reaction 200", {{145, 200}}, 15,
+                  [] () -> Ccombobox& { return Ckeil_panel::led_combobox; }, "6th Gear", {{145, 40}}, {{40, 15, 1}}},
+        RangeCase{"toggle 20 with 3, 12, 41", {{204, 3}, {205, 12}, {206, 41}}, 20,
+                  [] () -> Ccombobox& { return Ct80a_panel::combobox_up; }, "OUT 4", {{204, 3}, {205, 11}, {206, 40}},
+                  {{11, 20, 1}, {40, 20, 2}}},
+        RangeCase{"both paddles from the left one", {{260, 12}, {261, 255}}, 21,
+                  [] () -> Ccombobox& { return Cclutch_panel::clutch_right; }, "OUT 12", {{260, 11}, {261, 11}},
+                  {{11, 21, 0}, {11, 22, 0}}},
+        RangeCase{"knob 24 mode 7", {{258, 1}, {259, 7}}, 24,
+                  [] () -> Ccombobox& { return Cencoder_panel::combobox_di; }, "OUT21-28", {{259, 1}}, {{1, 24, 1}}},
+        RangeCase{"trigger LED 31 in range", {{216, 40}}, 31,
+                  [] () -> Ccombobox& { return Crespond_led::led_combobox; }, "6th Gear", {{216, 40}}, {}}));
+
+// ---- LED behaviour ----
+
+struct ChoiceMarkCase {
+  const char* what;
+  int select;
+  std::function<MyLabel*()> option;
+  std::size_t offset;
+  uint8_t stored;
+  ::Sent sent;
+};
+
+class BehaviourTest : public SettingsTest, public testing::WithParamInterface<ChoiceMarkCase> {};
+
+TEST_P(BehaviourTest, StoresAndSendsTheOption) {
+  const ChoiceMarkCase& c = GetParam();
+  Select(c.select);
+  hub->ClearReceived();
+  Click(c.option());
+  EXPECT_EQ(flash.at(c.offset), c.stored) << c.what;
+  EXPECT_EQ(FunctionsSent(), std::vector<::Sent>{c.sent}) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BehaviourTest,
+    testing::Values(
+        ChoiceMarkCase{"Flash for toggle 19", 19, [] { return Ct80a_panel::led_panel.l[9]; }, 195, 1, {1, 19, 3}},
+        ChoiceMarkCase{"Flash mark for trigger LED 32", 32, [] { return Crespond_led::led_panel.l[11]; }, 227, 1,
+                       {1, 32, 1}},
+        ChoiceMarkCase{"On for button 13", 13, [] { return Ckeil_panel::led_panel.l[8]; }, 123, 0, {0, 13, 2}},
+        ChoiceMarkCase{"Lock for button 15", 15, [] { return Ckeil_panel::buttonl[3]; }, 146, 1, {1, 15, 3}},
+        ChoiceMarkCase{"Press mark for button 18", 18, [] { return Ckeil_panel::buttonl[0]; }, 182, 0, {0, 18, 3}},
+        ChoiceMarkCase{"8 Position Switch for knob 23", 23, [] { return Cencoder_panel::l[8]; }, 257, 1,
+                       {1, 23, 1}}));
+
+TEST_F(SettingsTest, LockModeRenamesTheSecondSetAndHidesTheReactionList) {
+  Select(15);
+  Ckeil_panel::led_panel.is_input = true;
+  Click(Ckeil_panel::buttonl[3]);  // "Lock"
+  EXPECT_EQ(Ckeil_panel::led_panel.l[2]->text(), "Enable Reaction");
+  EXPECT_FALSE(Ckeil_panel::led_combobox.IsShown());
+  EXPECT_FALSE(Ckeil_panel::led_panel.l[9]->isHidden());  // "Flash" still chooses how it shows
+  EXPECT_EQ(Ckeil_panel::buttonl[2]->width(), 16);        // the chosen mark
+  EXPECT_EQ(Ckeil_panel::buttonl[0]->width(), 12);
+  Click(Ckeil_panel::buttonl[1]);  // "Press"
+  EXPECT_EQ(Ckeil_panel::led_panel.l[2]->text(), "Trigger Reaction");
+  EXPECT_TRUE(Ckeil_panel::led_combobox.IsShown());
+}
+
+TEST_F(SettingsTest, KnobModeSwitchKeepsTheChannelPosition) {
+  flash.at(258) = 1;
+  Select(24);
+  EXPECT_EQ(Cencoder_panel::l[9]->width(), 16);  // "AN" chosen
+  EXPECT_TRUE(Cencoder_panel::combobox_an.IsShown());
+  EXPECT_FALSE(Cencoder_panel::combobox_di.IsShown());
+  EXPECT_EQ(Shown(Cencoder_panel::combobox_an), "AN2");
+  Click(Cencoder_panel::l[10]);  // "8 Position Switch" mark
+  EXPECT_TRUE(Cencoder_panel::combobox_di.IsShown());
+  EXPECT_FALSE(Cencoder_panel::combobox_an.IsShown());
+  EXPECT_EQ(Shown(Cencoder_panel::combobox_di), "OUT21-28");
+  EXPECT_EQ(Cencoder_panel::combobox_di.item1.l[0]->geometry(), Cencoder_panel::combobox_an.item1.l[0]->geometry());
+}
+
+TEST_F(SettingsTest, SwitchTurnsTheActiveColourOffAndBackOnAtFullValue) {
+  SetColour(152, 120, 80, 37);  // button 3's trigger colour, V at 155
+  Select(15);
+  EXPECT_TRUE(Ckeil_panel::led_panel.SwitchShowsOn());
+  hub->ClearReceived();
+  Click(Ckeil_panel::led_panel.l[5]);
+  EXPECT_EQ(flash.at(155), 0);
+  EXPECT_EQ(page->V, 0);
+  EXPECT_FALSE(Ckeil_panel::led_panel.SwitchShowsOn());
+  Click(Ckeil_panel::led_panel.l[5]);
+  EXPECT_EQ(flash.at(155), 100);
+  EXPECT_EQ(page->V, 100);
+  EXPECT_TRUE(Ckeil_panel::led_panel.SwitchShowsOn());
+  EXPECT_EQ(Frames(kLedSub), (std::vector<int>{2, 2}));
+  EXPECT_EQ(page->color, Preview(120, 80, 100));
+  EXPECT_EQ(page->l[15]->image(), hotspots::ButtonMarker(36, true, page->color));
+}
+
+TEST_F(SettingsTest, SwitchActsOnTheLightingColourOfATriggerLed) {
+  SetColour(228, 300, 50, 0);  // LED 32's lighting colour, off
+  Crespond_led::led_panel.is_input = false;
+  Select(32);
+  EXPECT_FALSE(Crespond_led::led_panel.SwitchShowsOn());
+  Click(Crespond_led::led_panel.l[5]);
+  EXPECT_EQ(flash.at(231), 100);
+  EXPECT_EQ(Frames(kLedSub), std::vector<int>{19});
+  EXPECT_EQ(page->l[28]->backColor(), Preview(300, 50, 100));
+}
+
+TEST_F(SettingsTest, BrightnessSlidersStoreAndSend) {
+  flash.at(img::kLedBrightness) = 100;
+  flash.at(img::kButtonBrightness) = 255;
+  page->UpdateSettings();
+  hub->ClearReceived();
+  Click(page->led_brightness.add);
+  EXPECT_EQ(flash.at(img::kLedBrightness), 101);
+  Click(page->button_brightness.minus);
+  EXPECT_EQ(flash.at(img::kButtonBrightness), 254);
+  Click(page->button_brightness.add);
+  Click(page->button_brightness.add);  // at 255: nothing
+  EXPECT_EQ(flash.at(img::kButtonBrightness), 255);
+  EXPECT_EQ(Frames(kBrightnessSub), (std::vector<int>{1, 0, 0}));
+  page->led_brightness.mouse_down = true;
+  page->led_brightness.DragTo(1000);
+  EXPECT_EQ(flash.at(img::kLedBrightness), 255);
+  EXPECT_EQ(Frames(kBrightnessSub).back(), 1);
+}
+
+// ---- selection and markers ----
+
+TEST_F(SettingsTest, SelectionLoadsTheColourOfTheEditorsSet) {
+  SetColour(124, 200, 60, 0);   // button 13 lighting, off
+  SetColour(128, 30, 90, 75);   // button 13 trigger
+  Ckeil_panel::led_panel.is_input = false;
+  Select(13);
+  EXPECT_EQ(page->index, 13);
+  EXPECT_EQ(page->H, 200);
+  EXPECT_EQ(page->S, 60);
+  EXPECT_EQ(page->V, 0);
+  EXPECT_FALSE(Ckeil_panel::led_panel.SwitchShowsOn());
+  EXPECT_TRUE(Forward(Ckeil_panel::base));
+  EXPECT_FALSE(Ckeil_panel::led_combobox.IsShown());  // "Lighting": no reaction list
+  EXPECT_TRUE(Ckeil_panel::led_panel.l[8]->isHidden());
+
+  hub->ClearReceived();
+  Click(Ckeil_panel::led_panel.l[2]);  // "Trigger Reaction"
+  EXPECT_TRUE(Ckeil_panel::led_panel.is_input);
+  EXPECT_EQ(page->H, 30);
+  EXPECT_EQ(page->V, 75);
+  EXPECT_TRUE(Ckeil_panel::led_panel.SwitchShowsOn());
+  EXPECT_TRUE(Ckeil_panel::led_combobox.IsShown());
+  EXPECT_FALSE(Ckeil_panel::led_panel.l[8]->isHidden());
+  EXPECT_EQ(page->l[13]->image(), hotspots::ButtonMarker(36, true, Preview(30, 90, 75)));
+  const CursorCorner at = CornerOf(30, 90);
+  EXPECT_EQ(Ckeil_panel::led_panel.CursorAt(), at);
+  EXPECT_TRUE(hub->ReceivedFrames().empty());  // switching sets sends nothing
+}
+
+TEST_F(SettingsTest, MarkersFollowTheSelection) {
+  SetColour(208, 10, 100, 100);  // toggle 20 lighting
+  SetColour(212, 250, 100, 100);
+  SetColour(128, 90, 40, 100);   // button 13 trigger
+  Select(20);
+  EXPECT_EQ(page->l[20]->image(), hotspots::ToggleMarker(24, true, Preview(250, 100, 100)));
+  Select(13);
+  EXPECT_EQ(page->l[20]->image(), hotspots::ToggleMarker(24, false, Preview(10, 100, 100)));
+  EXPECT_EQ(page->l[13]->image(), hotspots::ButtonMarker(36, true, Preview(90, 40, 100)));
+  EXPECT_FALSE(Forward(Ct80a_panel::base));
+
+  Select(24);
+  EXPECT_FALSE(page->l[26]->isHidden());
+  EXPECT_EQ(page->l[13]->image(), hotspots::ButtonMarker(36, false, hotspots::ColourAt(flash, 124)));
+  Select(22);  // a paddle: the ring goes, no marker comes
+  EXPECT_TRUE(page->l[26]->isHidden());
+  EXPECT_TRUE(Forward(Cclutch_panel::base));
+
+  SetColour(232, 60, 100, 100);  // LED 32 trigger
+  Select(32);
+  EXPECT_EQ(page->l[28]->backColor(), Preview(60, 100, 100));
+  EXPECT_EQ(page->l[32]->image(), look::Picture("selected_2.png"));
+  Select(31);
+  EXPECT_EQ(page->l[28]->backColor(), hotspots::ColourAt(flash, 228));
+  EXPECT_EQ(page->l[32]->image(), look::Picture("unselected_2.png"));
+}
+
+TEST_F(SettingsTest, ClosingAPanelKeepsTheSelection) {
+  Select(16);
+  const QImage marked = page->l[16]->image();
+  Click(Ckeil_panel::l[5]);  // "Save"
+  EXPECT_FALSE(Forward(Ckeil_panel::base));
+  EXPECT_EQ(page->index, 16);
+  EXPECT_EQ(page->l[16]->image(), marked);
+  Select(17);
+  Click(Ckeil_panel::l[1]);  // back icon
+  EXPECT_EQ(page->l[16]->image(), hotspots::ButtonMarker(36, false, hotspots::ColourAt(flash, 172)));
+  EXPECT_TRUE(hub->ReceivedFrames().empty());
+}
+
+TEST_F(SettingsTest, OpeningTheRpmEditorUnmarksTheInput) {
+  Select(14);
+  Select(46);
+  EXPECT_EQ(page->index, 46);
+  EXPECT_EQ(page->l[14]->image(), hotspots::ButtonMarker(36, false, hotspots::ColourAt(flash, 136)));
+  EXPECT_FALSE(Forward(Ckeil_panel::base));
+}
+
+TEST_F(SettingsTest, GearOpensTheLockPanel) {
+  int shown = 0;
+  page->show_lock = [&] { ++shown; };
+  Click(page->l[52]);
+  Click(page->l[51]);
+  EXPECT_EQ(shown, 2);
+}
+
+TEST_F(SettingsTest, HelpPageOpensALocalFileOrSaysItIsMissing) {
+  QUrl opened;
+  page->open_url = [&](const QUrl& url) {
+    opened = url;
+    return true;
+  };
+  const QString help = dir.filePath("guide page.htm");
+  page->help_page = help;
+  Click(page->l[3]);
+  EXPECT_TRUE(opened.isEmpty());
+  auto boxes = window->findChildren<QMessageBox*>();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0]->text().contains("missing")) << boxes[0]->text().toStdString();
+  EXPECT_TRUE(boxes[0]->isVisible());  // shown without blocking this test
+  delete boxes[0];
+
+  QFile f(help);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  Click(page->l[8]);
+  EXPECT_EQ(opened, QUrl::fromLocalFile(help));
+  EXPECT_TRUE(opened.isLocalFile());
+  EXPECT_TRUE(window->findChildren<QMessageBox*>().isEmpty());
+}
+
+// ---- the page refresh ----
+
+TEST_F(SettingsTest, RefreshCorrectsTheBitRateAndShowsTheUser) {
+  flash.at(img::kCanRate) = 7;
+  const char name[] = "Team Nord";
+  std::memcpy(flash.bytes() + img::kUserName, name, sizeof name);
+  flash.at(img::kLedBrightness) = 153;
+  SetColour(124, 0, 100, 100);
+  page->UpdateSettings();
+  EXPECT_EQ(flash.at(img::kCanRate), 4);
+  EXPECT_EQ(Shown(page->combobox1), "100k");
+  EXPECT_EQ(page->l[1]->text(), "User ID: Team Nord");
+  EXPECT_EQ(page->led_brightness.value, 153);
+  EXPECT_EQ(page->l[13]->image(), hotspots::ButtonMarker(36, false, Preview(0, 100, 100)));
+  EXPECT_TRUE(hub->ReceivedFrames().empty());
+}
+
+TEST_F(SettingsTest, RefreshWhileSelectedShowsWhatWasRead) {
+  Select(19);
+  flash.at(192) = 7;
+  SetColour(200, 45, 100, 100);
+  page->UpdateSettings();
+  EXPECT_EQ(Shown(Ct80a_panel::combobox_up), "OUT 8");
+  EXPECT_EQ(page->H, 45);
+  EXPECT_EQ(page->l[19]->image(), hotspots::ToggleMarker(24, true, Preview(45, 100, 100)));
+  EXPECT_TRUE(Forward(Ct80a_panel::base));
+
+  Click(Ct80a_panel::l[1]);  // closed panels stay closed
+  page->UpdateSettings();
+  EXPECT_FALSE(Forward(Ct80a_panel::base));
+  EXPECT_EQ(page->l[19]->image(), hotspots::ToggleMarker(24, true, Preview(45, 100, 100)));
+}
+
+// ---- live readings ----
+
+struct KnobCase {
+  int32_t level;
+  const char* volts;
+};
+
+class KnobVoltageTest : public SettingsTest, public testing::WithParamInterface<KnobCase> {};
+
+TEST_P(KnobVoltageTest, FiveVoltsPer128) {
+  std::array<int32_t, kLiveEntries> live{};
+  live[12] = 7;
+  live[13] = GetParam().level;
+  flash.at(256) = 0;
+  page->UpdateData(live.data());
+  EXPECT_EQ(page->l[42]->text(), GetParam().volts);
+  EXPECT_EQ(page->l[41]->text(), "7");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, KnobVoltageTest,
+                         testing::Values(KnobCase{128, "5.00V"}, KnobCase{64, "2.50V"}, KnobCase{255, "9.96V"},
+                                         KnobCase{1, "0.04V"}, KnobCase{0, "0.00V"}));
+
+TEST_F(SettingsTest, KnobsReadTheirGroupAndEngineSpeedIsRightAligned) {
+  std::array<int32_t, kLiveEntries> live{};
+  live[12] = 3;
+  live[13] = 64;
+  live[14] = 9;
+  live[15] = 128;
+  live[56] = 88;
+  live[57] = 2;
+  flash.at(256) = 0;
+  flash.at(258) = 1;
+  page->UpdateData(live.data());
+  EXPECT_EQ(page->l[41]->text(), "3");
+  EXPECT_EQ(page->l[42]->text(), "2.50V");
+  EXPECT_EQ(page->l[43]->text(), "9");
+  EXPECT_EQ(page->l[44]->text(), "5.00V");
+  EXPECT_EQ(page->l[45]->text(), "600");
+  EXPECT_EQ(page->l[45]->x() + page->l[45]->width(), 1180);
+}
+
+// ---- bad values and an absent hub ----
+
+TEST_F(SettingsTest, HoldAndEffectBytesBeyondOneShowAsLockAndFlash) {
+  flash.at(120 + 12 * 4 + 2) = 7;    // button 17 hold
+  flash.at(120 + 12 * 4 + 3) = 200;  // button 17 effect
+  SetColour(120 + 12 * 4 + 8, 500, 150, 250);  // hue, saturation and value beyond their ranges
+  Select(17);
+  EXPECT_EQ(Ckeil_panel::buttonl[2]->width(), 16);  // "Lock"
+  EXPECT_EQ(Ckeil_panel::led_panel.l[11]->width(), 16);  // "Flash"
+  EXPECT_EQ(flash.at(170), 7);
+  EXPECT_EQ(flash.at(171), 200);
+  EXPECT_TRUE(FunctionsSent().empty());
+  flash.at(img::kLedBrightness) = 10;  // below the slider's minimum
+  page->UpdateSettings();
+  EXPECT_EQ(page->led_brightness.value, 10);
+}
+
+TEST_F(SettingsTest, NothingBreaksWhileTheHubIsAbsent) {
+  hub->Unplug();
+  kelvane.CloseHandle();
+  Select(20);
+  Choose(Ct80a_panel::combobox_up, 3);
+  Click(Ct80a_panel::led_panel.l[9]);
+  Click(Ct80a_panel::led_panel.l[5]);
+  Select(15);
+  Click(Ckeil_panel::buttonl[3]);
+  Select(23);
+  Choose(Cencoder_panel::combobox_an, 1);
+  Choose(page->combobox1, 1);
+  Click(page->led_brightness.add);
+  page->UpdateSettings();
+  // The image keeps every edit; the next connection's full read replaces it.
+  EXPECT_EQ(flash.at(204), 3);
+  EXPECT_EQ(flash.at(207), 1);
+  EXPECT_EQ(flash.at(146), 1);
+  EXPECT_EQ(flash.at(256), 1);
+  EXPECT_TRUE(hub->ReceivedFrames().empty());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
