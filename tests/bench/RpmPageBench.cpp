@@ -1,0 +1,164 @@
+// The RPM light map page on the interface thread, against the simulated hub:
+//  - "Done": the time from the click until the last report is written,
+//    divided by the eight 10 ms pauses it must make (goal: at most 1.1);
+//  - painting the full 10 x 9 rectangle by dragging: one pointer move, with
+//    the repaint it causes, over the grid (the selection spans the whole map
+//    on every other move) and over the wheel (all 90 lamps recoloured).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "device/CKelvane.h"
+#include "lights/Crpm_panel.h"
+#include "shell/MyControls.h"
+#include "sim/SimHub.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void Mouse(QWidget* w, QEvent::Type type, QPointF local, Qt::MouseButton button, Qt::MouseButtons held) {
+  QMouseEvent e(type, local, w->mapToGlobal(local), button, held, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+// The page on a main-window-sized plate, connected to a demo hub.
+struct Page {
+  Page() {
+    hub = std::make_shared<sim::SimHub>();
+    hub->FillDemoConfiguration();
+    SetHidPort(hub);
+    ok = kelvane.GetKelvaneHandle();
+    for (int p = 0; ok && p < 7; ++p) ok = kelvane.GetRpm(p);
+    ok = ok && kelvane.GetRpmInterval();
+    window.resize(1200, 700);
+    background = new MyLabel(&window);
+    background->setGeometry(0, 0, 1200, 700);
+    page.parent = background;
+    page.Set();
+    page.Translate();
+    Crpm_panel::UpdateSettings();
+    page.Show();
+    window.show();
+    QApplication::processEvents();
+  }
+  ~Page() {
+    kelvane.CloseHandle();
+    SetHidPort(nullptr);
+  }
+
+  void Percentiles(benchmark::State& state, std::vector<double>& v, const char* unit) {
+    std::sort(v.begin(), v.end());
+    if (v.empty()) return;
+    state.counters[std::string("median_") + unit] = v[v.size() / 2];
+    state.counters[std::string("p99_") + unit] = v[std::min(v.size() - 1, v.size() * 99 / 100)];
+    state.counters[std::string("max_") + unit] = v.back();
+  }
+
+  std::shared_ptr<sim::SimHub> hub;
+  bool ok = false;
+  QWidget window;
+  MyLabel* background = nullptr;
+  Crpm_panel page;
+};
+
+void BM_RpmDone(benchmark::State& state) {
+  Page p;
+  if (!p.ok) {
+    state.SkipWithError("the simulated hub was not found");
+    return;
+  }
+  MyLabel* done = p.page.l[12];
+  const QPointF at(done->width() / 2.0, done->height() / 2.0);
+  const double budget_ms = Crpm_panel::kMapPages * Crpm_panel::kPagePauseMs;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    state.PauseTiming();
+    p.page.Show();
+    QApplication::processEvents();
+    p.hub->ClearReceived();
+    state.ResumeTiming();
+
+    const Clock::time_point t0 = Clock::now();
+    Mouse(done, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    Mouse(done, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    const Clock::time_point t1 = Clock::now();  // the handler returns after its last write
+    ratios.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count() / budget_ms);
+
+    state.PauseTiming();
+    if (p.hub->Received().size() != 9) state.SkipWithError("Done did not send nine reports");
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  p.Percentiles(state, ratios, "ratio");
+}
+BENCHMARK(BM_RpmDone)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+void BM_RpmGridDrag(benchmark::State& state) {
+  Page p;
+  Cmap& map = p.page.map;
+  // A press on cell (0, 0); moves reach the pressed frame, alternately over
+  // (8, 9) and back over (0, 0).
+  MyLabel* pressed = map.lbase[0];
+  Mouse(pressed, QEvent::MouseButtonPress, {15, 15}, Qt::LeftButton, Qt::LeftButton);
+  const QPointF far(8 * 45 + 15, 9 * 40 + 15);
+  const QPointF near(15, 15);
+  std::vector<double> micros;
+  int step = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    Mouse(pressed, QEvent::MouseMove, step++ % 2 == 0 ? far : near, Qt::NoButton, Qt::LeftButton);
+    QApplication::processEvents();  // the frames' repaint
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  }
+  Mouse(pressed, QEvent::MouseButtonRelease, far, Qt::LeftButton, Qt::NoButton);
+  p.Percentiles(state, micros, "us");
+}
+BENCHMARK(BM_RpmGridDrag)->Iterations(4000)->Unit(benchmark::kMicrosecond);
+
+void BM_RpmWheelDragFullMap(benchmark::State& state) {
+  Page p;
+  // The whole map selected, then a drag round the wheel: every move gives
+  // all 90 cells a new colour.
+  MyLabel* first = p.page.map.lbase[0];
+  Mouse(first, QEvent::MouseButtonPress, {15, 15}, Qt::LeftButton, Qt::LeftButton);
+  const QPointF over_last(8 * 45 + 15, 9 * 40 + 15);
+  Mouse(first, QEvent::MouseMove, over_last, Qt::NoButton, Qt::LeftButton);
+  Mouse(first, QEvent::MouseButtonRelease, over_last, Qt::LeftButton, Qt::NoButton);
+  QApplication::processEvents();
+
+  MyLabel* wheel = p.page.led_panel.l[6];
+  Mouse(wheel, QEvent::MouseButtonPress, {86, 86}, Qt::LeftButton, Qt::LeftButton);
+  std::vector<double> micros;
+  int step = 0;
+  for (auto _ : state) {
+    const double a = (step++ % 360) * 3.14159265 / 180;
+    const QPointF at(86 + 60 * std::cos(a), 86 - 60 * std::sin(a));
+    const Clock::time_point t0 = Clock::now();
+    Mouse(wheel, QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+    QApplication::processEvents();  // the cursor and the 90 lamps
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+  }
+  Mouse(wheel, QEvent::MouseButtonRelease, {86, 86}, Qt::LeftButton, Qt::NoButton);
+  p.Percentiles(state, micros, "us");
+}
+BENCHMARK(BM_RpmWheelDragFullMap)->Iterations(4000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
