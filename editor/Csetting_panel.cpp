@@ -200,11 +200,10 @@ void Csetting_panel::BuildColumn() {
   l[40] = frame::Text(base, QStringLiteral("RPM"), {kColumn, 534}, 10.5, false, kGrey);
   for (int i : {41, 43, 45}) l[i] = frame::Text(base, QStringLiteral("0"), {}, 10.5);
   for (int i : {42, 44}) l[i] = frame::Text(base, QStringLiteral("0.00V"), {}, 10.5);
-  l[41]->move(950, 478);
-  l[42]->move(1060, 478);
-  l[43]->move(950, 506);
-  l[44]->move(1060, 506);
-  l[45]->move(kColumnRight - l[45]->width(), 534);
+  // Readings in one column, voltages and engine speed right-aligned.
+  l[41]->move(960, 478);
+  l[43]->move(960, 506);
+  for (int i : {42, 44, 45}) l[i]->move(kColumnRight - l[i]->width(), i == 42 ? 478 : i == 44 ? 506 : 534);
 }
 
 void Csetting_panel::BuildButtons() {
@@ -351,6 +350,7 @@ void Csetting_panel::UpdateData(const int32_t* data) {
     const bool second = flash.at(channel) != 0;
     l[reading]->setText(QString::number(second ? data[14] : data[12]));
     l[voltage]->setText(QString::number(second ? b : a, 'f', 2) + QStringLiteral("V"));
+    l[voltage]->move(kColumnRight - l[voltage]->width(), l[voltage]->y());
   };
   show(41, 42, img::kKnobs);
   show(43, 44, img::kKnobs + 2);
@@ -364,6 +364,27 @@ void Csetting_panel::UpdateData(const int32_t* data) {
 void Csetting_panel::SendPanelsBack() {
   for (MyLabel* p : InputPanels()) frame::SendBack(p);
   frame::SendBack(NamesPage());
+  ShowColumn(true);
+}
+
+void Csetting_panel::BringPanelForward(MyLabel* panel) {
+  for (MyLabel* p : InputPanels())
+    if (p != panel) frame::SendBack(p);
+  ShowColumn(false);
+  frame::BringForward(panel);
+}
+
+void Csetting_panel::ShowColumn(bool on) {
+  for (int i : {5, 6, 7, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45})
+    if (l[i]) l[i]->setVisible(on);
+  combobox1.SetVisible(on);
+  for (Clight_board* board : {&output_board, &input_board}) {
+    for (MyLabel* lamp : board->l)
+      if (lamp) lamp->setVisible(on);
+    for (MyLabel* number : board->ltext)
+      if (number) number->setVisible(on);
+  }
+  if (motec_hub.base) motec_hub.base->setVisible(on);
 }
 
 void Csetting_panel::OnBack2Setting(MyLabel* sender, QMouseEvent* e) {

@@ -117,6 +117,11 @@ class Csetting_panel : public QObject, public CPanel {
   void PaintSelected(int n, const QColor& c);
   void FocusPage();
   void SendPanelsBack();
+  // One input-kind panel forward, the others back; the column under it hides.
+  void BringPanelForward(MyLabel* panel);
+  // The right-hand column: hidden while a panel covers it, so that none of it
+  // shows around the panel's edges.
+  void ShowColumn(bool on);
   void RefreshPanelOf(int n);
   void StoreBrightness(std::size_t offset, int value, int8_t mode);
 };

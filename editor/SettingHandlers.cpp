@@ -35,13 +35,6 @@ int NameValue(const MyLabel* sender, int largest) {
   return ok && v >= 0 && v <= largest ? v : -1;
 }
 
-void BringForward(MyLabel* panel) {
-  for (MyLabel* p : {Cclutch_panel::base, Ckeil_panel::base, Ct80a_panel::base, Cencoder_panel::base,
-                     Crespond_led::base})
-    if (p != panel) frame::SendBack(p);
-  frame::BringForward(panel);
-}
-
 }  // namespace
 
 // ---- markers ----
@@ -126,18 +119,18 @@ void Csetting_panel::Select(int n, bool bring_forward) {
   const auto colour_input = [&](Cled_panel& editor, MyLabel* panel) {
     LoadActiveColour(editor);
     PaintSelected(n, color);
-    if (bring_forward) BringForward(panel);
+    if (bring_forward) BringPanelForward(panel);
     editor.ClearSlotSelection();
   };
   switch (inputs::KindOf(n)) {
     case Kind::kPaddle:
       Cclutch_panel::UpdateSettings();
-      if (bring_forward) BringForward(Cclutch_panel::base);
+      if (bring_forward) BringPanelForward(Cclutch_panel::base);
       break;
     case Kind::kKnob:
       l[n + 2]->show();
       Cencoder_panel::UpdateSettings(r);
-      if (bring_forward) BringForward(Cencoder_panel::base);
+      if (bring_forward) BringPanelForward(Cencoder_panel::base);
       break;
     case Kind::kButton:
       Ckeil_panel::UpdateSettings(r);

@@ -430,8 +430,11 @@ TEST_F(SettingsTest, MarkersFollowTheSelection) {
 TEST_F(SettingsTest, ClosingAPanelKeepsTheSelection) {
   Select(16);
   const QImage marked = page->l[16]->image();
+  EXPECT_TRUE(page->l[5]->isHidden());  // the column under the panel
   Click(Ckeil_panel::l[5]);  // "Save"
   EXPECT_FALSE(Forward(Ckeil_panel::base));
+  EXPECT_FALSE(page->l[5]->isHidden());
+  EXPECT_FALSE(page->output_board.l[0]->isHidden());
   EXPECT_EQ(page->index, 16);
   EXPECT_EQ(page->l[16]->image(), marked);
   Select(17);
@@ -584,6 +587,7 @@ TEST_F(SettingsTest, NothingBreaksWhileTheHubIsAbsent) {
   Click(Ckeil_panel::buttonl[3]);
   Select(23);
   Choose(Cencoder_panel::combobox_an, 1);
+  Click(Cencoder_panel::l[2]);  // "Save" uncovers the column
   Choose(page->combobox1, 1);
   Click(page->led_brightness.add);
   page->UpdateSettings();
