@@ -1,12 +1,16 @@
 // The studio with the simulated hub in place of the real one.
 //
-//   kelvane-demo [--firmware RELEASE] [--unplugged]
+//   kelvane-demo [--firmware RELEASE] [--unplugged] [--status-rate N] [--still]
 //
 // --firmware (or KELVANE_DEMO_FIRMWARE) starts the hub on another release,
 // such as 0x0200, to show the forced update; the demo then supplies a made-up
 // firmware file of its own unless files/can_1.bin is beside the program.
 // --unplugged starts with the hub unplugged. F5 unplugs and plugs the hub.
-#include <QDir>
+// --status-rate sets the hub's status reports per second (200), --still
+// keeps their values unchanged. With KELVANE_DEMO_TIMING set, the demo
+// prints the wall-clock time of the window's first painted frame and its
+// peak memory then, for start-up measurements.
+#include <QEvent>
 #include <QFile>
 #include <QShortcut>
 #include <QTemporaryDir>
@@ -16,10 +20,12 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
 #include "device/CKelvane.h"
+#include "shell/MyControls.h"
 #include "shell/Resources.h"
 #include "shell/Studio.h"
 #include "sim/SimHub.h"
@@ -46,11 +52,37 @@ std::string WriteDemoFirmware(const QString& dir) {
   return path.toStdString();
 }
 
+// Prints the first frame's time and the peak memory, once.
+class FirstFrame : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Paint && !done_) {
+      done_ = true;
+      const auto now = std::chrono::system_clock::now().time_since_epoch();
+      rusage usage{};
+      getrusage(RUSAGE_SELF, &usage);
+      std::printf("first-frame-epoch-ns %lld peak-rss-kb %ld\n",
+                  static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+                  usage.ru_maxrss);
+      std::fflush(stdout);
+    }
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  bool done_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::optional<uint16_t> release = ParseRelease(std::getenv("KELVANE_DEMO_FIRMWARE"));
   bool unplugged = false;
+  bool still = false;
+  double status_rate = 200;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--firmware") == 0 && i + 1 < argc) {
       release = ParseRelease(argv[++i]);
@@ -60,16 +92,24 @@ int main(int argc, char** argv) {
       }
     } else if (std::strcmp(argv[i], "--unplugged") == 0) {
       unplugged = true;
+    } else if (std::strcmp(argv[i], "--still") == 0) {
+      still = true;
+    } else if (std::strcmp(argv[i], "--status-rate") == 0 && i + 1 < argc) {
+      status_rate = std::strtod(argv[++i], nullptr);
+      if (!(status_rate >= 0 && status_rate <= 100000)) {
+        std::fprintf(stderr, "kelvane-demo: --status-rate takes reports per second, 0 to 100000\n");
+        return 2;
+      }
     } else if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: kelvane-demo [--firmware RELEASE] [--unplugged]\n");
+      std::printf("usage: kelvane-demo [--firmware RELEASE] [--unplugged] [--status-rate N] [--still]\n");
       return 0;
     }
   }
 
   auto hub = std::make_shared<sim::SimHub>(release.value_or(sim::kFirmwareRelease));
   hub->FillDemoConfiguration();
-  hub->SetLively(true);
-  hub->SetStatusRate(200);
+  hub->SetLively(!still);
+  hub->SetStatusRate(status_rate);
   hub->SetRestartDelay(std::chrono::milliseconds(1500));
   hub->SetUpdatedRelease(sim::kFirmwareRelease);
   if (unplugged) hub->Unplug();
@@ -87,6 +127,8 @@ int main(int argc, char** argv) {
     options.firmware.restart_wait_ms = 2000;  // the simulated hub is back after 1.5 s
   };
   setup.window_ready = [&](Kelvane& window) {
+    if (std::getenv("KELVANE_DEMO_TIMING"))
+      window.background->installEventFilter(new FirstFrame(&window));
     auto* toggle = new QShortcut(QKeySequence(Qt::Key_F5), &window);
     QObject::connect(toggle, &QShortcut::activated, &window, [hub] {
       if (hub->plugged()) hub->Unplug(); else hub->Plug();
