@@ -6,13 +6,19 @@
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QWidget>
+#include <chrono>
 #include <cstring>
+#include <functional>
 
 #include "device/CKelvane.h"
 #include "lights/AnsiCodec.h"
 #include "lights/Cname_panel.h"
 #include "lights/NameStrings.h"
+#include "editor/Ckeil_panel.h"
+#include "editor/Csetting_panel.h"
+#include "shell/Kelvane.h"
 #include "shell/MyControls.h"
+#include "sim/SimHub.h"
 
 namespace {
 
@@ -241,6 +247,139 @@ INSTANTIATE_TEST_SUITE_P(
         // The same bytes read in another code page come out garbled, as on the PC.
         LoadCase{"OtherCodePage", "\xb7\xbd", 1252, QStringLiteral("·½"), "\xb7\xbd"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+
+// ---- with the settings page and the hub ----
+
+// The studio's window over the program's link and a simulated hub.
+class NamesWithHubTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    flash = SKelvane_Flash();
+    ansi::SetAnsiCodePage(936);
+    hub = std::make_shared<sim::SimHub>();
+    hub->FillDemoConfiguration();
+    hub->MutateConfiguration([](SKelvane_Flash& c) {
+      const std::string gbk = "\xb7\xbd\xcf\xf2\xc5\xcc";  // 方向盘
+      std::memset(c.bytes() + img::NameOffset(2), 0, img::kTextLength);
+      std::memcpy(c.bytes() + img::NameOffset(2), gbk.data(), gbk.size());
+    });
+    hub->SetStatusRate(1000);
+    SetHidPort(hub);
+    kelvane.connected.store(0);
+    kelvane.needs_full_read.store(1);
+    KelvaneOptions o;
+    o.start_worker = false;
+    o.stop_companion = [] {};
+    window = std::make_unique<Kelvane>(QStringList{}, std::move(o));
+    WireNamesPage(window->name_panel, window->setting_panel);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(PassUntil([&] { return page().output_str.value(0) == QStringLiteral("OUT1 Radio"); }));
+    hub->ClearReceived();
+  }
+  void TearDown() override {
+    window.reset();
+    kelvane.CloseHandle();
+    kelvane.connected.store(0);
+    SetHidPort(nullptr);
+    ansi::SetAnsiCodePage(0);
+  }
+  bool PassUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+      window->RunPass();
+      if (done()) return true;
+    }
+    return false;
+  }
+  Csetting_panel& page() { return window->setting_panel; }
+  Cname_panel& names() { return window->name_panel; }
+  void Click(MyLabel* l) { QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(5, 5)); }
+  // Field indices of the SetName reports the hub received, in order.
+  std::vector<int> NamesSent() const {
+    std::vector<int> out;
+    for (const HidData_t& f : hub->ReceivedFrames())
+      if (f.command == 18 && f.sub == 5) out.push_back(f.value_b);
+    return out;
+  }
+  static std::vector<int> AllFields() {
+    std::vector<int> v(kNameCount);
+    for (int i = 0; i < kNameCount; ++i) v[i] = i;
+    return v;
+  }
+
+  std::shared_ptr<sim::SimHub> hub;
+  std::unique_ptr<Kelvane> window;
+};
+
+TEST_F(NamesWithHubTest, ListsShowTheNamesAfterAFullRead) {
+  EXPECT_EQ(page().output_str[1], QStringLiteral("OUT2 Pit Limiter"));
+  EXPECT_EQ(page().output_str[2], QStringLiteral("OUT3 方向盘"));
+  EXPECT_EQ(page().output_str[11], QStringLiteral("OUT12 "));
+  EXPECT_EQ(page().motec_str[0], QStringLiteral("Off"));
+  EXPECT_EQ(page().motec_str[1], QStringLiteral("IN1 Oil Pressure"));
+  EXPECT_EQ(page().motec_str[12], QStringLiteral("IN12 "));
+  EXPECT_EQ(page().motec_str[13], QStringLiteral("Launch Control Enabled"));
+  EXPECT_EQ(page().motec_str.size(), 41);
+  EXPECT_EQ(page().en_an_str, (QStringList{"AN1 Brake Bias", "AN2 Traction"}));
+  EXPECT_EQ(page().en_di_str, (QStringList{"OUT13-20 TC Map", "OUT21-28 Engine Map"}));
+  // The drop-downs got them too.
+  ASSERT_EQ(Ckeil_panel::combobox.item.size(), 12u);
+  EXPECT_EQ(Ckeil_panel::combobox.item[2]->text, QStringLiteral("OUT3 方向盘"));
+  EXPECT_EQ(Ckeil_panel::led_combobox.item[1]->text, QStringLiteral("IN1 Oil Pressure"));
+  // The page shows them; loading sends nothing.
+  EXPECT_EQ(names().textbox[2]->text(), QStringLiteral("方向盘"));
+  EXPECT_TRUE(NamesSent().empty());
+}
+
+TEST_F(NamesWithHubTest, ClearThenDoneErasesAllTwentyEightInTheHub) {
+  Click(page().l[4]);  // "Edit Function Menu"
+  ASSERT_TRUE(names().base->isVisible());
+  Click(names().buttonl[0]);
+  Click(names().buttonl[2]);
+  EXPECT_FALSE(names().base->isVisible());
+  EXPECT_EQ(NamesSent(), AllFields());
+  const SKelvane_Flash hub_config = hub->Configuration();
+  for (int i = 0; i < kNameCount; ++i) {
+    SCOPED_TRACE(i);
+    for (std::size_t b = 0; b < img::kTextLength; ++b) {
+      ASSERT_EQ(hub_config.at(img::NameOffset(i) + b), 0);
+      ASSERT_EQ(flash.at(img::NameOffset(i) + b), 0);
+    }
+  }
+  EXPECT_EQ(page().output_str[0], QStringLiteral("OUT1 "));
+  EXPECT_EQ(page().motec_str[1], QStringLiteral("IN1 "));
+  EXPECT_EQ(page().en_di_str[1], QStringLiteral("OUT21-28 "));
+  EXPECT_EQ(Ckeil_panel::combobox.item[0]->text, QStringLiteral("OUT1 "));
+}
+
+TEST_F(NamesWithHubTest, DoubleByteNameReachesTheHubAndTheLists) {
+  Click(page().l[4]);
+  names().textbox[13]->setFocus();
+  names().textbox[13]->clear();
+  Commit(names().textbox[13], Repeat(QStringLiteral("方"), 20));
+  QTest::keyClick(names().textbox[13], Qt::Key_Return);
+  Click(names().buttonl[5]);  // the caption is part of the button
+  EXPECT_EQ(NamesSent(), AllFields());
+  std::string want;
+  for (int k = 0; k < 20; ++k) want += "\xb7\xbd";
+  want.append(10, '\0');
+  const SKelvane_Flash hub_config = hub->Configuration();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(hub_config.bytes()) + img::NameOffset(13), 50), want);
+  EXPECT_EQ(page().motec_str[2], QStringLiteral("IN2 ") + Repeat(QStringLiteral("方"), 20));
+  // Untouched names went out unchanged.
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(hub_config.bytes()) + img::NameOffset(0), 6),
+            std::string("Radio\0", 6));
+}
+
+TEST_F(NamesWithHubTest, WiringTwiceSendsTheNamesOnce) {
+  WireNamesPage(names(), page());
+  Click(page().l[4]);
+  Click(names().buttonl[2]);
+  EXPECT_EQ(NamesSent(), AllFields());
+}
 
 }  // namespace
 

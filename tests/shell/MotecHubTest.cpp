@@ -5,10 +5,12 @@
 #include <QTest>
 #include <QWidget>
 #include <array>
+#include <chrono>
 
 #include "device/CKelvane.h"
 #include "shell/Cmotec_hub.h"
 #include "shell/Cmotec_panel.h"
+#include "shell/Kelvane.h"
 #include "shell/MyControls.h"
 #include "sim/SimHub.h"
 
@@ -343,6 +345,48 @@ TEST_F(MotecPanelTest, LargeIdFromTheHubIsKeptUnlessEdited) {
 TEST_F(MotecPanelTest, BackButtonHidesThePanel) {
   Press(panel.limage[1]);
   EXPECT_FALSE(panel.base->isVisible());
+}
+
+// ---- after a full read, in the studio's window ----
+
+TEST(MotecAfterFullRead, BoxAndEntryShowWhatTheHubHolds) {
+  flash = SKelvane_Flash();
+  motec_temp.fill(0);
+  auto hub = std::make_shared<sim::SimHub>();
+  hub->FillDemoConfiguration();
+  hub->MutateConfiguration([](SKelvane_Flash& c) {
+    c.at(img::kMotecMode) = 1;
+    c.set_u16(img::kMotecCanId, 512);
+  });
+  hub->SetStatusRate(1000);
+  hub->SetLive(motec::kFirstLiveEntry + 21, 1);  // neutral gear
+  SetHidPort(hub);
+  kelvane.connected.store(0);
+  kelvane.needs_full_read.store(1);
+  {
+    KelvaneOptions o;
+    o.start_worker = false;
+    o.stop_companion = [] {};
+    Kelvane window(QStringList{}, std::move(o));
+    window.show();
+    Cmotec_hub& box = window.setting_panel.motec_hub;
+    EXPECT_EQ(box.shown(), MotecMode::kGeneral);  // before the read
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end && window.motec_panel.textbox->text() != QStringLiteral("512"))
+      window.RunPass();
+    EXPECT_EQ(window.motec_panel.textbox->text(), QStringLiteral("512"));
+    EXPECT_EQ(box.shown(), MotecMode::kMotec);
+    EXPECT_TRUE(box.motec_base->isVisible());
+    // The live states arrive with the status reports.
+    for (int k = 0; k < 20 && window.motec_panel.lresult[21]->isHidden(); ++k) window.RunPass();
+    EXPECT_FALSE(window.motec_panel.lresult[21]->isHidden());
+    // The title bar opens the panel in front.
+    QTest::mousePress(box.limage[1], Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(window.motec_panel.base->isVisible());
+  }
+  kelvane.CloseHandle();
+  kelvane.connected.store(0);
+  SetHidPort(nullptr);
 }
 
 }  // namespace
