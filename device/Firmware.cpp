@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -94,8 +95,10 @@ std::string MakeFirmwareImage(const std::vector<uint8_t>& file, FirmwareImage& i
 }
 
 std::string LoadFirmwareImage(const std::string& path, FirmwareImage& image) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return "The firmware file " + path + " is missing.";
   std::ifstream in(path, std::ios::binary);
-  if (!in) return "The firmware file " + path + " cannot be opened.";
+  if (!in || std::filesystem::is_directory(path, ec)) return "The firmware file " + path + " cannot be opened.";
   std::vector<uint8_t> file;
   // One byte past the limit is enough to know the file is too large.
   char chunk[4096];

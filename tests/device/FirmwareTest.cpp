@@ -230,15 +230,17 @@ TEST_F(FirmwareTest, NotConnectedSendsNothing) {
 
 struct RefusedCase {
   const char* name;
-  long long size;  // -1: no file
+  long long size;  // -1: no file, -2: a folder in its place
 };
 
 class FirmwareRefused : public FirmwareTest, public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(FirmwareRefused, NothingIsSentAndTheCompanionIsLeftAlone) {
   const RefusedCase c = GetParam();
-  options.file_path = c.size < 0 ? (dir / "absent.bin").string()
-                                 : WriteFile(Pattern(static_cast<std::size_t>(c.size)));
+  if (c.size == -2) fs::create_directories(dir / "can_1.bin");
+  options.file_path = c.size == -1   ? (dir / "absent.bin").string()
+                      : c.size == -2 ? (dir / "can_1.bin").string()
+                                     : WriteFile(Pattern(static_cast<std::size_t>(c.size)));
   const FirmwareResult r = Run();
   EXPECT_EQ(r.outcome, FirmwareOutcome::kRefused);
   EXPECT_FALSE(r.message.empty());
@@ -248,7 +250,8 @@ TEST_P(FirmwareRefused, NothingIsSentAndTheCompanionIsLeftAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, FirmwareRefused,
-                         ::testing::Values(RefusedCase{"Missing", -1}, RefusedCase{"Empty", 0},
+                         ::testing::Values(RefusedCase{"Missing", -1}, RefusedCase{"Unreadable", -2},
+                                           RefusedCase{"Empty", 0},
                                            RefusedCase{"OneTooLarge", kFirmwareMaxFile + 1},
                                            RefusedCase{"FarTooLarge", 4 * kFirmwareBuffer}),
                          [](const auto& info) { return std::string(info.param.name); });
