@@ -7,6 +7,7 @@
 #include <array>
 
 #include "device/CKelvane.h"
+#include "lights/LedColourEdit.h"
 #include "lights/Paint.h"
 #include "shell/Cfirmware_form.h"
 #include "shell/MyControls.h"
@@ -51,10 +52,7 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   AddPanel(CCommon::kSetting, setting_panel);
 
   // 7. Colour slots and palettes of the four colour editors.
-  t80a_panel.WireColourSlots();
-  keil_panel.WireColourSlots();
-  respond_led.WireColourSlots();
-  rpm_panel.WireColourSlots();
+  WireColourEditors(setting_panel, t80a_panel.led_panel, keil_panel.led_panel, respond_led.led_panel, rpm_panel);
 
   // 8. The poll loop, its handler attached before it starts.
   kelvane_worker.progress_changed = [this] { LinkProgressChanged(); };
