@@ -101,10 +101,7 @@ MyLabel* NamesPage() {
   return p ? p->base : nullptr;
 }
 
-MyLabel* RpmPage() {
-  auto* p = dynamic_cast<Crpm_panel*>(CCommon::PanelPtrs[CCommon::kRpm]);
-  return p ? p->base : nullptr;
-}
+Crpm_panel* RpmPage() { return dynamic_cast<Crpm_panel*>(CCommon::PanelPtrs[CCommon::kRpm]); }
 
 }  // namespace
 
@@ -326,7 +323,7 @@ void Csetting_panel::UpdateSettings() {
   button_brightness.value = flash.at(img::kButtonBrightness);
   button_brightness.Update();
 
-  if (refresh_rpm) refresh_rpm();
+  Crpm_panel::UpdateSettings();
   if (load_names) load_names();
   Update();
 
@@ -412,7 +409,7 @@ void Csetting_panel::ShowRPMPanel(MyLabel* sender, QMouseEvent* e) {
   OnBack2Setting(nullptr, nullptr);
   // The input selected before is no longer being edited: it loses its mark.
   Unmark(index);
-  frame::BringForward(RpmPage());
+  if (Crpm_panel* rpm = RpmPage()) rpm->Show();
   index = inputs::kRpmBar;
 }
 

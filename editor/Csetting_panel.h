@@ -90,8 +90,6 @@ class Csetting_panel : public QObject, public CPanel {
   // button the power-up lock panel.
   std::function<void()> show_motec;
   std::function<void()> show_lock;
-  // The RPM light map page's refresh from the image, run by UpdateSettings.
-  std::function<void()> refresh_rpm;
   // The names editor's own steps: reload the names from the image (after a
   // full read) or store the edited ones ("Done"), and rebuild the four lists'
   // display strings in output_str .. en_di_str.

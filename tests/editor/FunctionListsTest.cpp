@@ -39,6 +39,7 @@ struct FieldCase {
   int n;
   int id;
   std::optional<Field> field;
+  friend void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class FunctionFieldTest : public testing::TestWithParam<FieldCase> {};
@@ -86,6 +87,7 @@ struct RangeCase {
   std::vector<std::pair<std::size_t, uint8_t>> stored;  // bytes before the refresh
   std::vector<std::pair<std::size_t, uint8_t>> shown;   // bytes after it
   std::vector<Correction> sent;
+  friend void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class RangeRuleTest : public testing::TestWithParam<RangeCase> {};

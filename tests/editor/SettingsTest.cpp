@@ -157,6 +157,7 @@ struct ChoiceCase {
   std::size_t offset;
   ::Sent sent;
   const char* shown;
+  friend void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class FunctionChoiceTest : public SettingsTest, public testing::WithParamInterface<ChoiceCase> {};
@@ -231,6 +232,7 @@ struct RangeCase {
   const char* shown;
   std::vector<std::pair<std::size_t, uint8_t>> corrected;
   std::vector<::Sent> sent;
+  friend void PrintTo(const RangeCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class RangeOnSelectTest : public SettingsTest, public testing::WithParamInterface<RangeCase> {};
@@ -269,6 +271,7 @@ struct ChoiceMarkCase {
   std::size_t offset;
   uint8_t stored;
   ::Sent sent;
+  friend void PrintTo(const ChoiceMarkCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class BehaviourTest : public SettingsTest, public testing::WithParamInterface<ChoiceMarkCase> {};
@@ -522,6 +525,7 @@ TEST_F(SettingsTest, RefreshWhileSelectedShowsWhatWasRead) {
 struct KnobCase {
   int32_t level;
   const char* volts;
+  friend void PrintTo(const KnobCase& c, std::ostream* os) { *os << c.level; }
 };
 
 class KnobVoltageTest : public SettingsTest, public testing::WithParamInterface<KnobCase> {};
