@@ -1,0 +1,112 @@
+// "Done" on the names page, in the studio's window against the simulated hub:
+// the time from the click until the hub has the last of the 28 SetName
+// reports, divided by the 28 10 ms pauses the names need (goal: at most 1.1).
+// The settings page's list refresh and every drop-down's rebuild are inside.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "device/CKelvane.h"
+#include "editor/Csetting_panel.h"
+#include "lights/Cname_panel.h"
+#include "shell/Kelvane.h"
+#include "shell/MyControls.h"
+#include "sim/SimHub.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A hub that notes when it took the last report.
+class TimedHub : public sim::SimHub {
+ public:
+  int Write(Handle h, const uint8_t* data, std::size_t length) override {
+    const int r = SimHub::Write(h, data, length);
+    last_write.store(Clock::now().time_since_epoch().count());
+    return r;
+  }
+  std::atomic<Clock::rep> last_write{0};
+};
+
+void Click(MyLabel* l) {
+  const QPointF at(l->width() / 2.0, l->height() / 2.0);
+  for (auto [type, button, held] : {std::tuple{QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton},
+                                    std::tuple{QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton}}) {
+    QMouseEvent e(type, at, l->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(l, &e);
+  }
+}
+
+void Percentiles(benchmark::State& state, std::vector<double> v, const char* name) {
+  if (v.empty()) return;
+  std::sort(v.begin(), v.end());
+  state.counters[std::string("median_") + name] = v[v.size() / 2];
+  state.counters[std::string("max_") + name] = v.back();
+}
+
+void BM_NamesDone(benchmark::State& state) {
+  auto hub = std::make_shared<TimedHub>();
+  hub->FillDemoConfiguration();
+  hub->SetStatusRate(1000);
+  SetHidPort(hub);
+  {
+    KelvaneOptions o;
+    o.start_worker = false;
+    o.stop_companion = [] {};
+    Kelvane window(QStringList{}, std::move(o));
+    WireNamesPage(window.name_panel, window.setting_panel);
+    window.show();
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < end && window.setting_panel.output_str.value(0) != QStringLiteral("OUT1 Radio"))
+      window.RunPass();
+    if (window.setting_panel.output_str.value(0) != QStringLiteral("OUT1 Radio")) {
+      state.SkipWithError("the full read did not complete");
+    }
+    const double budget_ms = kNameCount * Cname_panel::kPause;
+    std::vector<double> to_last, to_return;
+    for (auto _ : state) {
+      state.PauseTiming();
+      Click(window.setting_panel.l[4]);  // opens the page
+      QApplication::processEvents();
+      hub->ClearReceived();
+      state.ResumeTiming();
+
+      const Clock::time_point t0 = Clock::now();
+      Click(window.name_panel.buttonl[2]);
+      const Clock::time_point t1 = Clock::now();
+      const Clock::time_point last{Clock::duration(hub->last_write.load())};
+      to_last.push_back(std::chrono::duration<double, std::milli>(last - t0).count() / budget_ms);
+      to_return.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count() / budget_ms);
+
+      state.PauseTiming();
+      if (hub->Received().size() != kNameCount) state.SkipWithError("Done did not send 28 reports");
+      QApplication::processEvents();
+      state.ResumeTiming();
+    }
+    Percentiles(state, to_last, "ratio_last_report");
+    Percentiles(state, to_return, "ratio_handler");
+  }
+  kelvane.CloseHandle();
+  kelvane.connected.store(0);
+  SetHidPort(nullptr);
+}
+BENCHMARK(BM_NamesDone)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
