@@ -96,6 +96,14 @@ MyLabel* PanelOf(inputs::Kind kind) {
   }
 }
 
+// Every drop-down whose entries choose a function.
+std::array<Ccombobox*, 10> FunctionLists() {
+  return {&Cclutch_panel::clutch_left,   &Cclutch_panel::clutch_right, &Ckeil_panel::combobox,
+          &Ckeil_panel::led_combobox,    &Ct80a_panel::combobox_up,    &Ct80a_panel::combobox_down,
+          &Ct80a_panel::led_combobox,    &Crespond_led::led_combobox,  &Cencoder_panel::combobox_an,
+          &Cencoder_panel::combobox_di};
+}
+
 MyLabel* NamesPage() {
   auto* p = dynamic_cast<Cname_panel*>(CCommon::PanelPtrs[CCommon::kName]);
   return p ? p->base : nullptr;
@@ -298,10 +306,7 @@ void Csetting_panel::Update() {
   Ct80a_panel::Update(output_str, motec_str);
   Crespond_led::Update(motec_str);
   Cencoder_panel::Update(en_an_str, en_di_str);
-  for (Ccombobox* box : {&Cclutch_panel::clutch_left, &Cclutch_panel::clutch_right, &Ckeil_panel::combobox,
-                         &Ckeil_panel::led_combobox, &Ct80a_panel::combobox_up, &Ct80a_panel::combobox_down,
-                         &Ct80a_panel::led_combobox, &Crespond_led::led_combobox, &Cencoder_panel::combobox_an,
-                         &Cencoder_panel::combobox_di})
+  for (Ccombobox* box : FunctionLists())
     for (auto& entry : box->item)
       for (auto& label : entry->l) connect(label, &MyLabel::mouseUp, this, &Csetting_panel::SetFunction);
   // The rebuilt lists show their first texts; the open panel shows its input again.
@@ -437,6 +442,10 @@ void Csetting_panel::OpenHelpPage(MyLabel* sender, QMouseEvent* e) {
 
 void Csetting_panel::FocusPage() {
   if (base) base->setFocus(Qt::OtherFocusReason);
+  // Taking the focus closes an open list; while the window is not active the
+  // focus does not move, so the lists are closed here as well.
+  for (Ccombobox* box : FunctionLists()) box->OnHideBase();
+  combobox1.OnHideBase();
 }
 
 void Csetting_panel::RefreshPanelOf(int n) {

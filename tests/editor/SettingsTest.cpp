@@ -212,6 +212,15 @@ TEST_F(SettingsTest, ReleasingAwayFromAnEntryChoosesNothing) {
   EXPECT_TRUE(FunctionsSent().empty());
 }
 
+TEST_F(SettingsTest, SelectingAnotherInputClosesAnOpenList) {
+  Select(13);
+  Click(Ckeil_panel::led_combobox.item1.l[0]);
+  ASSERT_TRUE(Ckeil_panel::led_combobox.IsOpen());
+  Select(14);
+  EXPECT_FALSE(Ckeil_panel::led_combobox.IsOpen());
+  EXPECT_TRUE(FunctionsSent().empty());
+}
+
 TEST_F(SettingsTest, CanBitRateIsSentButNotStored) {
   flash.at(img::kCanRate) = 0;
   Choose(page->combobox1, 2);
