@@ -25,6 +25,7 @@ constexpr int kButtonsRight = 63 + 197 * 5 + kFrameW;  // under the last column'
 constexpr int kButtonPad = 50;     // a button is this much wider than its caption
 constexpr int kButtonGap = 10;
 
+const QColor kPage(24, 24, 24);
 const QColor kFrameBorder(45, 45, 45);
 const QColor kFrameFill(3, 3, 3);
 const QColor kPlaceholder(96, 96, 96);
@@ -59,7 +60,10 @@ bool IsClick(const MyLabel* sender, const QMouseEvent* e) {
 
 void Cname_panel::Set() {
   base = new MyLabel(CPanel::parent);
-  base->setGeometry(0, 50, 1200, 640);
+  // As tall as the settings page, which it covers whole (its mode box
+  // reaches the window's bottom edge).
+  base->setGeometry(0, 50, 1200, 650);
+  base->setBackColor(kPage);
   base->setFocusPolicy(Qt::ClickFocus);
   base->hide();
 

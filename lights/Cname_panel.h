@@ -52,7 +52,7 @@ class Cname_panel : public QObject, public CPanel {
   void OnClear(MyLabel* sender, QMouseEvent* e);
   void OnReset(MyLabel* sender, QMouseEvent* e);
 
-  MyLabel* base = nullptr;  // the page, 1200 x 640
+  MyLabel* base = nullptr;  // the page, 1200 x 650
   // 0..27 the channels' captions; 28..32 the section headings.
   std::array<MyLabel*, 33> textl{};
   std::array<MyLabel*, kNameCount> basel{};    // frames

@@ -118,7 +118,7 @@ class NamesPageTest : public ::testing::Test {
 };
 
 TEST_F(NamesPageTest, BuiltAsTheLayoutSays) {
-  EXPECT_EQ(names.base->geometry(), QRect(0, 50, 1200, 640));
+  EXPECT_EQ(names.base->geometry(), QRect(0, 50, 1200, 650));
   EXPECT_EQ(names.basel[0]->geometry(), QRect(63, 60, 140, 30));
   EXPECT_EQ(names.basel[11]->geometry(), QRect(63 + 197 * 5, 112, 140, 30));
   EXPECT_EQ(names.basel[12]->geometry(), QRect(63, 321, 140, 30));
