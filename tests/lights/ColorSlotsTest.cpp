@@ -144,18 +144,18 @@ TEST_F(ColorSlotsTest, FillAndEmptyRules) {
   EXPECT_EQ(s.empty, 1);
   // No editor current: the position stays.
   EXPECT_EQ(FillSlot(s, false, c), AddOutcome::kFilled);
-  EXPECT_EQ(s.H, 359);
+  EXPECT_EQ(int{s.H}, 359);
   EXPECT_EQ(s.S, 100);
   EXPECT_EQ(s.V, 37);
-  EXPECT_EQ(s.top, 1);
-  EXPECT_EQ(s.left, 2);
+  EXPECT_EQ(int{s.top}, 1);
+  EXPECT_EQ(int{s.left}, 2);
   EXPECT_EQ(s.spare, 0x42);
   c.H = 1;
   EXPECT_EQ(FillSlot(s, false, c), AddOutcome::kSelectedFilled);
-  EXPECT_EQ(s.H, 359);
+  EXPECT_EQ(int{s.H}, 359);
   EmptySlot(s);
   EXPECT_EQ(s.empty, 1);
-  EXPECT_EQ(s.H, 359);
+  EXPECT_EQ(int{s.H}, 359);
 }
 
 // A write that breaks off half-way: the file-size limit stops it after 100 bytes.
@@ -234,7 +234,7 @@ TEST_F(ColorSlotsTest, AReadOnlyFolderIsReportedAndTheOldFileStays) {
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_NE(Messages[0].find("color_slots"), std::string::npos);
   EXPECT_EQ(ReadRaw(), old);
-  EXPECT_EQ(slot_data[9].H, 200);  // memory keeps what the editors show
+  EXPECT_EQ(int{slot_data[9].H}, 200);  // memory keeps what the editors show
 }
 
 TEST_F(ColorSlotsTest, TheFolderIsMadeWhenMissing) {

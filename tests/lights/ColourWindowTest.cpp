@@ -103,9 +103,9 @@ TEST_F(ColourWindowTest, ASlotActsInAllFourEditors) {
   page.V = 100;
   Click(Crespond_led::led_panel.color_slot[4].base);  // fill slot 4
   ASSERT_EQ(slot_data[4].empty, 0);
-  EXPECT_EQ(slot_data[4].H, 222);
-  EXPECT_EQ(slot_data[4].left, 100);
-  EXPECT_EQ(slot_data[4].top, 30);
+  EXPECT_EQ(int{slot_data[4].H}, 222);
+  EXPECT_EQ(int{slot_data[4].left}, 100);
+  EXPECT_EQ(int{slot_data[4].top}, 30);
   for (Cled_panel* e : {&Ct80a_panel::led_panel, &Ckeil_panel::led_panel, &Crespond_led::led_panel,
                         &window->rpm_panel.led_panel}) {
     EXPECT_FALSE(e->color_slot[4].slot->isHidden());

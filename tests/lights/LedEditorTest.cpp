@@ -112,7 +112,7 @@ class LedEditorTest : public ::testing::Test {
     const auto frames = hub->ReceivedFrames();
     ASSERT_FALSE(frames.empty());
     const HidData_t& f = frames.back();
-    ASSERT_EQ(f.param, led);
+    ASSERT_EQ(int{f.param}, led);
     for (std::size_t i = 0; i < 8; ++i)
       EXPECT_EQ(f.data[i], image.at(img::LedLightingOffset(led) + i)) << "byte " << i;
   }
@@ -358,7 +358,7 @@ TEST_F(LedEditorTest, DeleteThenAddStoresTheCurrentColourAndCursor) {
   DeleteColor(*ctx, 5);
   EXPECT_EQ(color_id, 5);
   EXPECT_EQ(slot_data[5].empty, 1);
-  EXPECT_EQ(slot_data[5].H, 10);  // the other bytes stay
+  EXPECT_EQ(int{slot_data[5].H}, 10);  // the other bytes stay
   for (Cled_panel& e : editors) EXPECT_TRUE(e.color_slot[5].slot->isHidden());
   QByteArray file = SlotFile();
   ASSERT_EQ(file.size(), 140);
@@ -375,12 +375,12 @@ TEST_F(LedEditorTest, DeleteThenAddStoresTheCurrentColourAndCursor) {
   AddColor(*ctx, 5, false);
   const Sslot& s = slot_data[5];
   EXPECT_EQ(s.empty, 0);
-  EXPECT_EQ(s.H, 200);
+  EXPECT_EQ(int{s.H}, 200);
   EXPECT_EQ(s.S, 50);
   EXPECT_EQ(s.V, 100);
   EXPECT_EQ(s.spare, 0x5A);
-  EXPECT_EQ(s.left, 40);
-  EXPECT_EQ(s.top, 60);
+  EXPECT_EQ(int{s.left}, 40);
+  EXPECT_EQ(int{s.top}, 60);
   file = SlotFile();
   ASSERT_EQ(file.size(), 140);
   EXPECT_EQ(static_cast<uint8_t>(file[51]), 200);  // H, little-endian
@@ -441,7 +441,7 @@ TEST_F(LedEditorTest, SlotGesturesReachTheHandlers) {
   s.menu_add->hide();
   Release(s.base, {2, 2});
   EXPECT_EQ(slot_data[4].empty, 0);
-  EXPECT_EQ(slot_data[4].H, 10);
+  EXPECT_EQ(int{slot_data[4].H}, 10);
   s.item_delete->trigger();
   EXPECT_EQ(slot_data[4].empty, 1);
   s.item_add->trigger();
@@ -461,7 +461,7 @@ TEST_F(LedEditorTest, AFailedSlotWriteIsReportedAndTheSlotStaysAsShown) {
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_NE(Messages[0].find("color_slots"), std::string::npos);
   EXPECT_EQ(slot_data[6].empty, 0);
-  EXPECT_EQ(slot_data[6].H, 77);
+  EXPECT_EQ(int{slot_data[6].H}, 77);
   for (Cled_panel& e : editors) EXPECT_FALSE(e.color_slot[6].slot->isHidden());
 }
 
