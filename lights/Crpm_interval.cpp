@@ -32,6 +32,8 @@ void Crpm_interval::Set() {
     box->setObjectName(QString::number(y));
     box->setGeometry(2, 4, 60, 24);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The frame's visible part ends 2 px above its bottom: centre the digits there.
+    box->setTextMargins(0, 0, 2, 3);
     box->installEventFilter(this);
     connect(box, &MyTextBox::keyDown, this, &Crpm_interval::OnKeyDown);
     connect(box, &MyTextBox::lostFocus, this, &Crpm_interval::OnLostFocus);

@@ -67,6 +67,10 @@ void PaintButton(MyLabel* plate, const QColor& fill) {
 
 }  // namespace
 
+Crpm_panel::~Crpm_panel() {
+  if (current_ == this) current_ = nullptr;
+}
+
 void Crpm_panel::Set() {
   current_ = this;
   l[0] = base = new MyLabel(parent);

@@ -25,6 +25,11 @@ class Crpm_panel : public QObject, public CPanel {
  public:
   using CPanel::parent;  // the plate the page is built on, not the QObject parent
 
+  Crpm_panel() = default;
+  ~Crpm_panel() override;
+  Crpm_panel(const Crpm_panel&) = delete;
+  Crpm_panel& operator=(const Crpm_panel&) = delete;
+
   // Where the page sits on the main window's plate, and its size.
   static constexpr int kLeft = 20, kTop = 60, kWidth = 1160, kHeight = 615;
   // Pause after each map page sent on "Done".

@@ -335,12 +335,12 @@ TEST_F(RpmPageTest, SlotsFillFromTheAnchorAndColourTheSelection) {
   const CursorCorner cursor = page->led_panel.CursorAt();
   Ccolor_slot& slot = page->led_panel.color_slot[4];
   Click(slot.base->mapTo(window.get(), QPoint(2, 2)));
-  ASSERT_EQ(slot_data[4].empty, 0);
-  EXPECT_EQ(slot_data[4].H, 123);
-  EXPECT_EQ(slot_data[4].S, 45);
-  EXPECT_EQ(slot_data[4].V, 100);
-  EXPECT_EQ(slot_data[4].left, cursor.x);
-  EXPECT_EQ(slot_data[4].top, cursor.y);
+  ASSERT_EQ(int{slot_data[4].empty}, 0);
+  EXPECT_EQ(int{slot_data[4].H}, 123);
+  EXPECT_EQ(int{slot_data[4].S}, 45);
+  EXPECT_EQ(int{slot_data[4].V}, 100);
+  EXPECT_EQ(int{slot_data[4].left}, cursor.x);
+  EXPECT_EQ(int{slot_data[4].top}, cursor.y);
   EXPECT_TRUE(BlockShown());
 
   // Applying a slot to a selection with a dark anchor: on, then its hue and saturation.
@@ -407,7 +407,7 @@ TEST_F(RpmPageTest, DoneSendsTheEightPagesThenTheSteps) {
     const HidData_t& f = frames[static_cast<std::size_t>(p)];
     EXPECT_EQ(f.command, kWrite);
     EXPECT_EQ(f.sub, kRpmSub);
-    EXPECT_EQ(f.value_b, p);
+    EXPECT_EQ(int32_t{f.value_b}, p);
     const int bytes = p < 7 ? 48 : 24;
     EXPECT_EQ(std::memcmp(f.data, flash.bytes() + img::kRpmMap + 48 * p, static_cast<std::size_t>(bytes)), 0)
         << "page " << p;
