@@ -164,6 +164,16 @@ void Chome_panel::LayoutHeader() {
 }
 
 void Chome_panel::ShowIntroduction() {
+  // Called at every pass while no hub is there: restacking repaints the
+  // whole screen, so it is done only when the order is not already right.
+  if (l[9]->isVisible()) {
+    std::array<QWidget*, 3> top{};
+    auto it = top.rbegin();
+    const QObjectList& kids = parent->children();
+    for (auto k = kids.crbegin(); k != kids.crend() && it != top.rend(); ++k)
+      if ((*k)->isWidgetType()) *it++ = static_cast<QWidget*>(*k);
+    if (top[0] == l[9] && top[1] == l[1] && top[2] == l[2]) return;
+  }
   l[9]->show();
   l[9]->raise();
   l[1]->raise();

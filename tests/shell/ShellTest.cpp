@@ -119,6 +119,7 @@ class ShellTest : public QObject {
  private slots:
   void registryHoldsEveryPanelInItsSlot();
   void connectScreenFollowsThePlug();
+  void connectScreenIsNotRedrawnEveryPass();
   void versionDecidesTheDialog_data();
   void versionDecidesTheDialog();
   void closingTheDialogWithoutUpdatingEndsTheStudio();
@@ -179,6 +180,32 @@ void ShellTest::connectScreenFollowsThePlug() {
   QVERIFY(rig.PassUntil([&] { return !home.IntroductionShown(); }));
   QCOMPARE(home.Version(), QStringLiteral("V3"));
   QCOMPARE(rig.link->needs_full_read.load(), uint8_t{0});
+}
+
+namespace {
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    paints += e->type() == QEvent::Paint;
+    return false;
+  }
+};
+}  // namespace
+
+void ShellTest::connectScreenIsNotRedrawnEveryPass() {
+  Rig rig(sim::kFirmwareRelease, false);
+  PaintCounter counter;
+  rig.home().l[9]->installEventFilter(&counter);
+  rig.window->RunPass();
+  QTRY_VERIFY(counter.paints > 0);
+  QTest::qWait(50);
+  counter.paints = 0;
+  for (int i = 0; i < 10; ++i) {
+    rig.window->RunPass();
+    QCoreApplication::processEvents();
+  }
+  QCOMPARE(counter.paints, 0);
+  QVERIFY(rig.home().IntroductionShown());
 }
 
 void ShellTest::versionDecidesTheDialog_data() {
