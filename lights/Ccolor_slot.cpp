@@ -134,8 +134,12 @@ void DeleteColor(ColourEditing& ctx, int n) {
 
 void PickColor(ColourEditing& ctx, int n, bool right_button) {
   if (right_button || !ValidSlot(n)) return;
-  const Sslot slot = SlotAt(n);
+  Sslot slot = SlotAt(n);
   if (slot.empty != 0) return;  // an empty slot has no swatch to click
+  // A damaged file's hue or saturation is pulled into range before it
+  // reaches the image and the hub.
+  if (slot.H > 360) slot.H = 360;
+  if (slot.S > 100) slot.S = 100;
   ShowFrames(ctx, color_id, false);
   color_id = n;
   ShowFrames(ctx, n, true);

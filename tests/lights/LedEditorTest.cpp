@@ -431,6 +431,20 @@ TEST_F(LedEditorTest, ApplyingASlotToAnOffInputSwitchesItOn) {
   EXPECT_TRUE(LedsSent().empty());
 }
 
+TEST_F(LedEditorTest, ADamagedSlotIsShownAndAppliedSafely) {
+  slot_data[7] = {0, 0xFFFF, 255, 255, 0xFF, -32768, 32767};
+  for (Cled_panel& e : editors) e.color_slot[7].Update();
+  EXPECT_FALSE(button().color_slot[7].slot->isHidden());
+  image.at(155) = 100;
+  Select(15, button(), true);
+  PickColor(*ctx, 7, false);
+  EXPECT_EQ(image.u16(152), 360);  // pulled into range on the way to the hub
+  EXPECT_EQ(image.at(154), 100);
+  EXPECT_EQ(image.at(155), 100);
+  // The cursor stays where a press on the wheel could have put it.
+  for (Cled_panel& e : editors) EXPECT_EQ(e.CursorAt(), (CursorCorner{161, -10}));
+}
+
 TEST_F(LedEditorTest, SlotGesturesReachTheHandlers) {
   Select(15, button(), true);
   Ccolor_slot& s = button().color_slot[4];
