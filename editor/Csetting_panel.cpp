@@ -346,8 +346,9 @@ void Csetting_panel::UpdateSettings() {
 
 void Csetting_panel::UpdateData(const int32_t* data) {
   if (!base || !data) return;
-  const double a = data[13] * 5 * 0.0078125;  // 5/128 volt per unit
-  const double b = data[15] * 5 * 0.0078125;
+  // 5/128 volt per unit, in floating point whatever the hub reports.
+  const double a = static_cast<double>(data[13]) * 5 * 0.0078125;
+  const double b = static_cast<double>(data[15]) * 5 * 0.0078125;
   const auto show = [&](int reading, int voltage, std::size_t channel) {
     const bool second = flash.at(channel) != 0;
     l[reading]->setText(QString::number(second ? data[14] : data[12]));
@@ -356,7 +357,7 @@ void Csetting_panel::UpdateData(const int32_t* data) {
   };
   show(41, 42, img::kKnobs);
   show(43, 44, img::kKnobs + 2);
-  const int32_t speed = data[57] * 256 + data[56];
+  const int64_t speed = static_cast<int64_t>(data[57]) * 256 + data[56];
   l[45]->setText(QString::number(speed));
   l[45]->move(kColumnRight - l[45]->width(), l[45]->y());
 }

@@ -570,6 +570,15 @@ TEST_F(SettingsTest, KnobsReadTheirGroupAndEngineSpeedIsRightAligned) {
   EXPECT_EQ(page->l[44]->text(), "5.00V");
   EXPECT_EQ(page->l[45]->text(), "600");
   EXPECT_EQ(page->l[45]->x() + page->l[45]->width(), 1180);
+
+  // Values beyond a byte are shown as they come, without overflowing.
+  live[13] = INT32_MAX;
+  live[57] = INT32_MAX;
+  live[56] = INT32_MAX;
+  flash.at(256) = 0;
+  page->UpdateData(live.data());
+  EXPECT_EQ(page->l[42]->text(), QString::number(INT32_MAX * 5.0 / 128, 'f', 2) + "V");
+  EXPECT_EQ(page->l[45]->text(), QString::number(int64_t{INT32_MAX} * 257));
 }
 
 // ---- bad values and an absent hub ----
