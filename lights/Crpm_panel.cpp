@@ -117,6 +117,7 @@ void Crpm_panel::Set() {
   connect(&map, &Cmap::cellMove, this, &Crpm_panel::OnCellMove);
   connect(&map, &Cmap::cellUp, this, &Crpm_panel::OnCellUp);
   connect(qApp, &QApplication::focusChanged, this, &Crpm_panel::OnFocusChanged);
+  base->installEventFilter(this);
   Clickable(l[1], &Crpm_panel::OnDone);
   Clickable(l[10], &Crpm_panel::OnClear);
   Clickable(l[11], &Crpm_panel::OnReset);
@@ -274,9 +275,11 @@ void Crpm_panel::HideBlock() {
   map.Select(rpm::kNoCell, rpm::kNoCell, rpm::kNoCell, rpm::kNoCell);
 }
 
-bool Crpm_panel::BlockHasFocus() const {
-  const QWidget* f = QApplication::focusWidget();
-  return f && (f == led_panel.l[0] || led_panel.l[0]->isAncestorOf(f));
+bool Crpm_panel::eventFilter(QObject* watched, QEvent* e) {
+  // However the page is put away (not merely minimised with the window), the
+  // block waits for the next selection.
+  if (watched == base && e->type() == QEvent::Hide && !e->spontaneous() && block_shown_) HideBlock();
+  return QObject::eventFilter(watched, e);
 }
 
 void Crpm_panel::OnFocusChanged(QWidget*, QWidget* now) {

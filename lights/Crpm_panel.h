@@ -72,6 +72,9 @@ class Crpm_panel : public QObject, public CPanel {
   // The map as last read from the hub.
   static std::array<uint8_t, img::kRpmMapSize> _rpm_map_temp;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
  private:
   void OnCellDown(rpm::Cell cell, QMouseEvent* e);
   void OnCellMove(rpm::Cell cell, QMouseEvent* e);
@@ -84,7 +87,6 @@ class Crpm_panel : public QObject, public CPanel {
 
   void ShowBlock();
   void HideBlock();
-  bool BlockHasFocus() const;
   SLedData Anchor() const;
   // An off anchor switches the selection on first: the switch shows "on".
   void SwitchOnIfAnchorOff();

@@ -435,6 +435,15 @@ TEST_F(RpmPageTest, TheBackArrowIsDoneToo) {
   EXPECT_EQ(hub->ReceivedFrames().size(), 9u);
 }
 
+TEST_F(RpmPageTest, PuttingThePageAwayClosesTheBlock) {
+  SelectCells(2, 2, 3, 3);
+  page->base->hide();  // as another page coming to the front might
+  page->base->show();
+  EXPECT_FALSE(BlockShown());
+  EXPECT_TRUE(SelectedCells().empty());
+  EXPECT_TRUE(hub->Received().empty());
+}
+
 TEST_F(RpmPageTest, OddValuesFromTheHubAreShownAsTheyAre) {
   hub->MutateConfiguration([](SKelvane_Flash& f) {
     SetCell(f, 0, 0, 20, 180, 100);   // saturation above 100
