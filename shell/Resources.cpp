@@ -54,6 +54,8 @@ QImage Image(const QString& name) {
   QImage image(ImagePath(name));
   if (image.isNull())
     throw ResourceError("The picture " + ImagePath(name).toStdString() + " is missing or unreadable.");
+  // Kept in the form the screen is drawn in, so a repaint converts nothing.
+  image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   cache.insert(name, image);
   return image;
 }
