@@ -2,30 +2,18 @@
 
 #include <QMouseEvent>
 
-#include <QCoreApplication>
-#include <QHash>
-
 #include <chrono>
 
 #include "device/SKelvane_Flash.h"
 #include "lights/RpmRules.h"
 #include "shell/MyControls.h"
+#include "shell/Resources.h"
 
 namespace {
 
 long long NowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-// The slider's pictures from images/ beside the program, each decoded once.
-QImage RpmPicture(const QString& name) {
-  static QHash<QString, QImage> cache;
-  auto it = cache.constFind(name);
-  if (it != cache.constEnd()) return *it;
-  QImage picture(QCoreApplication::applicationDirPath() + QStringLiteral("/images/") + name);
-  cache.insert(name, picture);
-  return picture;
 }
 
 constexpr int kKnobSize = 20;
@@ -37,7 +25,7 @@ void Csparkle::Set() {
   base = new MyLabel(parent);
   base->setGeometry(location.x(), location.y(), kKnobSize, rpm::kKnobTravel + kKnobSize);
   base->setFocusPolicy(Qt::ClickFocus);
-  base->setImage(RpmPicture(QStringLiteral("sparkle_base.png")));
+  base->setImage(resources::Image(QStringLiteral("sparkle_base.png")));
 
   l[1] = new MyLabel(base);  // tick at the top of the travel
   l[1]->setGeometry(3, 9, 14, 2);
@@ -64,12 +52,12 @@ void Csparkle::Update() {
   if (stored == 0) {
     l[1]->hide();
     l[2]->hide();
-    l[3]->setImage(RpmPicture(QStringLiteral("sparkle_off.png")));
+    l[3]->setImage(resources::Image(QStringLiteral("sparkle_off.png")));
     return;
   }
   l[1]->show();
   l[2]->show();
-  l[3]->setImage(RpmPicture(QStringLiteral("sparkle_on.png")));
+  l[3]->setImage(resources::Image(QStringLiteral("sparkle_on.png")));
   MoveKnob(rpm::KnobTop(stored));
 }
 
