@@ -208,8 +208,10 @@ void Ccombobox::OnHideBase() {
 
 bool Ccombobox::eventFilter(QObject* watched, QEvent* event) {
   // The pop-up closes when the focus goes elsewhere; the entry's own context
-  // menus do not count.
-  if (watched == base && event->type() == QEvent::FocusOut &&
+  // menus do not count. A plate being destroyed loses the focus too, when it
+  // is no longer a MyLabel: it is left alone.
+  // (The cast comes before the comparison, which reads the guarded pointer as a MyLabel.)
+  if (event->type() == QEvent::FocusOut && qobject_cast<MyLabel*>(watched) != nullptr && watched == base &&
       static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
     OnHideBase();
   return QObject::eventFilter(watched, event);
