@@ -182,6 +182,27 @@ TEST_F(ComboboxTest, HoverLightsAnEntry) {
   EXPECT_EQ(box.item1.l[1]->foreColor(), QColor(Qt::white));  // the main entry stays white
 }
 
+TEST(ComboboxLife, AWindowClosedWithTheListOpenTakesItAlong) {
+  Ccombobox box;
+  {
+    QWidget window;
+    window.resize(300, 300);
+    box.parent = &window;
+    box.size = QSize(155, 32);
+    box.location = QPoint(10, 10);
+    box.str = functions::DefaultOutputList();
+    box.Set();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(box.item1.l[0], Qt::LeftButton);
+    ASSERT_TRUE(box.base->hasFocus());
+  }  // the pop-up loses the focus while it is being destroyed
+  EXPECT_TRUE(box.base.isNull());
+  EXPECT_FALSE(box.IsOpen());
+  box.Update();  // nothing left to rebuild
+}
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   testing::InitGoogleTest(&argc, argv);
