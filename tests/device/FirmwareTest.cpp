@@ -130,6 +130,7 @@ TEST_P(FirmwareSizes, PacketCountRoundsUpAndPaddingIsFF) {
   const std::size_t n = GetParam();
   const auto file = Pattern(n);
   options.file_path = WriteFile(file);
+  options.restart_wait_ms = 5000;
   const auto started = steady_clock::now();
   const FirmwareResult r = Run();
   ASSERT_EQ(r.outcome, FirmwareOutcome::kCompleted) << r.message;
