@@ -13,8 +13,6 @@ void ShowMode(bool switch_mode) {
   auto& l = Cencoder_panel::l;
   frame::ShowMark(l[9], kAnMark, !switch_mode);
   frame::ShowMark(l[10], kSwitchMark, switch_mode);
-  frame::ShowChoiceCaption(l[7], !switch_mode);
-  frame::ShowChoiceCaption(l[8], switch_mode);
   l[7]->move(kAnMark.x() + 14, kAnMark.y() - l[7]->height() / 2);
   l[8]->move(kSwitchMark.x() + 14, kSwitchMark.y() - l[8]->height() / 2);
   // One place, one list seen: the mode's list in front, the other hidden.
