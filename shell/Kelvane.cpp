@@ -13,6 +13,7 @@
 #include "shell/MyControls.h"
 #include "shell/Process.h"
 #include "shell/Resources.h"
+#include "shell/Translate.h"
 
 Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptions options)
     : link_(options.link ? options.link : &kelvane), options_(std::move(options)) {
@@ -65,6 +66,7 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   // 9. The MoTeC mode box and the gear button.
   setting_panel.show_motec = [this] { ShowMotec(); };
   setting_panel.show_lock = [this] { ShowLock(); };
+  WireNamesPage(name_panel, setting_panel);
 
   // 10. The shown texts.
   Translate();
@@ -108,6 +110,7 @@ void Kelvane::Translate() {
   name_panel.Translate();
   setting_panel.Translate();
   motec_panel.Translate();
+  texts::Translate(*this);
 }
 
 void Kelvane::LinkProgressChanged() {

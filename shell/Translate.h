@@ -1,0 +1,42 @@
+// The texts the main window's Translate() sets: for each control, its Chinese
+// form and then at once the English form that stays; then the positions that
+// follow the widths of the English texts. The home panel and the RPM light
+// map page set their own texts the same way.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class Kelvane;
+class MyLabel;
+class QAction;
+
+namespace texts {
+
+// One text of one control. `set` is empty for a control that was not built.
+struct Text {
+  std::function<void(const QString&)> set;
+  const char* chinese;  // nullptr: set in English only
+  const char* english;
+};
+
+// Setters for the kinds of control the table addresses.
+std::function<void(const QString&)> Label(MyLabel* label);
+std::function<void(const QString&)> Action(QAction* action);
+
+// Every row, in the order the panels are listed: paddle shifters, push
+// button, toggle switch, trigger LEDs, knobs, names, settings page, MoTeC
+// panel, protocol-mode box.
+std::vector<Text> Table(Kelvane& w);
+
+// Chinese, then English, row by row.
+void Apply(const std::vector<Text>& rows);
+
+// The positions that depend on the texts now shown.
+void Layout(Kelvane& w);
+
+// Apply(Table(w)), then Layout(w).
+void Translate(Kelvane& w);
+
+}  // namespace texts
