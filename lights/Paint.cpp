@@ -6,6 +6,10 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <map>
+#include <mutex>
+#include <tuple>
+
 namespace {
 
 // Every picture starts fully transparent, 32-bit with alpha.
@@ -89,8 +93,10 @@ QImage PaintDonut(int dia, int penwidth1, int penwidth2, const QColor& color1,
   return img;
 }
 
-QImage PaintLabelA(int radius, int penwidth, int Width, int Height, const QColor& color1,
-                   const QColor& color2, const QColor& color3) {
+namespace {
+
+QImage DrawLabelA(int radius, int penwidth, int Width, int Height, const QColor& color1,
+                  const QColor& color2, const QColor& color3) {
   QImage img = Blank(Width, Height);
   if (img.isNull()) return img;
   const double R = radius, p = penwidth;
@@ -134,6 +140,25 @@ QImage PaintLabelA(int radius, int penwidth, int Width, int Height, const QColor
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(border);
   }
+  return img;
+}
+
+}  // namespace
+
+QImage PaintLabelA(int radius, int penwidth, int Width, int Height, const QColor& color1,
+                   const QColor& color2, const QColor& color3) {
+  // Panels ask for the same plates again and again (page backgrounds of
+  // 1160 x 615, frames, buttons); one shared picture per set of arguments
+  // keeps them from holding a copy each. QImage copies share their pixels.
+  using Key = std::tuple<int, int, int, int, QRgb, QRgb, QRgb>;
+  static std::mutex mutex;
+  static std::map<Key, QImage> cache;
+  const Key key{radius, penwidth, Width, Height, color1.rgba(), color2.rgba(), color3.rgba()};
+  std::lock_guard lock(mutex);
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  if (cache.size() >= 256) cache.clear();  // bounded: plates come from a short list
+  QImage img = DrawLabelA(radius, penwidth, Width, Height, color1, color2, color3);
+  cache.emplace(key, img);
   return img;
 }
 
