@@ -163,7 +163,10 @@ void Ccombobox::Set() {
 
 void Ccombobox::Update() {
   if (!base) return;
-  item.clear();
+  // A list of the same length keeps its entries and only takes the new
+  // texts: rebuilding hundreds of plates made every names "Done" slow.
+  const bool same_length = item.size() == static_cast<std::size_t>(str.size());
+  if (!same_length) item.clear();
   item1.SetText(str.isEmpty() ? QStringLiteral("  ") : str.front());
   geometry_ = combo::Measure(size.width(), size.height(), static_cast<int>(str.size()));
   const combo::Geometry& g = geometry_;
@@ -174,6 +177,10 @@ void Ccombobox::Update() {
   ScrollTo(0);
   if (str.isEmpty()) return;
 
+  if (same_length) {
+    for (int i = 0; i < static_cast<int>(str.size()); ++i) item[i]->SetText(str[i]);
+    return;
+  }
   const int h = size.height();
   for (int i = 0; i < static_cast<int>(str.size()); ++i) {
     auto entry = std::make_unique<Citem>();

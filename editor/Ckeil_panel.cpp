@@ -81,6 +81,8 @@ void Ckeil_panel::UpdateSettings(int index) {
   frame::ShowChoiceCaption(buttonl[3], lock);
   buttonl[1]->move(kPressMark.x() + 14, kPressMark.y() - buttonl[1]->height() / 2);
   buttonl[3]->move(kLockMark.x() + 14, kLockMark.y() - buttonl[3]->height() / 2);
+  // Set Chinese first and English last, as every text of the studio is.
+  led_panel.SetReactionCaption(lock ? QString::fromUtf8("启用反馈灯光") : QString::fromUtf8("功能反馈灯光"));
   led_panel.SetReactionCaption(lock ? QStringLiteral("Enable Reaction") : QStringLiteral("Trigger Reaction"));
   led_combobox.Suppress(lock);
 }

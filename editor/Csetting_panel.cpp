@@ -308,7 +308,8 @@ void Csetting_panel::Update() {
   Cencoder_panel::Update(en_an_str, en_di_str);
   for (Ccombobox* box : FunctionLists())
     for (auto& entry : box->item)
-      for (auto& label : entry->l) connect(label, &MyLabel::mouseUp, this, &Csetting_panel::SetFunction);
+      for (auto& label : entry->l)
+        connect(label, &MyLabel::mouseUp, this, &Csetting_panel::SetFunction, Qt::UniqueConnection);
   // The rebuilt lists show their first texts; the open panel shows its input again.
   RefreshPanelOf(index);
 }
