@@ -1,4 +1,5 @@
 #include "editor/Clock_panel.h"
+#include "shell/Backdrop.h"
 
 #include <QMouseEvent>
 #include <QPoint>
@@ -47,6 +48,7 @@ void Clock_panel::Set() {
   base->setImage(PaintLabelA(5, 1, kWidth, kHeight, QColor(255, 255, 255, 30), QColor(28, 28, 28),
                              QColor(28, 28, 28)));
   base->setFocusPolicy(Qt::ClickFocus);
+  AttachBackdrop(base);
   base->hide();
 
   limage[1] = Picture(base, QStringLiteral("back_2.png"), {20, 18});

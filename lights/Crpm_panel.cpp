@@ -1,4 +1,5 @@
 #include "lights/Crpm_panel.h"
+#include "shell/Backdrop.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,6 +79,7 @@ void Crpm_panel::Set() {
   base->setImage(PaintLabelA(5, 1, kWidth, kHeight, QColor(255, 255, 255, 30), QColor(28, 28, 28),
                              QColor(28, 28, 28)));
   base->setFocusPolicy(Qt::ClickFocus);
+  AttachBackdrop(base);
 
   l[1] = new MyLabel(base);
   l[1]->setGeometry(20, 18, 30, 30);

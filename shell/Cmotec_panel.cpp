@@ -1,4 +1,5 @@
 #include "shell/Cmotec_panel.h"
+#include "shell/Backdrop.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -109,6 +110,7 @@ void Cmotec_panel::Set() {
   base = new MyLabel(CPanel::parent);
   base->setGeometry(20, 60, kWidth, kHeight);
   base->setImage(PaintLabelA(5, 1, kWidth, kHeight, kPanelFrame, kPanelFill, kPanelFill));
+  AttachBackdrop(base);
   base->hide();
 
   limage[0] = new MyLabel(base);

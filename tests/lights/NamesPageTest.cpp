@@ -301,7 +301,7 @@ class NamesWithHubTest : public ::testing::Test {
   std::vector<int> NamesSent() const {
     std::vector<int> out;
     for (const HidData_t& f : hub->ReceivedFrames())
-      if (f.command == 18 && f.sub == 5) out.push_back(f.value_b);
+      if (f.command == 18 && f.sub == 5) out.push_back(int32_t{f.value_b});
     return out;
   }
   static std::vector<int> AllFields() {
