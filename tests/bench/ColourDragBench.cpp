@@ -20,6 +20,7 @@
 #include "lights/Paint.h"
 #include "shell/MyControls.h"
 #include "sim/SimHub.h"
+#include "tests/bench/BenchStats.h"
 
 namespace {
 
@@ -84,23 +85,9 @@ void BM_ColourDragMove(benchmark::State& state) {
   }
   Mouse(wheel, QEvent::MouseButtonRelease, {86, 86}, Qt::LeftButton, Qt::NoButton);
 
-  std::sort(micros.begin(), micros.end());
-  if (!micros.empty()) {
-    state.counters["median_us"] = micros[micros.size() / 2];
-    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-    state.counters["max_us"] = micros.back();
-  }
+  ReportPercentiles(state, micros, "us");
   SetHidPort(nullptr);
 }
 BENCHMARK(BM_ColourDragMove)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -20,6 +20,7 @@
 #include "shell/Kelvane.h"
 #include "shell/MyControls.h"
 #include "sim/SimHub.h"
+#include "tests/bench/BenchStats.h"
 
 namespace {
 
@@ -43,13 +44,6 @@ void Click(MyLabel* l) {
     QMouseEvent e(type, at, l->mapToGlobal(at), button, held, Qt::NoModifier);
     QApplication::sendEvent(l, &e);
   }
-}
-
-void Percentiles(benchmark::State& state, std::vector<double> v, const char* name) {
-  if (v.empty()) return;
-  std::sort(v.begin(), v.end());
-  state.counters[std::string("median_") + name] = v[v.size() / 2];
-  state.counters[std::string("max_") + name] = v.back();
 }
 
 void BM_NamesDone(benchmark::State& state) {
@@ -91,8 +85,8 @@ void BM_NamesDone(benchmark::State& state) {
       QApplication::processEvents();
       state.ResumeTiming();
     }
-    Percentiles(state, to_last, "ratio_last_report");
-    Percentiles(state, to_return, "ratio_handler");
+    ReportPercentiles(state, to_last, "ratio_last_report");
+    ReportPercentiles(state, to_return, "ratio_handler");
   }
   kelvane.CloseHandle();
   kelvane.connected.store(0);
@@ -101,12 +95,3 @@ void BM_NamesDone(benchmark::State& state) {
 BENCHMARK(BM_NamesDone)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -20,6 +20,7 @@
 #include "lights/Crpm_panel.h"
 #include "shell/MyControls.h"
 #include "sim/SimHub.h"
+#include "tests/bench/BenchStats.h"
 
 namespace {
 
@@ -53,14 +54,6 @@ struct Page {
   ~Page() {
     kelvane.CloseHandle();
     SetHidPort(nullptr);
-  }
-
-  void Percentiles(benchmark::State& state, std::vector<double>& v, const char* unit) {
-    std::sort(v.begin(), v.end());
-    if (v.empty()) return;
-    state.counters[std::string("median_") + unit] = v[v.size() / 2];
-    state.counters[std::string("p99_") + unit] = v[std::min(v.size() - 1, v.size() * 99 / 100)];
-    state.counters[std::string("max_") + unit] = v.back();
   }
 
   std::shared_ptr<sim::SimHub> hub;
@@ -98,7 +91,7 @@ void BM_RpmDone(benchmark::State& state) {
     QApplication::processEvents();
     state.ResumeTiming();
   }
-  p.Percentiles(state, ratios, "ratio");
+  ReportPercentiles(state, ratios, "ratio");
 }
 BENCHMARK(BM_RpmDone)->Iterations(100)->Unit(benchmark::kMillisecond);
 
@@ -120,7 +113,7 @@ void BM_RpmGridDrag(benchmark::State& state) {
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   Mouse(pressed, QEvent::MouseButtonRelease, far, Qt::LeftButton, Qt::NoButton);
-  p.Percentiles(state, micros, "us");
+  ReportPercentiles(state, micros, "us");
 }
 BENCHMARK(BM_RpmGridDrag)->Iterations(4000)->Unit(benchmark::kMicrosecond);
 
@@ -148,17 +141,8 @@ void BM_RpmWheelDragFullMap(benchmark::State& state) {
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
   }
   Mouse(wheel, QEvent::MouseButtonRelease, {86, 86}, Qt::LeftButton, Qt::NoButton);
-  p.Percentiles(state, micros, "us");
+  ReportPercentiles(state, micros, "us");
 }
 BENCHMARK(BM_RpmWheelDragFullMap)->Iterations(4000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
