@@ -2,8 +2,8 @@
 # Builds the studio and starts the demo: the studio itself against the
 # simulated hub. Without a display it runs under Xvfb for a few seconds and
 # saves a screenshot to build/run/screenshot.png.
-#   ./run.sh            the demo
-#   ./run.sh --studio   the studio proper, talking to a real hub
+#   ./run.sh [demo options]   the demo (see kelvane-demo --help)
+#   ./run.sh --studio         the studio proper, talking to a real hub
 set -euo pipefail
 cd "$(dirname "$0")"
 bash cmake/install-deps.sh
@@ -11,21 +11,19 @@ cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_BEN
 cmake --build build/run -j "$(nproc)"
 
 program=build/run/bin/kelvane-demo
-[ "${1:-}" = "--studio" ] && program=build/run/bin/kelvane
-if [ ! -x "$program" ]; then
-  echo "run: $program is not built; showing the simulated hub's live values instead" >&2
-  exec build/run/bin/kelvane-cli --simulate watch
+if [ "${1:-}" = "--studio" ]; then
+  program=build/run/bin/kelvane
+  shift
 fi
-
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  exec "$program"
+  exec "$program" "$@"
 fi
 
 echo "run: no display; running under Xvfb and saving build/run/screenshot.png" >&2
 xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
-  "$0" & pid=$!
+  "$0" "$@" & pid=$!
   sleep "${KELVANE_SHOT_DELAY:-4}"
   import -window root build/run/screenshot.png
   kill $pid; wait $pid 2>/dev/null || true
-' "$program"
+' "$program" "$@"
 echo "run: screenshot at build/run/screenshot.png" >&2
