@@ -412,6 +412,64 @@ TEST_F(SettingsTest, SelectionLoadsTheColourOfTheEditorsSet) {
   EXPECT_TRUE(hub->ReceivedFrames().empty());  // switching sets sends nothing
 }
 
+// The toggle and trigger-LED editors redraw themselves when their set
+// changes; the newly active colour still reaches the page, the marker and
+// the switch.
+struct FlipCase {
+  const char* what;
+  int select;
+  std::size_t lighting;
+  std::function<Cled_panel&()> editor;
+  std::function<void(const Csetting_panel&, const QColor&)> marked;
+  friend void PrintTo(const FlipCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class FlipInputTest : public SettingsTest, public testing::WithParamInterface<FlipCase> {};
+
+TEST_P(FlipInputTest, LoadsTheOtherSetsColour) {
+  const FlipCase& c = GetParam();
+  SetColour(c.lighting, 200, 60, 0);      // lighting, off
+  SetColour(c.lighting + 4, 30, 90, 75);  // trigger
+  Cled_panel& editor = c.editor();
+  Select(c.select);
+  EXPECT_EQ(page->H, 30) << c.what;
+  EXPECT_TRUE(editor.SwitchShowsOn()) << c.what;
+  hub->ClearReceived();
+
+  Click(editor.l[1]);  // "Lighting"
+  EXPECT_FALSE(editor.is_input) << c.what;
+  EXPECT_EQ(page->H, 200) << c.what;
+  EXPECT_EQ(page->S, 60) << c.what;
+  EXPECT_EQ(page->V, 0) << c.what;
+  EXPECT_FALSE(editor.SwitchShowsOn()) << c.what;
+  EXPECT_TRUE(editor.l[8]->isHidden()) << c.what << ": no On/Flash for the lighting set";
+  EXPECT_FALSE(editor.combobox->IsShown()) << c.what;
+  const CursorCorner at = CornerOf(200, 60);
+  EXPECT_EQ(editor.CursorAt(), at) << c.what;
+  c.marked(*page, Preview(200, 60, 0));
+
+  Click(editor.l[2]);  // "Trigger Reaction"
+  EXPECT_TRUE(editor.is_input) << c.what;
+  EXPECT_EQ(page->V, 75) << c.what;
+  EXPECT_TRUE(editor.SwitchShowsOn()) << c.what;
+  EXPECT_TRUE(editor.combobox->IsShown()) << c.what;
+  c.marked(*page, Preview(30, 90, 75));
+  EXPECT_TRUE(hub->ReceivedFrames().empty()) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editors, FlipInputTest,
+    testing::Values(
+        FlipCase{"toggle 19", 19, 196, [] () -> Cled_panel& { return Ct80a_panel::led_panel; },
+                 [](const Csetting_panel& p, const QColor& c) {
+                   EXPECT_EQ(p.l[19]->image(), hotspots::ToggleMarker(24, true, c));
+                 }},
+        FlipCase{"trigger LED 33", 33, 238, [] () -> Cled_panel& { return Crespond_led::led_panel; },
+                 [](const Csetting_panel& p, const QColor& c) {
+                   EXPECT_EQ(p.l[29]->backColor(), c);
+                   EXPECT_EQ(p.l[33]->image(), look::Picture("selected_3.png"));
+                 }}));
+
 TEST_F(SettingsTest, MarkersFollowTheSelection) {
   SetColour(208, 10, 100, 100);  // toggle 20 lighting
   SetColour(212, 250, 100, 100);
