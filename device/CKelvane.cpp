@@ -72,8 +72,19 @@ void CKelvane::MarkFailed() {
   needs_full_read.store(1);
 }
 
+std::unique_lock<std::mutex> CKelvane::LockForWrite(std::mutex& m, std::atomic<int>& waiting) {
+  waiting.fetch_add(1);
+  std::unique_lock lock(m);
+  waiting.fetch_sub(1);
+  return lock;
+}
+
+void CKelvane::GiveWay(const std::atomic<int>& waiting) const {
+  while (waiting.load() > 0 && !stop_.load()) std::this_thread::yield();
+}
+
 bool CKelvane::Write() {
-  std::lock_guard frame(frame_mutex_);
+  auto frame = LockForWrite(frame_mutex_, frame_waiters_);
   return WriteLocked();
 }
 
@@ -82,7 +93,7 @@ bool CKelvane::WriteLocked() {
   wire::ToWire(out, report);
   int n = -1;
   {
-    std::lock_guard io(io_mutex_);
+    auto io = LockForWrite(io_mutex_, io_waiters_);
     if (handle_ != nullptr) n = port_->Write(handle_, report, sizeof report);
   }
   if (n < 0) {
@@ -95,7 +106,7 @@ bool CKelvane::WriteLocked() {
 }
 
 bool CKelvane::SendFrame(const std::function<void(HidData_t&)>& fill) {
-  std::lock_guard frame(frame_mutex_);
+  auto frame = LockForWrite(frame_mutex_, frame_waiters_);
   fill(out);
   return WriteLocked();
 }
@@ -115,6 +126,7 @@ ReadResult CKelvane::ReadFor(int timeout_ms, bool poll_side) {
     const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
     const int slice = timeout_ms == 0 ? 0 : static_cast<int>(std::clamp<long long>(left, 0, kIoSliceMs));
     int n;
+    GiveWay(io_waiters_);
     {
       std::lock_guard io(io_mutex_);
       n = handle_ != nullptr ? port_->ReadTimeout(handle_, report, sizeof report, slice) : -1;

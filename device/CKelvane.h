@@ -123,12 +123,19 @@ class CKelvane {
   bool ReadCommand(uint8_t sub, int index, const std::function<void(const HidData_t&)>& copy);
   bool ReadCommandLocked(uint8_t sub, int index, const std::function<void(const HidData_t&)>& copy);
   void ApplyStatus(const HidData_t& report);
+  // std::mutex hands no turn to a waiter: a thread that unlocks and locks
+  // again at once keeps a waiting write out. Writes count themselves while
+  // they wait for a lock, and the reading side lets them go first.
+  std::unique_lock<std::mutex> LockForWrite(std::mutex& m, std::atomic<int>& waiting);
+  void GiveWay(const std::atomic<int>& waiting) const;
 
   SKelvane_Flash* image_;
   hid::HidPort::Handle handle_ = nullptr;
   std::shared_ptr<hid::HidPort> port_;  // the port the handle belongs to
   std::mutex frame_mutex_;  // the outgoing frame belongs to one command at a time
   std::mutex io_mutex_;     // every hidapi call on the handle, held only briefly
+  std::atomic<int> frame_waiters_{0};  // writes waiting for frame_mutex_
+  std::atomic<int> io_waiters_{0};     // writes waiting for io_mutex_
   std::atomic<bool> stop_{false};
   std::mutex stop_mutex_;
   std::condition_variable stop_cv_;
@@ -142,5 +149,6 @@ extern CKelvane kelvane;
 // repeats passes until the link is asked to stop.
 void LinkPass(CKelvane& link, std::atomic<bool>& data_ready, const std::function<void()>& progress);
 void LinkDoWork(CKelvane& link, std::atomic<bool>& data_ready, const std::function<void()>& progress);
-// The full configuration read, in the hub's order, with its pauses.
-void FullRead(CKelvane& link);
+// The full configuration read, in the hub's order, with its pauses. Every
+// command runs whatever the others did; true when all of them got their reply.
+bool FullRead(CKelvane& link);

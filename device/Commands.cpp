@@ -37,6 +37,7 @@ void Copy(uint8_t* image, std::size_t offset, const HidData_t& reply, std::size_
 }  // namespace
 
 bool CKelvane::ReadCommand(uint8_t sub, int index, const std::function<void(const HidData_t&)>& copy) {
+  GiveWay(frame_waiters_);  // a write that waited for the last command goes first
   std::lock_guard frame(frame_mutex_);
   return ReadCommandLocked(sub, index, copy);
 }
@@ -71,6 +72,7 @@ bool CKelvane::ReadCommandLocked(uint8_t sub, int index,
 bool CKelvane::GetLED() {
   uint8_t* img = image_->bytes();
   // Both requests go out on one frame, with no other command in between.
+  GiveWay(frame_waiters_);
   std::lock_guard frame(frame_mutex_);
   const bool first = ReadCommandLocked(kLed, kNotIndexed, [img](const HidData_t& r) {
     for (int k = 0; k < 6; ++k) Copy(img, 124 + 12 * k, r, 4 * k, 4);

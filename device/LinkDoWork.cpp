@@ -2,27 +2,28 @@
 // each new connection, report every pass.
 #include "CKelvane.h"
 
-void FullRead(CKelvane& link) {
-  // Results are not looked at: a failed command leaves its slice as it was,
-  // and after a lost link the rest fail at once.
-  link.GetCan();
-  link.GetCar();
-  link.GetLED();
-  link.GetFunction();
+bool FullRead(CKelvane& link) {
+  // A failed command leaves its slice as it was, and after a lost link the
+  // rest fail at once; the poll loop does not look at the result.
+  bool all = link.GetCan();
+  all = link.GetCar() && all;
+  all = link.GetLED() && all;
+  all = link.GetFunction() && all;
   for (int i = 0; i < 28; ++i) {
-    link.GetName(i);
+    all = link.GetName(i) && all;
     link.Pause(10);
   }
-  link.GetRpmInterval();
+  all = link.GetRpmInterval() && all;
   for (int p = 0; p < 7; ++p) {
-    link.GetRpm(p);
+    all = link.GetRpm(p) && all;
     link.Pause(10);
   }
-  link.GetUserNameRecord();
-  link.GetDistributor();
-  link.GetFactory();
-  link.GetMotec();
-  link.GetKeilReset();
+  all = link.GetUserNameRecord() && all;
+  all = link.GetDistributor() && all;
+  all = link.GetFactory() && all;
+  all = link.GetMotec() && all;
+  all = link.GetKeilReset() && all;
+  return all;
 }
 
 void LinkPass(CKelvane& link, std::atomic<bool>& data_ready, const std::function<void()>& progress) {

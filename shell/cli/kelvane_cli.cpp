@@ -65,9 +65,14 @@ int Dump() {
                  kelvane.revision.load() >> 8, static_cast<unsigned>(kelvane.revision.load()));
     return 1;
   }
-  FullRead(kelvane);
+  const bool complete = FullRead(kelvane);
   if (!kelvane.connected.load()) {
     std::fprintf(stderr, "kelvane-cli: the hub went away during the read.\n");
+    return 1;
+  }
+  if (!complete) {
+    // Part of the image would be the start values, not the hub's.
+    std::fprintf(stderr, "kelvane-cli: the hub did not answer every read; nothing is written.\n");
     return 1;
   }
   const uint8_t* bytes = kelvane.image().bytes();
@@ -120,9 +125,13 @@ int Watch() {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   bool simulate = false;
-  if (!args.empty() && args.front() == "--simulate") {
-    simulate = true;
-    args.erase(args.begin());
+  for (auto it = args.begin(); it != args.end();) {
+    if (*it == "--simulate") {
+      simulate = true;
+      it = args.erase(it);
+    } else {
+      ++it;
+    }
   }
   if (args.empty()) return Usage();
 
@@ -132,6 +141,7 @@ int main(int argc, char** argv) {
     auto hub = std::make_shared<sim::SimHub>();
     hub->FillDemoConfiguration();
     hub->SetLively(true);
+    hub->SetStatusRate(200);  // the hub streams its live values on its own
     SetHidPort(hub);
   }
 

@@ -307,8 +307,13 @@ TEST_F(LinkTest, SilentHubGivesUpWithinAboutASecond) {
   EXPECT_EQ(link->connected.load(), 1);
 }
 
-TEST_F(LinkTest, WriteWaitsForAReadCommandButNotForever) {
-  std::thread reader([this] { link->GetCan(); });  // hub silent: about a second
+TEST_F(LinkTest, WriteWaitsForTheReadCommandInProgressOnly) {
+  // Hub silent: each read command gives up after about a second. The write
+  // goes out between the two, not after both.
+  std::thread reader([this] {
+    link->GetCan();
+    link->GetCar();
+  });
   std::this_thread::sleep_for(milliseconds(50));
   const auto t0 = steady_clock::now();
   link->SetCAN(1);

@@ -165,4 +165,14 @@ TEST_F(PollLoopTest, FloodDoesNotStallAPassBeyondTheBound) {
   EXPECT_EQ(link->connected.load(), 1);
 }
 
+TEST_F(PollLoopTest, FullReadSaysWhetherEveryCommandWasAnswered) {
+  link->ReadInput();  // connects
+  EXPECT_TRUE(FullRead(*link));
+  hub->DropReplies(1);  // GetCan's reply never comes; the rest still run
+  hub->ClearReceived();
+  EXPECT_FALSE(FullRead(*link));
+  EXPECT_EQ(hub->ReceivedFrames().size(), 46u);
+  EXPECT_EQ(link->connected.load(), 1);
+}
+
 }  // namespace
