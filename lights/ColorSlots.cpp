@@ -87,6 +87,8 @@ long long BlockFile(const QString& path, void* head, std::size_t length, bool re
     return read ? 0 : -1;
   };
   if (read) {
+    // Only a plain file is read: opening a pipe would wait for a writer.
+    if (!QFileInfo(path).isFile()) return fail(QStringLiteral("%1 is not a file.").arg(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
     const qint64 got = file.read(static_cast<char*>(head), static_cast<qint64>(length));

@@ -48,10 +48,10 @@ void SlotsFromBytes(SlotArray& all, const uint8_t* bytes, std::size_t length);
 QString ColorSlotsPath();
 
 // Whole-block file transfer. Reading copies at most `length` bytes and returns
-// how many it got (0 when the file cannot be opened). Writing replaces the file
-// in one step: the bytes go to a temporary file beside it, which is flushed and
-// renamed over the old one, so a failure leaves the old file whole. The folder
-// is created when missing. Returns the bytes transferred, -1 when a write fails;
+// how many it got (0 when the path is not a plain file or cannot be opened).
+// Writing replaces the file in one step: the bytes go to a temporary file
+// beside it, which is flushed and renamed over the old one, so a failure leaves
+// the old file whole. The folder is created when missing. Returns the bytes transferred, -1 when a write fails;
 // `error` then says why.
 long long BlockFile(const QString& path, void* head, std::size_t length, bool read,
                     QString* error = nullptr);

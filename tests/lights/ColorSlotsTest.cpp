@@ -7,11 +7,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <csignal>
+#include <future>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "lights/ColorSlots.h"
@@ -235,6 +238,27 @@ TEST_F(ColorSlotsTest, AReadOnlyFolderIsReportedAndTheOldFileStays) {
   EXPECT_NE(Messages[0].find("color_slots"), std::string::npos);
   EXPECT_EQ(ReadRaw(), old);
   EXPECT_EQ(int{slot_data[9].H}, 200);  // memory keeps what the editors show
+}
+
+// Something other than a plain file where the slots are kept counts as no
+// file: a pipe nobody writes to must not hold the start-up forever.
+TEST_F(ColorSlotsTest, APipeOrFolderInPlaceOfTheFileIsNoFile) {
+  QDir().mkpath(dir.filePath(QStringLiteral("files")));
+  ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  auto read = std::async(std::launch::async, [this] { return LoadColorSlots(path); });
+  if (read.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    // Let the blocked open through so the test ends.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+    if (fd >= 0) ::close(fd);
+    FAIL() << "reading the slots waited on a pipe";
+  }
+  EXPECT_EQ(read.get(), 0u);
+  EXPECT_EQ(SlotsToBytes(slot_data), SlotsToBytes(BuiltInSlots()));
+
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QDir().mkpath(path));
+  EXPECT_EQ(LoadColorSlots(path), 0u);
+  EXPECT_EQ(SlotsToBytes(slot_data), SlotsToBytes(BuiltInSlots()));
 }
 
 TEST_F(ColorSlotsTest, TheFolderIsMadeWhenMissing) {
