@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -23,6 +25,40 @@ std::vector<uint8_t> Pattern(std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + 3) % 251);
   return bytes;
 }
+
+// Passes everything to the hub and notes when the first frame was written.
+class FirstWriteClock : public hid::HidPort {
+ public:
+  explicit FirstWriteClock(std::shared_ptr<hid::HidPort> port) : port_(std::move(port)) {}
+  std::vector<hid::HidDeviceEntry> Enumerate(uint16_t vid, uint16_t pid) override {
+    return port_->Enumerate(vid, pid);
+  }
+  Handle OpenPath(const std::string& path) override { return port_->OpenPath(path); }
+  int Write(Handle h, const uint8_t* data, std::size_t length) override {
+    {
+      std::lock_guard l(m_);
+      if (!first_) first_ = steady_clock::now();
+    }
+    return port_->Write(h, data, length);
+  }
+  int ReadTimeout(Handle h, uint8_t* data, std::size_t length, int ms) override {
+    return port_->ReadTimeout(h, data, length, ms);
+  }
+  void Close(Handle h) override { port_->Close(h); }
+  bool written() {
+    std::lock_guard l(m_);
+    return first_.has_value();
+  }
+  steady_clock::time_point first_write() {
+    std::lock_guard l(m_);
+    return first_.value_or(steady_clock::time_point{});
+  }
+
+ private:
+  std::shared_ptr<hid::HidPort> port_;
+  std::mutex m_;
+  std::optional<steady_clock::time_point> first_;
+};
 
 class FirmwareTest : public ::testing::Test {
  protected:
@@ -127,6 +163,9 @@ class FirmwareSizes : public FirmwareTest, public ::testing::WithParamInterface<
 
 TEST_P(FirmwareSizes, PacketCountRoundsUpAndPaddingIsFF) {
   Connect(sim::kUpdaterRelease);
+  auto clock = std::make_shared<FirstWriteClock>(hub);
+  SetHidPort(clock);
+  ASSERT_TRUE(link->GetKelvaneHandle());  // every frame from here on goes through the clock
   const std::size_t n = GetParam();
   const auto file = Pattern(n);
   options.file_path = WriteFile(file);
@@ -134,7 +173,11 @@ TEST_P(FirmwareSizes, PacketCountRoundsUpAndPaddingIsFF) {
   const auto started = steady_clock::now();
   const FirmwareResult r = Run();
   ASSERT_EQ(r.outcome, FirmwareOutcome::kCompleted) << r.message;
-  EXPECT_LT(steady_clock::now() - started, milliseconds(options.restart_wait_ms)) << "no restart wait";
+  // Judged up to the first frame only: the restart wait would come before
+  // it, the transfer after it takes as long as the machine makes it. Half
+  // the wait, as a wait may end a slice early.
+  ASSERT_TRUE(clock->written());
+  EXPECT_LT(clock->first_write() - started, milliseconds(options.restart_wait_ms / 2)) << "no restart wait";
 
   const uint32_t packetnum = static_cast<uint32_t>((n + 4096 + 51) / 52);
   EXPECT_EQ(state.packetnum.load(), packetnum);
