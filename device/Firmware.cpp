@@ -193,10 +193,13 @@ FirmwareResult FirmwareUpdate(CKelvane& link, const FirmwareOptions& options, Fi
     }
   }
 
-  if (!link.SendFrame([](HidData_t& f) {
+  // The end frame carries the index of the hub's last go-ahead, the one
+  // past packetnum that ended the transfer.
+  if (!link.SendFrame([&](HidData_t& f) {
         f.command = kFirmwareCommand;
         f.sub = kSubRestart;
         f.param = kFirmwarePacket;
+        f.value_b = static_cast<int32_t>(k);
       }))
     return Failed("The hub did not take the end of the transfer.");
 

@@ -145,6 +145,9 @@ TEST_F(FirmwareTest, CompleteUpdateFromOtherFirmware) {
   EXPECT_EQ(frames.front().sub, 4) << "restart request first";
   EXPECT_EQ(frames.back().command, 16);
   EXPECT_EQ(frames.back().sub, 4) << "end frame last";
+  EXPECT_EQ(int{frames.back().param}, 52);
+  EXPECT_EQ(int32_t{frames.back().value_b}, static_cast<int32_t>(packetnum + 1))
+      << "the end frame carries the hub's last go-ahead";
   const auto fw = hub->Firmware();
   EXPECT_TRUE(fw.started);
   EXPECT_TRUE(fw.ended);
@@ -202,6 +205,27 @@ TEST_F(FirmwareTest, StatusStreamDuringTheTransferDropsNoGoAhead) {
   ASSERT_EQ(r.outcome, FirmwareOutcome::kCompleted) << r.message;
   EXPECT_EQ(hub->dropped_reports(), 0u);
   ExpectPacketsMatch(file);
+}
+
+TEST_F(FirmwareTest, FirstGoAheadPastPacketnumEndsAtOnce) {
+  Connect(sim::kUpdaterRelease);
+  options.file_path = WriteFile(Pattern(3000));
+  const int32_t beyond = (3000 + 4096 + 51) / 52 + 5;
+  HidData_t go_ahead;
+  go_ahead.command = 16;
+  go_ahead.sub = 2;
+  go_ahead.value_b = beyond;
+  hub->InsertBeforeNextReply({go_ahead});  // ahead of the start frame's own go-ahead
+  const FirmwareResult r = Run();
+  ASSERT_EQ(r.outcome, FirmwareOutcome::kCompleted) << r.message;
+  EXPECT_TRUE(hub->Firmware().packets.empty());
+  EXPECT_TRUE(hub->Firmware().ended);
+  const auto frames = hub->ReceivedFrames();
+  ASSERT_EQ(frames.size(), 2u) << "the start frame, then the end frame";
+  EXPECT_EQ(frames.back().sub, 4);
+  EXPECT_EQ(int{frames.back().param}, 52);
+  EXPECT_EQ(int32_t{frames.back().value_b}, beyond);
+  EXPECT_EQ(link->updating.load(), 0);
 }
 
 TEST_F(FirmwareTest, HubAskingAgainGetsTheSamePacket) {
