@@ -396,7 +396,9 @@ void ShellTest::workerRunsThePollLoopUntilTheWindowGoes() {
   QVERIFY(!rig->home().IntroductionShown());
   const auto started = steady_clock::now();
   rig->window.reset();  // stops the loop and waits for it
-  QVERIFY(steady_clock::now() - started < seconds(2));
+  // Generous: tearing down the whole window is slow under the sanitizers;
+  // the loop's own stop is timed closely in the device tests.
+  QVERIFY(steady_clock::now() - started < seconds(5));
   QVERIFY(rig->link->StopRequested());
 }
 
