@@ -202,10 +202,3 @@ TEST(ComboboxLife, AWindowClosedWithTheListOpenTakesItAlong) {
   EXPECT_FALSE(box.IsOpen());
   box.Update();  // nothing left to rebuild
 }
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
-}
