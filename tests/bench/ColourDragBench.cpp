@@ -21,13 +21,9 @@
 #include "shell/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/bench/BenchStats.h"
+#include "tests/support/QtInput.h"
 
 namespace {
-
-void Mouse(QWidget* w, QEvent::Type type, QPointF local, Qt::MouseButton button, Qt::MouseButtons held) {
-  QMouseEvent e(type, local, w->mapToGlobal(local), button, held, Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
-}
 
 void BM_ColourDragMove(benchmark::State& state) {
   auto hub = std::make_shared<sim::SimHub>();

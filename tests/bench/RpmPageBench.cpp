@@ -21,15 +21,12 @@
 #include "shell/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/bench/BenchStats.h"
+#include "tests/support/QtInput.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void Mouse(QWidget* w, QEvent::Type type, QPointF local, Qt::MouseButton button, Qt::MouseButtons held) {
-  QMouseEvent e(type, local, w->mapToGlobal(local), button, held, Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
-}
 
 // The page on a main-window-sized plate, connected to a demo hub.
 struct Page {

@@ -11,15 +11,9 @@
 #include "editor/Clock_panel.h"
 #include "shell/MyControls.h"
 #include "sim/SimHub.h"
+#include "tests/support/QtInput.h"
 
 namespace {
-
-void Press(QWidget* w) {
-  const QPointF at(2, 2);
-  QMouseEvent e(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
-}
 
 class LockPanelTest : public ::testing::Test {
  protected:

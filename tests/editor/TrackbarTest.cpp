@@ -9,6 +9,7 @@
 
 #include "editor/Ctrackbar.h"
 #include "shell/MyControls.h"
+#include "tests/support/QtInput.h"
 
 namespace {
 
@@ -32,11 +33,6 @@ TEST(Trackbar, DragValueIsNotAlwaysTheValueThatPlacedTheKnob) {
   EXPECT_EQ(trackbar::DragValue(-40, 50, 255), 50);
   EXPECT_EQ(trackbar::DragValue(5000, 50, 255), 255);
   EXPECT_EQ(trackbar::KnobPos(7, 7, 7), 0);  // no range: no division by zero
-}
-
-void Mouse(QWidget* w, QEvent::Type type, QPointF local, Qt::MouseButton button, Qt::MouseButtons held) {
-  QMouseEvent e(type, local, w->mapToGlobal(local), button, held, Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
 }
 
 class TrackbarWidget : public ::testing::Test {

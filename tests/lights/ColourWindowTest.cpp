@@ -17,16 +17,13 @@
 #include "shell/Kelvane.h"
 #include "shell/MyControls.h"
 #include "sim/SimHub.h"
+#include "tests/support/QtInput.h"
 
 namespace {
 
-void Mouse(QWidget* w, QEvent::Type type, QPointF local, Qt::MouseButton button, Qt::MouseButtons held) {
-  QMouseEvent e(type, local, w->mapToGlobal(local), button, held, Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
-}
 void Click(QWidget* w) {
-  Mouse(w, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
-  Mouse(w, QEvent::MouseButtonRelease, {5, 5}, Qt::LeftButton, Qt::NoButton);
+  Press(w, {5, 5});
+  Release(w, {5, 5});
 }
 
 class ColourWindowTest : public ::testing::Test {

@@ -23,25 +23,12 @@
 #include "lights/LedColourEdit.h"
 #include "shell/MyControls.h"
 #include "sim/SimHub.h"
+#include "tests/support/QtInput.h"
 
 namespace {
 
 constexpr uint8_t kWrite = 18;
 constexpr uint8_t kLedSub = 1;
-
-void Mouse(QWidget* w, QEvent::Type type, QPointF local, Qt::MouseButton button, Qt::MouseButtons held) {
-  QMouseEvent e(type, local, w->mapToGlobal(local), button, held, Qt::NoModifier);
-  QApplication::sendEvent(w, &e);
-}
-void Press(QWidget* w, QPointF p, Qt::MouseButton b = Qt::LeftButton) {
-  Mouse(w, QEvent::MouseButtonPress, p, b, b);
-}
-void Move(QWidget* w, QPointF p, Qt::MouseButtons held = Qt::LeftButton) {
-  Mouse(w, QEvent::MouseMove, p, Qt::NoButton, held);
-}
-void Release(QWidget* w, QPointF p, Qt::MouseButton b = Qt::LeftButton) {
-  Mouse(w, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
-}
 
 std::vector<std::string> Messages;
 void Capture(const QString& m) { Messages.push_back(m.toStdString()); }

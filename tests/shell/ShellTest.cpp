@@ -22,21 +22,16 @@
 #include "shell/Process.h"
 #include "shell/Resources.h"
 #include "sim/SimHub.h"
+#include "tests/support/QtInput.h"
 
 using namespace std::chrono;
 
 namespace {
 
+// A mouse event with its own global position, for dragging the window.
 void Send(QWidget* w, QEvent::Type type, QPoint local, QPoint global, Qt::MouseButtons buttons) {
   QMouseEvent e(type, QPointF(local), QPointF(global), Qt::LeftButton, buttons, Qt::NoModifier);
   QApplication::sendEvent(w, &e);
-}
-
-void Press(QWidget* w, QPoint local = {2, 2}) {
-  Send(w, QEvent::MouseButtonPress, local, w->mapToGlobal(local), Qt::LeftButton);
-}
-void Release(QWidget* w, QPoint local = {2, 2}) {
-  Send(w, QEvent::MouseButtonRelease, local, w->mapToGlobal(local), Qt::NoButton);
 }
 
 QByteArray Pattern(int n) {
