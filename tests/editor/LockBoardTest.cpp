@@ -11,6 +11,7 @@
 #include "editor/Clock_panel.h"
 #include "shell/MyControls.h"
 #include "sim/SimHub.h"
+#include "tests/support/HubFrames.h"
 #include "tests/support/QtInput.h"
 
 namespace {
@@ -35,10 +36,7 @@ class LockPanelTest : public ::testing::Test {
   bool KeepChosen() const { return panel.limage[3]->width() == 16 && panel.limage[2]->width() == 12; }
   // The lock-state bytes the hub was sent, in order.
   std::vector<int> Sent() const {
-    std::vector<int> bytes;
-    for (const HidData_t& f : hub->ReceivedFrames())
-      if (f.command == 18 && f.sub == 20) bytes.push_back(f.data[0]);
-    return bytes;
+    return SentValues(*hub, 18, 20, [](const HidData_t& f) { return int{f.data[0]}; });
   }
 
   std::shared_ptr<sim::SimHub> hub;

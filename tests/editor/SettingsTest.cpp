@@ -29,6 +29,7 @@
 #include "shell/CCommon.h"
 #include "shell/MyControls.h"
 #include "sim/SimHub.h"
+#include "tests/support/HubFrames.h"
 
 namespace {
 
@@ -119,16 +120,12 @@ class SettingsTest : public testing::Test {
   }
 
   std::vector<::Sent> FunctionsSent() const {
-    std::vector<::Sent> out;
-    for (const HidData_t& f : hub->ReceivedFrames())
-      if (f.command == kWrite && f.sub == kFunctionSub) out.push_back({f.data[1], f.param, f.data[0]});
-    return out;
+    return SentValues(*hub, kWrite, kFunctionSub,
+                      [](const HidData_t& f) { return ::Sent{f.data[1], f.param, f.data[0]}; });
   }
   std::vector<int> Frames(uint8_t sub) const {
-    std::vector<int> out;
-    for (const HidData_t& f : hub->ReceivedFrames())
-      if (f.command == kWrite && f.sub == sub) out.push_back(sub == kCanSub ? f.data[0] : f.param);
-    return out;
+    return SentValues(*hub, kWrite, sub,
+                      [sub](const HidData_t& f) { return sub == kCanSub ? int{f.data[0]} : int{f.param}; });
   }
   static QString Shown(const Ccombobox& box) { return box.item1.l[1]->text(); }
   static bool Forward(const MyLabel* panel) { return panel && !panel->isHidden(); }

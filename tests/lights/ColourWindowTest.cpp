@@ -17,6 +17,7 @@
 #include "shell/Kelvane.h"
 #include "shell/MyControls.h"
 #include "sim/SimHub.h"
+#include "tests/support/HubFrames.h"
 #include "tests/support/QtInput.h"
 
 namespace {
@@ -52,10 +53,7 @@ class ColourWindowTest : public ::testing::Test {
     QDir::setCurrent(cwd);
   }
   std::vector<int> LedsSent() const {
-    std::vector<int> leds;
-    for (const HidData_t& f : hub->ReceivedFrames())
-      if (f.command == 18 && f.sub == 1) leds.push_back(f.param);
-    return leds;
+    return SentValues(*hub, 18, 1, [](const HidData_t& f) { return int{f.param}; });
   }
 
   QTemporaryDir dir;

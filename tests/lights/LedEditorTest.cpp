@@ -23,6 +23,7 @@
 #include "lights/LedColourEdit.h"
 #include "shell/MyControls.h"
 #include "sim/SimHub.h"
+#include "tests/support/HubFrames.h"
 #include "tests/support/QtInput.h"
 
 namespace {
@@ -89,10 +90,7 @@ class LedEditorTest : public ::testing::Test {
 
   // Every SetLED the hub received, as LED numbers.
   std::vector<int> LedsSent() const {
-    std::vector<int> leds;
-    for (const HidData_t& f : hub->ReceivedFrames())
-      if (f.command == kWrite && f.sub == kLedSub) leds.push_back(f.param);
-    return leds;
+    return SentValues(*hub, kWrite, kLedSub, [](const HidData_t& f) { return int{f.param}; });
   }
   // The last SetLED carried the LED's eight colour bytes as the image holds them.
   void ExpectLastSendCarriesImage(int led) {

@@ -19,6 +19,7 @@
 #include "shell/Kelvane.h"
 #include "shell/MyControls.h"
 #include "sim/SimHub.h"
+#include "tests/support/HubFrames.h"
 
 namespace {
 
@@ -299,10 +300,7 @@ class NamesWithHubTest : public ::testing::Test {
   void Click(MyLabel* l) { QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(5, 5)); }
   // Field indices of the SetName reports the hub received, in order.
   std::vector<int> NamesSent() const {
-    std::vector<int> out;
-    for (const HidData_t& f : hub->ReceivedFrames())
-      if (f.command == 18 && f.sub == 5) out.push_back(int32_t{f.value_b});
-    return out;
+    return SentValues(*hub, 18, 5, [](const HidData_t& f) { return int32_t{f.value_b}; });
   }
   static std::vector<int> AllFields() {
     std::vector<int> v(kNameCount);

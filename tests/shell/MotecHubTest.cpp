@@ -13,6 +13,7 @@
 #include "shell/Kelvane.h"
 #include "shell/MyControls.h"
 #include "sim/SimHub.h"
+#include "tests/support/HubFrames.h"
 
 namespace {
 
@@ -38,10 +39,9 @@ class MotecHubTest : public ::testing::Test {
   }
   // The SetMotec frames the hub received: CAN ID and mode byte.
   std::vector<std::pair<int, int>> MotecFrames() const {
-    std::vector<std::pair<int, int>> out;
-    for (const HidData_t& f : hub->ReceivedFrames())
-      if (f.command == 18 && f.sub == 19) out.emplace_back(f.data[0] | (f.data[1] << 8), f.data[2]);
-    return out;
+    return SentValues(*hub, 18, 19, [](const HidData_t& f) {
+      return std::pair<int, int>{f.data[0] | (f.data[1] << 8), int{f.data[2]}};
+    });
   }
   void Press(MyLabel* l) { QTest::mousePress(l, Qt::LeftButton, {}, QPoint(2, 2)); }
 
