@@ -2,6 +2,7 @@
 
 #include "device/CKelvane.h"
 #include "editor/FunctionLists.h"
+#include "editor/Look.h"
 #include "editor/PanelFrame.h"
 #include "shell/MyControls.h"
 
@@ -10,8 +11,8 @@ void Cclutch_panel::Set() {
   const frame::Frame f = frame::Build(parent, QStringLiteral("Paddle Shifters Setting"));
   base = f.base;
   l = {f.base, f.back, f.save, nullptr, f.title, nullptr, f.save_text};
-  l[5] = frame::Text(base, QStringLiteral("Mapping Functions"), {18, 62}, 10, false, QColor(169, 169, 169));
-  l[3] = frame::Picture(base, QStringLiteral("clutch.png"), {15, 150});
+  l[5] = look::Text(base, QStringLiteral("Mapping Functions"), {18, 62}, 10, false, QColor(169, 169, 169));
+  l[3] = look::Picture(base, QStringLiteral("clutch.png"), {15, 150});
 
   clutch_left.parent = base;
   clutch_left.location = QPoint(15, 88);

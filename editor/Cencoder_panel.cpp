@@ -2,6 +2,7 @@
 
 #include "device/CKelvane.h"
 #include "editor/FunctionLists.h"
+#include "editor/Look.h"
 #include "editor/PanelFrame.h"
 #include "shell/MyControls.h"
 
@@ -29,10 +30,10 @@ void Cencoder_panel::Set() {
   const frame::Frame f = frame::Build(parent, QStringLiteral("Knob Setting"));
   base = f.base;
   l = {f.base, f.back, f.save, nullptr, f.title, nullptr, f.save_text, nullptr, nullptr, nullptr, nullptr};
-  l[3] = frame::Picture(base, QStringLiteral("encoder_icon.png"), {120, 62});
-  l[5] = frame::Text(base, QStringLiteral("Output Mode"), {18, 206}, 10, false, QColor(169, 169, 169));
-  l[7] = frame::Text(base, QStringLiteral("AN"), {}, 10.5);
-  l[8] = frame::Text(base, QStringLiteral("8 Position Switch"), {}, 10.5);
+  l[3] = look::Picture(base, QStringLiteral("encoder_icon.png"), {120, 62});
+  l[5] = look::Text(base, QStringLiteral("Output Mode"), {18, 206}, 10, false, QColor(169, 169, 169));
+  l[7] = look::Text(base, QStringLiteral("AN"), {}, 10.5);
+  l[8] = look::Text(base, QStringLiteral("8 Position Switch"), {}, 10.5);
   l[9] = new MyLabel(base);
   l[10] = new MyLabel(base);
   for (int i : {7, 9}) l[i]->setName(QStringLiteral("0"));

@@ -2,6 +2,7 @@
 
 #include "device/CKelvane.h"
 #include "editor/FunctionLists.h"
+#include "editor/Look.h"
 #include "editor/PanelFrame.h"
 #include "shell/MyControls.h"
 
@@ -14,7 +15,7 @@ void Ckeil_panel::Set() {
   const frame::Frame f = frame::Build(parent, QStringLiteral("Selected Button Setting"));
   base = f.base;
   l = {f.base, f.back, f.save, f.title, nullptr, f.save_text};
-  l[4] = frame::Text(base, QStringLiteral("Mapping Functions"), {18, 62}, 10, false, QColor(169, 169, 169));
+  l[4] = look::Text(base, QStringLiteral("Mapping Functions"), {18, 62}, 10, false, QColor(169, 169, 169));
 
   combobox.parent = base;
   combobox.location = QPoint(15, 88);
@@ -25,8 +26,8 @@ void Ckeil_panel::Set() {
     buttonl[i] = new MyLabel(base);
     buttonl[i]->setName(QString::number(i / 2));
   }
-  buttonl[1] = frame::Text(base, QStringLiteral("Press"), {}, 10.5);
-  buttonl[3] = frame::Text(base, QStringLiteral("Lock"), {}, 10.5);
+  buttonl[1] = look::Text(base, QStringLiteral("Press"), {}, 10.5);
+  buttonl[3] = look::Text(base, QStringLiteral("Lock"), {}, 10.5);
   buttonl[1]->setName(QStringLiteral("0"));
   buttonl[3]->setName(QStringLiteral("1"));
 

@@ -8,7 +8,6 @@
 #include "editor/Look.h"
 #include "lights/Cled_panel.h"
 #include "lights/Paint.h"
-#include "shell/Fonts.h"
 #include "shell/MyControls.h"
 
 namespace {
@@ -19,52 +18,31 @@ constexpr QPoint kResetMark{68, 166};
 constexpr QPoint kKeepMark{68, 210};
 constexpr int kOptionTextX = 86;
 
-MyLabel* Text(QWidget* parent, const QString& text, QPoint at, const QFont& font, const QColor& colour) {
-  auto* p = new MyLabel(parent);
-  p->setFont(font);
-  p->setForeColor(colour);
-  p->setAutoSize(true);
-  p->setText(text);
-  p->move(at);
-  return p;
-}
-
-MyLabel* Picture(QWidget* parent, const QString& name, QPoint at) {
-  auto* p = new MyLabel(parent);
-  const QImage image = look::Picture(name);
-  p->setGeometry(at.x(), at.y(), image.width(), image.height());
-  p->setImage(image);
-  return p;
-}
-
 // A text centred on the height of its option's mark.
 void BesideMark(MyLabel* text, QPoint mark) { text->move(kOptionTextX, mark.y() - text->height() / 2); }
 
 }  // namespace
 
 void Clock_panel::Set() {
-  base = new MyLabel(parent);
-  base->setGeometry(20, 60, kWidth, kHeight);
-  base->setImage(PaintLabelA(5, 1, kWidth, kHeight, QColor(255, 255, 255, 30), QColor(28, 28, 28),
-                             QColor(28, 28, 28)));
+  base = look::Plate(parent, {20, 60, kWidth, kHeight},
+                     PaintLabelA(5, 1, kWidth, kHeight, QColor(255, 255, 255, 30), QColor(28, 28, 28),
+                                 QColor(28, 28, 28)));
   base->setFocusPolicy(Qt::ClickFocus);
   AttachBackdrop(base);
   base->hide();
 
-  limage[1] = Picture(base, QStringLiteral("back_2.png"), {20, 18});
+  limage[1] = look::Picture(base, QStringLiteral("back_2.png"), {20, 18});
   limage[1]->setCursor(Qt::PointingHandCursor);
-  limage[0] = Picture(base, QStringLiteral("setting_icon.png"), {64, 21});
-  ltext[0] = Text(base, QStringLiteral("Wheel Settings"), {0, 0}, StudioFont(14, QFont::Medium), Qt::white);
+  limage[0] = look::Picture(base, QStringLiteral("setting_icon.png"), {64, 21});
+  ltext[0] = look::Text(base, QStringLiteral("Wheel Settings"), {}, 14, true);
   ltext[0]->move(98, 33 - ltext[0]->height() / 2);
 
-  ltext[1] = Text(base, QStringLiteral("Button lock state after power-up"), {60, 104},
-                  StudioFont(12, QFont::Medium), QColor(255, 255, 255, 200));
+  ltext[1] = look::Text(base, QStringLiteral("Button lock state after power-up"), {60, 104}, 12, true,
+                        QColor(255, 255, 255, 200));
   limage[2] = new MyLabel(base);
   limage[3] = new MyLabel(base);
-  ltext[2] = Text(base, QStringLiteral("Reset: buttons in lock mode start released"), {}, StudioFont(11),
-                  Qt::white);
-  ltext[3] = Text(base, QStringLiteral("Keep: buttons in lock mode keep the state they had"), {},
-                  StudioFont(11), Qt::white);
+  ltext[2] = look::Text(base, QStringLiteral("Reset: buttons in lock mode start released"), {}, 11);
+  ltext[3] = look::Text(base, QStringLiteral("Keep: buttons in lock mode keep the state they had"), {}, 11);
   BesideMark(ltext[2], kResetMark);
   BesideMark(ltext[3], kKeepMark);
   for (MyLabel* option : {limage[2], ltext[2], limage[3], ltext[3]}) option->setCursor(Qt::PointingHandCursor);

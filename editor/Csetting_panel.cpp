@@ -166,8 +166,8 @@ void Csetting_panel::BuildWheel() {
 }
 
 void Csetting_panel::BuildColumn() {
-  l[5] = frame::Text(base, QStringLiteral("CAN BUS"), {kColumn, 22}, 12, true);
-  l[35] = frame::Text(base, QStringLiteral("CAN bit rate"), {kColumn, 69}, 10, false, kGrey);
+  l[5] = look::Text(base, QStringLiteral("CAN BUS"), {kColumn, 22}, 12, true);
+  l[35] = look::Text(base, QStringLiteral("CAN bit rate"), {kColumn, 69}, 10, false, kGrey);
   combobox1.parent = base;
   combobox1.location = QPoint(940, 62);
   combobox1.size = QSize(240, 32);
@@ -177,10 +177,10 @@ void Csetting_panel::BuildColumn() {
   for (auto& entry : combobox1.item)
     for (auto& label : entry->l) connect(label, &MyLabel::mouseUp, this, &Csetting_panel::OnSetCAN);
 
-  l[6] = frame::Text(base, QStringLiteral("Button Status"), {kColumn, 148}, 11, true);
-  l[38] = frame::Text(base, QStringLiteral("OUTPUT"), {}, 8, false, kTagGrey);
-  l[7] = frame::Text(base, QStringLiteral("Info Status"), {kColumn, 338}, 11, true);
-  l[39] = frame::Text(base, QStringLiteral("INPUT"), {}, 8, false, kTagGrey);
+  l[6] = look::Text(base, QStringLiteral("Button Status"), {kColumn, 148}, 11, true);
+  l[38] = look::Text(base, QStringLiteral("OUTPUT"), {}, 8, false, kTagGrey);
+  l[7] = look::Text(base, QStringLiteral("Info Status"), {kColumn, 338}, 11, true);
+  l[39] = look::Text(base, QStringLiteral("INPUT"), {}, 8, false, kTagGrey);
   for (auto [caption, tag] : {std::pair{l[6], l[38]}, std::pair{l[7], l[39]}})
     tag->move(caption->x() + caption->width() + 5, caption->y() + caption->height() - tag->height() - 1);
 
@@ -200,11 +200,11 @@ void Csetting_panel::BuildColumn() {
     board->Set();
   }
 
-  l[36] = frame::Text(base, QStringLiteral("Left Knob"), {kColumn, 478}, 10.5, false, kGrey);
-  l[37] = frame::Text(base, QStringLiteral("Right Knob"), {kColumn, 506}, 10.5, false, kGrey);
-  l[40] = frame::Text(base, QStringLiteral("RPM"), {kColumn, 534}, 10.5, false, kGrey);
-  for (int i : {41, 43, 45}) l[i] = frame::Text(base, QStringLiteral("0"), {}, 10.5);
-  for (int i : {42, 44}) l[i] = frame::Text(base, QStringLiteral("0.00V"), {}, 10.5);
+  l[36] = look::Text(base, QStringLiteral("Left Knob"), {kColumn, 478}, 10.5, false, kGrey);
+  l[37] = look::Text(base, QStringLiteral("Right Knob"), {kColumn, 506}, 10.5, false, kGrey);
+  l[40] = look::Text(base, QStringLiteral("RPM"), {kColumn, 534}, 10.5, false, kGrey);
+  for (int i : {41, 43, 45}) l[i] = look::Text(base, QStringLiteral("0"), {}, 10.5);
+  for (int i : {42, 44}) l[i] = look::Text(base, QStringLiteral("0.00V"), {}, 10.5);
   // Readings in one column, voltages and engine speed right-aligned.
   l[41]->move(960, 478);
   l[43]->move(960, 506);
@@ -213,8 +213,8 @@ void Csetting_panel::BuildColumn() {
 
 void Csetting_panel::BuildButtons() {
   // Help and names buttons over the page's top right, left of the column.
-  l[8] = frame::Text(base, QStringLiteral("Help"), {}, 10);
-  l[9] = frame::Text(base, QStringLiteral("Edit Function Menu"), {}, 10);
+  l[8] = look::Text(base, QStringLiteral("Help"), {}, 10);
+  l[9] = look::Text(base, QStringLiteral("Edit Function Menu"), {}, 10);
   const int names_w = l[9]->width() + 16 + 3 + 36;
   const int help_w = l[8]->width() + 16 + 3 + 36;
   l[4] = Button(base, {800 - names_w, 12, names_w, 32});
@@ -227,8 +227,8 @@ void Csetting_panel::BuildButtons() {
   l[9]->setParent(l[4]);
   PlaceButtonCaptions();
 
-  l[10] = frame::Text(base, QStringLiteral("LED Brightness"), {}, 10, false, kGrey);
-  l[11] = frame::Text(base, QStringLiteral("Button Brightness"), {}, 10, false, kGrey);
+  l[10] = look::Text(base, QStringLiteral("LED Brightness"), {}, 10, false, kGrey);
+  l[11] = look::Text(base, QStringLiteral("Button Brightness"), {}, 10, false, kGrey);
   for (auto [bar, at] : {std::pair{&led_brightness, QPoint(240, 85)}, std::pair{&button_brightness, QPoint(230, 605)}}) {
     bar->parent = base;
     bar->location = at;
@@ -244,9 +244,9 @@ void Csetting_panel::BuildButtons() {
 
   // The gear opens the power-up lock panel.
   l[51] = Button(base, {15, 590, 45, 45});
-  l[52] = frame::Picture(l[51], QStringLiteral("setting_icon_30x30.png"), {7, 7});
+  l[52] = look::Picture(l[51], QStringLiteral("setting_icon_30x30.png"), {7, 7});
 
-  l[1] = frame::Text(base, QStringLiteral("User ID:"), {kWheelAt.x() + 8, 556}, 10, false, kGrey);
+  l[1] = look::Text(base, QStringLiteral("User ID:"), {kWheelAt.x() + 8, 556}, 10, false, kGrey);
 }
 
 void Csetting_panel::PlaceButtonCaptions() {

@@ -2,6 +2,7 @@
 
 #include "device/CKelvane.h"
 #include "editor/FunctionLists.h"
+#include "editor/Look.h"
 #include "editor/PanelFrame.h"
 #include "shell/MyControls.h"
 
@@ -10,8 +11,8 @@ void Ct80a_panel::Set() {
   const frame::Frame f = frame::Build(parent, QStringLiteral("Selected Toggle Switch Setting"));
   base = f.base;
   l = {f.base, f.back, f.save, f.title, nullptr, f.save_text, nullptr};
-  l[4] = frame::Text(base, QStringLiteral("Mapping Functions"), {18, 56}, 10, false, QColor(169, 169, 169));
-  l[6] = frame::Picture(base, QStringLiteral("t80a.png"), {22, 80});
+  l[4] = look::Text(base, QStringLiteral("Mapping Functions"), {18, 56}, 10, false, QColor(169, 169, 169));
+  l[6] = look::Picture(base, QStringLiteral("t80a.png"), {22, 80});
   l[6]->resize(l[6]->width() * 5 / 6, l[6]->height() * 5 / 6);
 
   // Up position beside the top of the switch, down position beside its foot.

@@ -25,27 +25,18 @@ int DragValue(int x, int min, int max) {
 
 using namespace trackbar;
 
-namespace {
-MyLabel* Plate(QWidget* parent, int x, int y, int w, int h, const QImage& image) {
-  auto* p = new MyLabel(parent);
-  p->setGeometry(x, y, w, h);
-  p->setImage(image);
-  return p;
-}
-}  // namespace
-
 void Ctrackbar::Set() {
-  base = Plate(parent, location.x(), location.y(), 345, 30, QImage());
-  minus = Plate(base, 7, 6, 18, 18, look::Picture(QStringLiteral("minus_icon.png")));
-  add = Plate(base, 319, 5, 18, 18, look::Picture(QStringLiteral("add_icon.png")));
-  back_container = Plate(base, 32, 8, kTrackWidth, kTrackHeight,
-                         look::Picture(QStringLiteral("trackbar_base_1.png")));
+  base = look::Plate(parent, {location.x(), location.y(), 345, 30});
+  minus = look::Plate(base, {7, 6, 18, 18}, look::Picture(QStringLiteral("minus_icon.png")));
+  add = look::Plate(base, {319, 5, 18, 18}, look::Picture(QStringLiteral("add_icon.png")));
+  back_container = look::Plate(base, {32, 8, kTrackWidth, kTrackHeight},
+                               look::Picture(QStringLiteral("trackbar_base_1.png")));
   const QImage knob = PaintCircle(kKnob, 1, Qt::black, Qt::white);
-  back_slider = Plate(back_container, 0, 0, kKnob, kKnob, knob);
-  fore_container = Plate(back_container, 0, 0, kKnob / 2, kTrackHeight, QImage());
-  fore_bar = Plate(fore_container, 0, 0, kTrackWidth, kTrackHeight,
-                   look::Picture(QStringLiteral("trackbar_base_2.png")));
-  fore_slider = Plate(fore_bar, 0, 0, kKnob, kKnob, knob);
+  back_slider = look::Plate(back_container, {0, 0, kKnob, kKnob}, knob);
+  fore_container = look::Plate(back_container, {0, 0, kKnob / 2, kTrackHeight});
+  fore_bar = look::Plate(fore_container, {0, 0, kTrackWidth, kTrackHeight},
+                         look::Picture(QStringLiteral("trackbar_base_2.png")));
+  fore_slider = look::Plate(fore_bar, {0, 0, kKnob, kKnob}, knob);
   // Named plates leave the keyboard focus where it is.
   for (MyLabel* knob_part : {back_slider, fore_slider}) {
     knob_part->setName(QStringLiteral("slider"));

@@ -1,6 +1,7 @@
 #include "editor/Look.h"
 
 #include "shell/Fonts.h"
+#include "shell/MyControls.h"
 #include "shell/Resources.h"
 
 namespace look {
@@ -8,5 +9,31 @@ namespace look {
 QFont Font(double point_size, bool medium) { return StudioFont(point_size, medium ? QFont::Medium : QFont::Normal); }
 
 QImage Picture(const QString& name) { return resources::Image(name); }
+
+MyLabel* Plate(QWidget* parent, QRect at, const QImage& image) {
+  auto* p = new MyLabel(parent);
+  p->setGeometry(at);
+  p->setImage(image);
+  return p;
+}
+
+MyLabel* Picture(QWidget* parent, const QString& name, QPoint at) {
+  const QImage image = Picture(name);
+  return Plate(parent, QRect(at, image.size()), image);
+}
+
+MyLabel* Text(QWidget* parent, const QString& text, QPoint at, const QFont& font, const QColor& colour) {
+  auto* t = new MyLabel(parent);
+  t->setFont(font);
+  t->setForeColor(colour);
+  t->setAutoSize(true);
+  t->setText(text);
+  t->move(at);
+  return t;
+}
+
+MyLabel* Text(QWidget* parent, const QString& text, QPoint at, double points, bool medium, const QColor& colour) {
+  return Text(parent, text, at, Font(points, medium), colour);
+}
 
 }  // namespace look

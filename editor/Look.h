@@ -1,9 +1,15 @@
-// Fonts and pictures of the settings editor's panels.
+// Fonts, pictures and the small plates the studio's panels are built from.
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPoint>
+#include <QRect>
 #include <QString>
+
+class MyLabel;
+class QWidget;
 
 namespace look {
 
@@ -13,5 +19,16 @@ QFont Font(double point_size, bool medium = false);
 // A picture from images/ beside the program, decoded once. A missing picture
 // throws, as at start-up every picture must be there.
 QImage Picture(const QString& name);
+
+// A plate on `parent` over `at`, showing `image` stretched (none when null).
+MyLabel* Plate(QWidget* parent, QRect at, const QImage& image = QImage());
+// A plate showing the picture `name` from images/ at its own size.
+MyLabel* Picture(QWidget* parent, const QString& name, QPoint at);
+
+// A text plate that fits its text, its top left at `at`.
+MyLabel* Text(QWidget* parent, const QString& text, QPoint at, const QFont& font,
+              const QColor& colour = QColor(255, 255, 255));
+MyLabel* Text(QWidget* parent, const QString& text, QPoint at, double points = 10, bool medium = false,
+              const QColor& colour = QColor(255, 255, 255));
 
 }  // namespace look

@@ -16,36 +16,18 @@ Frame Build(QWidget* parent, const QString& title) {
                                QColor(28, 28, 28)));
   f.base->setFocusPolicy(Qt::ClickFocus);
 
-  f.back = Picture(f.base, QStringLiteral("back_2.png"), {kWidth - 30 - 14, 12});
+  f.back = look::Picture(f.base, QStringLiteral("back_2.png"), {kWidth - 30 - 14, 12});
   f.back->setCursor(Qt::PointingHandCursor);
-  f.title = Text(f.base, title, {18, 16}, 12, true, QColor(255, 255, 255, 79));
+  f.title = look::Text(f.base, title, {18, 16}, 12, true, QColor(255, 255, 255, 79));
 
-  f.save = new MyLabel(f.base);
-  f.save->setGeometry(15, kHeight - 32 - 15, 330, 32);
-  f.save->setImage(PaintLabelA(4, 1, 331, 33, QColor(255, 255, 255, 46), QColor(38, 38, 38), QColor(38, 38, 38)));
+  f.save = look::Plate(f.base, {15, kHeight - 32 - 15, 330, 32},
+                       PaintLabelA(4, 1, 331, 33, QColor(255, 255, 255, 46), QColor(38, 38, 38),
+                                   QColor(38, 38, 38)));
   f.save->setCursor(Qt::PointingHandCursor);
-  f.save_text = Text(f.save, QStringLiteral("Save"), {}, 10.5);
+  f.save_text = look::Text(f.save, QStringLiteral("Save"), {}, 10.5);
   f.save_text->move((330 - f.save_text->width()) / 2, (32 - f.save_text->height()) / 2);
   f.base->hide();
   return f;
-}
-
-MyLabel* Text(QWidget* parent, const QString& text, QPoint at, double points, bool medium, const QColor& colour) {
-  auto* t = new MyLabel(parent);
-  t->setFont(look::Font(points, medium));
-  t->setForeColor(colour);
-  t->setAutoSize(true);
-  t->setText(text);
-  t->move(at);
-  return t;
-}
-
-MyLabel* Picture(QWidget* parent, const QString& name, QPoint at) {
-  auto* p = new MyLabel(parent);
-  const QImage image = look::Picture(name);
-  p->setGeometry(at.x(), at.y(), image.width(), image.height());
-  p->setImage(image);
-  return p;
 }
 
 void ShowMark(MyLabel* mark, QPoint centre, bool chosen) { ShowChoiceMark(mark, centre, chosen); }

@@ -1,6 +1,5 @@
 // What the five input-kind panels share: the dark frame at the page's right
-// with its back icon, title and "Save" button, the two-way choices and the
-// small text plates they are built from.
+// with its back icon, title and "Save" button, and the two-way choices.
 #pragma once
 
 #include <QColor>
@@ -27,12 +26,6 @@ struct Frame {
 
 // Builds the frame on `parent`; it starts hidden.
 Frame Build(QWidget* parent, const QString& title);
-
-// A text plate that fits its text.
-MyLabel* Text(QWidget* parent, const QString& text, QPoint at, double points = 10, bool medium = false,
-              const QColor& colour = QColor(255, 255, 255));
-// A plate showing a picture from images/ at its own size.
-MyLabel* Picture(QWidget* parent, const QString& name, QPoint at);
 
 // A two-way choice's mark, chosen or not, centred on `centre`.
 void ShowMark(MyLabel* mark, QPoint centre, bool chosen);

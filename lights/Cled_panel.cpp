@@ -7,7 +7,6 @@
 #include "editor/Ccombobox.h"
 #include "editor/Look.h"
 #include "lights/Paint.h"
-#include "shell/Fonts.h"
 #include "shell/MyControls.h"
 
 namespace {
@@ -20,23 +19,8 @@ constexpr int kUnderline = 4;
 constexpr QPoint kOnMark{214, 62};
 constexpr QPoint kFlashMark{268, 62};
 
-QFont TabFont(bool chosen) { return StudioFont(10.5, chosen ? QFont::Medium : QFont::Normal); }
-QFont CaptionFont() { return StudioFont(10); }
-
-MyLabel* Plate(QWidget* parent, int x, int y, int w, int h) {
-  auto* p = new MyLabel(parent);
-  p->setGeometry(x, y, w, h);
-  return p;
-}
-
-MyLabel* Caption(QWidget* parent, const QString& text, QPoint at, const QFont& font) {
-  auto* p = new MyLabel(parent);
-  p->setFont(font);
-  p->setAutoSize(true);
-  p->setText(text);
-  p->move(at);
-  return p;
-}
+QFont TabFont(bool chosen) { return look::Font(10.5, chosen); }
+QFont CaptionFont() { return look::Font(10); }
 
 QColor ToQColor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
 
@@ -52,27 +36,27 @@ void ShowChoiceMark(MyLabel* mark, QPoint centre, bool chosen) {
 QPoint Cled_panel::SlotPlace(int i) { return {5 + 51 * (i % 7), 270 + 42 * (i / 7)}; }
 
 void Cled_panel::Set() {
-  l[0] = Plate(parent, location.x(), location.y(), kWidth, kHeight);
+  l[0] = look::Plate(parent, {location.x(), location.y(), kWidth, kHeight});
   MyLabel* block = l[0];
 
-  l[1] = Caption(block, QStringLiteral("Lighting"), {5, kTabTop}, TabFont(false));
-  l[2] = Caption(block, QStringLiteral("Trigger Reaction"), {0, kTabTop}, TabFont(true));
-  l[3] = Plate(block, 0, 0, 1, kUnderline);
-  l[4] = Plate(block, 0, 0, 1, kUnderline);
+  l[1] = look::Text(block, QStringLiteral("Lighting"), {5, kTabTop}, TabFont(false));
+  l[2] = look::Text(block, QStringLiteral("Trigger Reaction"), {0, kTabTop}, TabFont(true));
+  l[3] = look::Plate(block, {0, 0, 1, kUnderline});
+  l[4] = look::Plate(block, {0, 0, 1, kUnderline});
   l[3]->setBackColor(Qt::white);
   l[4]->setBackColor(Qt::white);
 
-  l[5] = Plate(block, kWidth - 5 - 32, kTabTop + 2, 32, 18);
+  l[5] = look::Plate(block, {kWidth - 5 - 32, kTabTop + 2, 32, 18});
   ShowSwitch(true);
 
-  l[6] = Plate(block, kWheelAt.x(), kWheelAt.y(), kPaletteSize, kPaletteSize);
-  l[6]->setImage(look::Picture(QStringLiteral("palette.png")));
-  l[7] = Plate(l[6], kCursorStart.x(), kCursorStart.y(), kCursorSize, kCursorSize);
+  l[6] = look::Plate(block, {kWheelAt.x(), kWheelAt.y(), kPaletteSize, kPaletteSize},
+                     look::Picture(QStringLiteral("palette.png")));
+  l[7] = look::Plate(l[6], {kCursorStart.x(), kCursorStart.y(), kCursorSize, kCursorSize});
   PaintCursor(QColor(0, 0, 255));
 
   // The effect handler reads the value from the name: "0" On, "1" Flash.
-  l[8] = Caption(block, QStringLiteral("On"), {}, CaptionFont());
-  l[9] = Caption(block, QStringLiteral("Flash"), {}, CaptionFont());
+  l[8] = look::Text(block, QStringLiteral("On"), {}, CaptionFont());
+  l[9] = look::Text(block, QStringLiteral("Flash"), {}, CaptionFont());
   l[10] = new MyLabel(block);
   l[11] = new MyLabel(block);
   l[8]->setName(QStringLiteral("0"));

@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "device/CKelvane.h"
+#include "editor/Look.h"
 #include "editor/Csetting_panel.h"
 #include "lights/AnsiCodec.h"
 #include "lights/Paint.h"
-#include "shell/Fonts.h"
 #include "shell/MyControls.h"
 
 namespace {
@@ -40,15 +40,6 @@ QPoint FrameAt(int i) {
   return kMiddle[i - 24];
 }
 
-MyLabel* NewText(QWidget* parent, const QString& text, double points, const QColor& colour,
-                 bool medium = false) {
-  auto* t = new MyLabel(parent);
-  t->setFont(StudioFont(points, medium ? QFont::Medium : QFont::Normal));
-  t->setForeColor(colour);
-  t->setAutoSize(true);
-  t->setText(text);
-  return t;
-}
 
 // A release over the plate that was pressed.
 bool IsClick(const MyLabel* sender, const QMouseEvent* e) {
@@ -71,7 +62,7 @@ void Cname_panel::Set() {
   for (int i = 0; i < kNameCount; ++i) {
     const QPoint at = FrameAt(i);
     const QString tag = QString::number(i);
-    textl[i] = NewText(base, NameCaption(i), 10, kCaption);
+    textl[i] = look::Text(base, NameCaption(i), {}, 10, false, kCaption);
     textl[i]->move(at.x() - kCaptionGap - textl[i]->width(), at.y() + (kFrameH - textl[i]->height()) / 2);
 
     basel[i] = new MyLabel(base);
@@ -90,20 +81,22 @@ void Cname_panel::Set() {
     connect(box, &MyTextBox::keyDown, this, &Cname_panel::OnKeyPress);
 
     // The placeholder's text starts where the box's own text does.
-    auto* hint = noticel[i] = NewText(basel[i], QStringLiteral("请输入自定义名称"), 9, kPlaceholder);
+    auto* hint = noticel[i] =
+        look::Text(basel[i], QStringLiteral("请输入自定义名称"), {}, 9, false, kPlaceholder);
     hint->setName(tag);
     hint->setCursor(Qt::IBeamCursor);
     connect(hint, &MyLabel::mouseDown, this, &Cname_panel::ShowTextbox);
   }
 
   const char* headings[5] = {"按钮发送通道", "旋钮发送通道", "接收通道", "AN输出", "8档位开关输出"};
-  for (int k = 0; k < 5; ++k) textl[28 + k] = NewText(base, QString::fromUtf8(headings[k]), 11, Qt::white, true);
+  for (int k = 0; k < 5; ++k) textl[28 + k] = look::Text(base, QString::fromUtf8(headings[k]), {}, 11, true);
 
   const char* captions[3] = {"清空配置", "恢复到修改前", "完成编辑"};
   for (int k = 0; k < 3; ++k) {
     MyLabel* plate = buttonl[k] = new MyLabel(base);
     plate->setCursor(Qt::PointingHandCursor);
-    buttonl[3 + k] = NewText(plate, QString::fromUtf8(captions[k]), 11, k == 2 ? Qt::black : Qt::white, k == 2);
+    buttonl[3 + k] =
+        look::Text(plate, QString::fromUtf8(captions[k]), {}, 11, k == 2, k == 2 ? Qt::black : Qt::white);
     buttonl[3 + k]->setCursor(Qt::PointingHandCursor);
   }
   for (MyLabel* part : {buttonl[0], buttonl[3]}) connect(part, &MyLabel::mouseUp, this, &Cname_panel::OnClear);

@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "shell/Fonts.h"
+#include "editor/Look.h"
 #include "shell/MyControls.h"
 #include "shell/Process.h"
 #include "shell/Resources.h"
@@ -74,51 +74,27 @@ namespace {
 constexpr QRgb kVersionGrey = qRgb(134, 134, 134);
 constexpr QRgb kNoteGrey = qRgb(153, 153, 153);
 
-MyLabel* Text(QWidget* parent, const QString& text, QFont font, QColor color, QPoint at) {
-  auto* label = new MyLabel(parent);
-  label->setFont(font);
-  label->setForeColor(color);
-  label->setAutoSize(true);
-  label->setText(text);
-  label->move(at);
-  return label;
-}
-
-MyLabel* Picture(QWidget* parent, const QString& name, QRect at) {
-  auto* label = new MyLabel(parent);
-  label->setImage(resources::Image(name));
-  label->setGeometry(at);
-  return label;
-}
-
 }  // namespace
 
 void Chome_panel::Set() {
-  l[0] = new MyLabel(parent);
-  l[0]->setGeometry(0, 50, 1200, 650);
+  l[0] = look::Plate(parent, {0, 50, 1200, 650});
   l[0]->hide();
 
-  l[3] = Picture(parent, QStringLiteral("kelvane.png"), QRect(30, 194, 762, 399));
-  l[4] = Text(parent, QStringLiteral("Kelvane"), StudioFont(12, QFont::Medium), Qt::white, QPoint(205, 20));
-  l[5] = Text(parent, QStringLiteral("V1"), StudioFont(12, QFont::Normal), QColor(kVersionGrey), QPoint(300, 20));
-  l[6] = Picture(parent, QStringLiteral("warnning_icon.png"), QRect(0, 20, 32, 32));
-  l[7] = Text(parent, QStringLiteral("如需设置请联系您的ECU电脑技师，由专业人士操作，因非专业操作造成的设备损害概不负责"),
-              StudioFont(10.5, QFont::Normal), QColor(kNoteGrey), QPoint(0, 25));
-  l[8] = Text(parent, QStringLiteral("（此设备仅用于赛车）"), StudioFont(10.5, QFont::Normal), QColor(kNoteGrey),
-              QPoint(0, 25));
+  l[3] = look::Plate(parent, {30, 194, 762, 399}, resources::Image(QStringLiteral("kelvane.png")));
+  l[4] = look::Text(parent, QStringLiteral("Kelvane"), {205, 20}, 12, true);
+  l[5] = look::Text(parent, QStringLiteral("V1"), {300, 20}, 12, false, QColor(kVersionGrey));
+  l[6] = look::Plate(parent, {0, 20, 32, 32}, resources::Image(QStringLiteral("warnning_icon.png")));
+  l[7] = look::Text(parent, QStringLiteral("如需设置请联系您的ECU电脑技师，由专业人士操作，因非专业操作造成的设备损害概不负责"),
+                    {0, 25}, 10.5, false, QColor(kNoteGrey));
+  l[8] = look::Text(parent, QStringLiteral("（此设备仅用于赛车）"), {0, 25}, 10.5, false, QColor(kNoteGrey));
 
-  l[9] = Picture(parent, QStringLiteral("disconnected.png"), QRect(1, 1, 1210, 700));
+  l[9] = look::Plate(parent, {1, 1, 1210, 700}, resources::Image(QStringLiteral("disconnected.png")));
   l[9]->hide();
-  l[10] = Text(l[9], QStringLiteral("将您的设备成功连接至PC"), StudioFont(16, QFont::Medium), Qt::white,
-               QPoint(905, 565));
-  l[11] = Text(l[9], QStringLiteral("将进入设置"), StudioFont(16, QFont::Normal), Qt::white, QPoint(905, 605));
+  l[10] = look::Text(l[9], QStringLiteral("将您的设备成功连接至PC"), {905, 565}, 16, true);
+  l[11] = look::Text(l[9], QStringLiteral("将进入设置"), {905, 605}, 16);
 
-  l[1] = new MyLabel(parent);
-  l[1]->setGeometry(1090, 10, 45, 28);
-  l[1]->setImage(resources::Image(QStringLiteral("min_normal.png")));
-  l[2] = new MyLabel(parent);
-  l[2]->setGeometry(1145, 10, 45, 28);
-  l[2]->setImage(resources::Image(QStringLiteral("close_normal.png")));
+  l[1] = look::Plate(parent, {1090, 10, 45, 28}, resources::Image(QStringLiteral("min_normal.png")));
+  l[2] = look::Plate(parent, {1145, 10, 45, 28}, resources::Image(QStringLiteral("close_normal.png")));
   QObject::connect(l[1], &MyLabel::entered, l[1], [this] { OnMinEnter(); });
   QObject::connect(l[1], &MyLabel::left, l[1], [this] { OnMinLeave(); });
   QObject::connect(l[1], &MyLabel::mouseDown, l[1], [this](MyLabel*, QMouseEvent* e) {

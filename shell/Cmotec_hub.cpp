@@ -7,8 +7,8 @@
 #include <QMouseEvent>
 
 #include "device/CKelvane.h"
+#include "editor/Look.h"
 #include "lights/Paint.h"
-#include "shell/Fonts.h"
 #include "shell/MyControls.h"
 
 namespace {
@@ -42,16 +42,6 @@ std::optional<MotecMode> ViewForModeByte(uint8_t mode) {
   if (mode == 0) return MotecMode::kGeneral;
   if (mode == 1) return MotecMode::kMotec;
   return std::nullopt;
-}
-
-MyLabel* Cmotec_hub::Text(MyLabel* view, const QString& text, double points, bool medium,
-                          const QColor& colour) {
-  auto* t = new MyLabel(view);
-  t->setFont(StudioFont(points, medium ? QFont::Medium : QFont::Normal));
-  t->setForeColor(colour);
-  t->setAutoSize(true);
-  t->setText(text);
-  return t;
 }
 
 void Cmotec_hub::Set() {
@@ -91,7 +81,7 @@ void Cmotec_hub::Set() {
     icon->setGeometry(0, (kTitleHeight - kIconSize) / 2, kIconSize, kIconSize);
     icon->setImage(EcuIcon());
     MyLabel* title_text = ltext[v.title] =
-        Text(bar, QStringLiteral("MOTEC CAN 数据流设置"), 10, true, Qt::white);
+        look::Text(bar, QStringLiteral("MOTEC CAN 数据流设置"), {}, 10, true);
     for (MyLabel* opener : {bar, icon, title_text}) {
       opener->setCursor(Qt::PointingHandCursor);
       connect(opener, &MyLabel::mouseDown, this, [this](MyLabel*, QMouseEvent* e) {
@@ -99,13 +89,13 @@ void Cmotec_hub::Set() {
       });
     }
 
-    ltext[v.caption] = Text(view, QStringLiteral("当前can协议模式: "), 9, false, kCaptionGrey);
-    ltext[v.mode] = Text(view, v.mode_text, 9, true, v.mode_colour);
+    ltext[v.caption] = look::Text(view, QStringLiteral("当前can协议模式: "), {}, 9, false, kCaptionGrey);
+    ltext[v.mode] = look::Text(view, v.mode_text, {}, 9, true, v.mode_colour);
 
     MyLabel* switch_button = limage[v.button] = new MyLabel(view);
     switch_button->setImage(button);
-    ltext[v.switch_to] = Text(switch_button, QStringLiteral("切换至"), 9, false, Qt::white);
-    ltext[v.target] = Text(switch_button, v.target_text, 9, true, v.target_colour);
+    ltext[v.switch_to] = look::Text(switch_button, QStringLiteral("切换至"), {}, 9);
+    ltext[v.target] = look::Text(switch_button, v.target_text, {}, 9, true, v.target_colour);
     for (MyLabel* part : {switch_button, ltext[v.switch_to], ltext[v.target]}) {
       part->setCursor(Qt::PointingHandCursor);
       connect(part, &MyLabel::mouseDown, this, v.to_other);

@@ -10,7 +10,6 @@
 #include <optional>
 
 class MyLabel;
-class QColor;
 class QMouseEvent;
 class QWidget;
 
@@ -61,7 +60,6 @@ class Cmotec_hub : public QObject {
  private:
   void Show(MotecMode mode);
   void SetMode(MotecMode mode);
-  MyLabel* Text(MyLabel* view, const QString& text, double points, bool medium, const QColor& colour);
 
   MotecMode shown_ = MotecMode::kGeneral;
 };

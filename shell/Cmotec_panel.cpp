@@ -6,8 +6,8 @@
 #include <QMouseEvent>
 
 #include "device/CKelvane.h"
+#include "editor/Look.h"
 #include "lights/Paint.h"
-#include "shell/Fonts.h"
 #include "shell/MyControls.h"
 #include "shell/Resources.h"
 
@@ -68,15 +68,6 @@ const QColor kStateText(255, 187, 0);
 const QColor kEntryFill(19, 19, 19);
 const QColor kEntryFrame(70, 70, 70);
 
-MyLabel* NewText(QWidget* parent, const QString& text, double points, const QColor& colour,
-                 bool medium = false) {
-  auto* t = new MyLabel(parent);
-  t->setFont(StudioFont(points, medium ? QFont::Medium : QFont::Normal));
-  t->setForeColor(colour);
-  t->setAutoSize(true);
-  t->setText(text);
-  return t;
-}
 
 }  // namespace
 
@@ -116,7 +107,7 @@ void Cmotec_panel::Set() {
   limage[0] = new MyLabel(base);
   limage[0]->setGeometry(30, 15, 20, 20);
   limage[0]->setImage(resources::Image(QStringLiteral("ecu_icon.png")));
-  ltext[0] = NewText(base, QStringLiteral("MOTEC CAN 数据流设置"), 14, Qt::white, true);
+  ltext[0] = look::Text(base, QStringLiteral("MOTEC CAN 数据流设置"), {}, 14, true);
   ltext[0]->move(55, 15 + (20 - ltext[0]->height()) / 2);
 
   limage[1] = new MyLabel(base);
@@ -127,7 +118,7 @@ void Cmotec_panel::Set() {
 
   const char* captions[3] = {"MOTEC ECU 型号/协议", "发送 CAN ID (10进制)", "CAN接收信息状态"};
   for (int i = 0; i < 3; ++i) {
-    ltext[1 + i] = NewText(base, QString::fromUtf8(captions[i]), 10, Qt::white);
+    ltext[1 + i] = look::Text(base, QString::fromUtf8(captions[i]), {}, 10);
     ltext[1 + i]->move(30, 80 + 55 * i);
   }
 
@@ -160,15 +151,15 @@ void Cmotec_panel::Set() {
     MyLabel* bar = limage[2 + r] = new MyLabel(base);
     bar->setGeometry(kColumnX[r % 2], kFirstRowY + kRowPitch * (r / 2), kBarWidth, kBarHeight);
     bar->setImage(PaintLabelA(3, 0, kBarWidth, kBarHeight, kBarFill, kBarFill, kBarFill));
-    ltext[4 + r] = NewText(bar, QString::fromUtf8(kRowSpecs[r].label), 10, kLabelGrey);
+    ltext[4 + r] = look::Text(bar, QString::fromUtf8(kRowSpecs[r].label), {}, 10, false, kLabelGrey);
     ltext[4 + r]->move(10, kBarTextTop);
-    ltext[16 + r] = NewText(bar, QString::fromUtf8(kRowSpecs[r].default_text), 10, kDefaultText);
+    ltext[16 + r] = look::Text(bar, QString::fromUtf8(kRowSpecs[r].default_text), {}, 10, false, kDefaultText);
   }
   for (int s = 0; s < motec::kStates; ++s) {
     const int row = motec::RowOfState(s);
     const bool alert = s >= 4 && s <= 11;
-    lresult[s] = NewText(row >= 0 ? limage[2 + row] : base, QString::fromUtf8(kStateTexts[s]), 10,
-                         alert ? kAlertText : kStateText, true);
+    lresult[s] = look::Text(row >= 0 ? limage[2 + row] : base, QString::fromUtf8(kStateTexts[s]), {}, 10, true,
+                            alert ? kAlertText : kStateText);
     lresult[s]->hide();
   }
   // Rows show what motec_temp says (all inactive at program start).
