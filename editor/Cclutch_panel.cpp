@@ -14,27 +14,14 @@ void Cclutch_panel::Set() {
   l[5] = look::Text(base, QStringLiteral("Mapping Functions"), {18, 62}, 10, false, QColor(169, 169, 169));
   l[3] = look::Picture(base, QStringLiteral("clutch.png"), {15, 150});
 
-  clutch_left.parent = base;
-  clutch_left.location = QPoint(15, 88);
-  clutch_left.size = QSize(155, 32);
-  clutch_left.id = 0;
-  clutch_right.parent = base;
-  clutch_right.location = QPoint(190, 88);
-  clutch_right.size = QSize(155, 32);
-  clutch_right.id = 1;
+  frame::PlaceList(clutch_left, base, {15, 88}, {155, 32}, 0);
+  frame::PlaceList(clutch_right, base, {190, 88}, {155, 32}, 1);
 }
 
 void Cclutch_panel::Update(const QStringList& str) {
   clutch_left.str = str;
   clutch_right.str = str;
-  if (!ready) {
-    clutch_left.Set();
-    clutch_right.Set();
-    ready = true;
-  } else {
-    clutch_left.Update();
-    clutch_right.Update();
-  }
+  frame::FillLists({&clutch_left, &clutch_right}, ready);
 }
 
 void Cclutch_panel::UpdateSettings() {

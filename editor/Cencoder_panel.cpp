@@ -14,8 +14,8 @@ void ShowMode(bool switch_mode) {
   auto& l = Cencoder_panel::l;
   frame::ShowMark(l[9], kAnMark, !switch_mode);
   frame::ShowMark(l[10], kSwitchMark, switch_mode);
-  l[7]->move(kAnMark.x() + 14, kAnMark.y() - l[7]->height() / 2);
-  l[8]->move(kSwitchMark.x() + 14, kSwitchMark.y() - l[8]->height() / 2);
+  frame::BesideMark(l[7], kAnMark);
+  frame::BesideMark(l[8], kSwitchMark);
   // One place, one list seen: the mode's list in front, the other hidden.
   Ccombobox& shown = switch_mode ? Cencoder_panel::combobox_di : Cencoder_panel::combobox_an;
   Ccombobox& other = switch_mode ? Cencoder_panel::combobox_an : Cencoder_panel::combobox_di;
@@ -39,27 +39,15 @@ void Cencoder_panel::Set() {
   for (int i : {7, 9}) l[i]->setName(QStringLiteral("0"));
   for (int i : {8, 10}) l[i]->setName(QStringLiteral("1"));
 
-  for (Ccombobox* c : {&combobox_an, &combobox_di}) {
-    c->parent = base;
-    c->location = kListAt;
-    c->size = QSize(332, 32);
-  }
-  combobox_an.id = 0;
-  combobox_di.id = 1;
+  frame::PlaceList(combobox_an, base, kListAt, {332, 32}, 0);
+  frame::PlaceList(combobox_di, base, kListAt, {332, 32}, 1);
   ShowMode(false);
 }
 
 void Cencoder_panel::Update(const QStringList& str1, const QStringList& str2) {
   combobox_an.str = str1;
   combobox_di.str = str2;
-  if (!ready) {
-    combobox_an.Set();
-    combobox_di.Set();
-    ready = true;
-  } else {
-    combobox_an.Update();
-    combobox_di.Update();
-  }
+  frame::FillLists({&combobox_an, &combobox_di}, ready);
 }
 
 void Cencoder_panel::UpdateSettings(int index) {

@@ -11,25 +11,12 @@ void Crespond_led::Set() {
   base = f.base;
   l = {f.base, f.back, f.save, f.title, nullptr, f.save_text};
 
-  led_panel.parent = base;
-  led_panel.location = QPoint(5, 62);
-  led_panel.Set();
-  led_combobox.parent = led_panel.l[0];
-  led_combobox.location = Cled_panel::kReactionListPlace.topLeft();
-  led_combobox.size = Cled_panel::kReactionListPlace.size();
-  led_combobox.id = 0;
-  led_panel.combobox = &led_combobox;
-  led_panel.Update();
+  frame::BuildReaction(led_panel, led_combobox, base, {5, 62}, 0);
 }
 
 void Crespond_led::Update(const QStringList& str1) {
   led_combobox.str = str1;
-  if (!ready) {
-    led_combobox.Set();
-    ready = true;
-  } else {
-    led_combobox.Update();
-  }
+  frame::FillLists({&led_combobox}, ready);
 }
 
 void Crespond_led::UpdateSettings(int index) {

@@ -16,24 +16,10 @@ void Ct80a_panel::Set() {
   l[6]->resize(l[6]->width() * 5 / 6, l[6]->height() * 5 / 6);
 
   // Up position beside the top of the switch, down position beside its foot.
-  combobox_up.parent = base;
-  combobox_up.location = QPoint(120, 86);
-  combobox_up.size = QSize(225, 32);
-  combobox_up.id = 0;
-  combobox_down.parent = base;
-  combobox_down.location = QPoint(120, 134);
-  combobox_down.size = QSize(225, 32);
-  combobox_down.id = 1;
+  frame::PlaceList(combobox_up, base, {120, 86}, {225, 32}, 0);
+  frame::PlaceList(combobox_down, base, {120, 134}, {225, 32}, 1);
 
-  led_panel.parent = base;
-  led_panel.location = QPoint(5, 186);
-  led_panel.Set();
-  led_combobox.parent = led_panel.l[0];
-  led_combobox.location = Cled_panel::kReactionListPlace.topLeft();
-  led_combobox.size = Cled_panel::kReactionListPlace.size();
-  led_combobox.id = 2;
-  led_panel.combobox = &led_combobox;
-  led_panel.Update();
+  frame::BuildReaction(led_panel, led_combobox, base, {5, 186}, 2);
 }
 
 void Ct80a_panel::Update(const QStringList& str, const QStringList& str2) {
@@ -41,16 +27,7 @@ void Ct80a_panel::Update(const QStringList& str, const QStringList& str2) {
   combobox_down.str = str;
   led_combobox.str = str2;
   // The lower list's pop-up opens over the upper one's main entry.
-  if (!ready) {
-    combobox_up.Set();
-    combobox_down.Set();
-    led_combobox.Set();
-    ready = true;
-  } else {
-    combobox_up.Update();
-    combobox_down.Update();
-    led_combobox.Update();
-  }
+  frame::FillLists({&combobox_up, &combobox_down, &led_combobox}, ready);
 }
 
 void Ct80a_panel::UpdateSettings(int index) {

@@ -1,6 +1,7 @@
 #include "editor/PanelFrame.h"
 
 #include "device/CKelvane.h"
+#include "editor/Ccombobox.h"
 #include "editor/Look.h"
 #include "lights/Cled_panel.h"
 #include "lights/Paint.h"
@@ -36,6 +37,35 @@ void ShowChoiceCaption(MyLabel* caption, bool chosen) {
   if (!caption) return;
   caption->setFont(look::Font(10.5, chosen));
   caption->setForeColor(chosen ? QColor(Qt::white) : QColor(169, 169, 169));
+}
+
+void BesideMark(MyLabel* caption, QPoint mark) { caption->move(mark.x() + 14, mark.y() - caption->height() / 2); }
+
+void PlaceList(Ccombobox& list, QWidget* parent, QPoint at, QSize size, int id) {
+  list.parent = parent;
+  list.location = at;
+  list.size = size;
+  list.id = id;
+}
+
+void BuildReaction(Cled_panel& editor, Ccombobox& list, QWidget* parent, QPoint at, int id) {
+  editor.parent = parent;
+  editor.location = at;
+  editor.Set();
+  const QRect place = Cled_panel::kReactionListPlace;
+  PlaceList(list, editor.l[0], place.topLeft(), place.size(), id);
+  editor.combobox = &list;
+  editor.Update();
+}
+
+void FillLists(std::initializer_list<Ccombobox*> lists, bool& ready) {
+  for (Ccombobox* list : lists) {
+    if (ready)
+      list->Update();
+    else
+      list->Set();
+  }
+  ready = true;
 }
 
 void BringForward(MyLabel* base) {

@@ -1,14 +1,19 @@
 // What the five input-kind panels share: the dark frame at the page's right
-// with its back icon, title and "Save" button, and the two-way choices.
+// with its back icon, title and "Save" button, the two-way choices, and the
+// drop-downs and LED colour editor placed on it.
 #pragma once
 
 #include <QColor>
 #include <QPoint>
+#include <QSize>
 #include <QString>
+#include <initializer_list>
 #include <span>
 
 #include "editor/FunctionLists.h"
 
+class Ccombobox;
+class Cled_panel;
 class MyLabel;
 class QWidget;
 
@@ -32,6 +37,17 @@ void ShowMark(MyLabel* mark, QPoint centre, bool chosen);
 // The caption of a "Press"/"Lock" option: white and medium when chosen,
 // grey (169, 169, 169) and normal otherwise.
 void ShowChoiceCaption(MyLabel* caption, bool chosen);
+
+// A choice's caption beside its mark, centred on the mark's height.
+void BesideMark(MyLabel* caption, QPoint mark);
+
+// Places a drop-down, not built yet, on `parent`; `id` is its field code.
+void PlaceList(Ccombobox& list, QWidget* parent, QPoint at, QSize size, int id);
+// Builds the LED colour editor on `parent` at `at`, its reaction list `list`
+// (field code `id`) in the editor's place for it.
+void BuildReaction(Cled_panel& editor, Ccombobox& list, QWidget* parent, QPoint at, int id);
+// Builds the lists from their texts the first time, rebuilds their entries after.
+void FillLists(std::initializer_list<Ccombobox*> lists, bool& ready);
 
 // Brings the panel forward, or sends it back (hidden behind the page).
 void BringForward(MyLabel* base);
