@@ -98,21 +98,16 @@ std::optional<uint16_t> CanIdFromText(const QString& text) {
 }  // namespace motec
 
 void Cmotec_panel::Set() {
-  base = new MyLabel(CPanel::parent);
-  base->setGeometry(20, 60, kWidth, kHeight);
-  base->setImage(PaintLabelA(5, 1, kWidth, kHeight, kPanelFrame, kPanelFill, kPanelFill));
+  base = look::Plate(CPanel::parent, {20, 60, kWidth, kHeight},
+                     PaintLabelA(5, 1, kWidth, kHeight, kPanelFrame, kPanelFill, kPanelFill));
   AttachBackdrop(base);
   base->hide();
 
-  limage[0] = new MyLabel(base);
-  limage[0]->setGeometry(30, 15, 20, 20);
-  limage[0]->setImage(resources::Image(QStringLiteral("ecu_icon.png")));
+  limage[0] = look::Plate(base, {30, 15, 20, 20}, resources::Image(QStringLiteral("ecu_icon.png")));
   ltext[0] = look::Text(base, QStringLiteral("MOTEC CAN 数据流设置"), {}, 14, true);
   ltext[0]->move(55, 15 + (20 - ltext[0]->height()) / 2);
 
-  limage[1] = new MyLabel(base);
-  limage[1]->setGeometry(1110, 10, 30, 30);
-  limage[1]->setImage(resources::Image(QStringLiteral("back_2.png")));
+  limage[1] = look::Plate(base, {1110, 10, 30, 30}, resources::Image(QStringLiteral("back_2.png")));
   limage[1]->setCursor(Qt::PointingHandCursor);
   connect(limage[1], &MyLabel::mouseDown, this, &Cmotec_panel::HideBase);
 
@@ -135,9 +130,8 @@ void Cmotec_panel::Set() {
         base->setFocus(Qt::OtherFocusReason);
       });
 
-  textboxbase = new MyLabel(base);
-  textboxbase->setGeometry(195, 130, 140, 32);
-  textboxbase->setImage(PaintLabelA(4, 1, 140, 32, kEntryFrame, kEntryFill, kEntryFill));
+  textboxbase =
+      look::Plate(base, {195, 130, 140, 32}, PaintLabelA(4, 1, 140, 32, kEntryFrame, kEntryFill, kEntryFill));
   textbox = new MyTextBoxA(textboxbase);
   textbox->setGeometry(5, 4, 130, 24);
   textbox->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -148,9 +142,9 @@ void Cmotec_panel::Set() {
   connect(textbox, &MyTextBox::lostFocus, this, &Cmotec_panel::OnLostFocus);
 
   for (int r = 0; r < motec::kRows; ++r) {
-    MyLabel* bar = limage[2 + r] = new MyLabel(base);
-    bar->setGeometry(kColumnX[r % 2], kFirstRowY + kRowPitch * (r / 2), kBarWidth, kBarHeight);
-    bar->setImage(PaintLabelA(3, 0, kBarWidth, kBarHeight, kBarFill, kBarFill, kBarFill));
+    MyLabel* bar = limage[2 + r] =
+        look::Plate(base, {kColumnX[r % 2], kFirstRowY + kRowPitch * (r / 2), kBarWidth, kBarHeight},
+                    PaintLabelA(3, 0, kBarWidth, kBarHeight, kBarFill, kBarFill, kBarFill));
     ltext[4 + r] = look::Text(bar, QString::fromUtf8(kRowSpecs[r].label), {}, 10, false, kLabelGrey);
     ltext[4 + r]->move(10, kBarTextTop);
     ltext[16 + r] = look::Text(bar, QString::fromUtf8(kRowSpecs[r].default_text), {}, 10, false, kDefaultText);
