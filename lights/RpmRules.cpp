@@ -6,9 +6,11 @@ namespace rpm {
 
 Cell HitCell(int X, int Y, bool from_gap) {
   // A gap lies left of or above its cell, so it is shifted onto that cell first.
-  const int column = from_gap ? (X + (kPitchX - kFrameSize)) / kPitchX : X / kPitchX;
-  const int row = from_gap ? (Y + (kPitchY - kFrameSize)) / kPitchY : Y / kPitchY;
-  return Cell{std::clamp(column, 0, kColumns - 1), std::clamp(row, 0, kRows - 1)};
+  // Wide enough that a pointer near the int limits cannot overflow the shift.
+  const long long column = from_gap ? (X + 0LL + (kPitchX - kFrameSize)) / kPitchX : X / kPitchX;
+  const long long row = from_gap ? (Y + 0LL + (kPitchY - kFrameSize)) / kPitchY : Y / kPitchY;
+  return Cell{static_cast<int>(std::clamp<long long>(column, 0, kColumns - 1)),
+              static_cast<int>(std::clamp<long long>(row, 0, kRows - 1))};
 }
 
 Rect Span(int x1, int y1, int x2, int y2) {

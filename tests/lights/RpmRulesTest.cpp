@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
 #include <ostream>
 
@@ -45,7 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"strip_right_of_last_column", 389, 20, true, {8, 0}},
         HitCase{"drag_beyond_lower_left", -60, 520, false, {0, 9}},
         HitCase{"drag_just_left_of_grid", -20, 330, false, {0, 8}},
-        HitCase{"drag_beyond_top_right", 900, -300, false, {8, 0}}),
+        HitCase{"drag_beyond_top_right", 900, -300, false, {8, 0}},
+        HitCase{"gap_at_the_int_limit", INT_MAX, INT_MAX, true, {8, 9}},
+        HitCase{"frame_at_the_int_limit", INT_MIN, INT_MAX, false, {0, 9}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Span, TakesCornersInAnyOrder) {
