@@ -1,0 +1,106 @@
+// The pure colour and RPM rules fed arbitrary numbers: no undefined
+// behaviour, and results in the ranges the rules promise.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "lights/ColorModel.h"
+#include "lights/RpmRules.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "rules fuzz: %s\n", what);
+  std::abort();
+}
+
+// Any double, NaN and the infinities more often than their raw bit patterns give them.
+double AnyDouble(FuzzedDataProvider& fdp) {
+  switch (fdp.ConsumeIntegralInRange<int>(0, 7)) {
+    case 0: return std::nan("");
+    case 1: return std::numeric_limits<double>::infinity();
+    case 2: return -std::numeric_limits<double>::infinity();
+    default: return fdp.ConsumeFloatingPoint<double>();
+  }
+}
+
+void Colour(FuzzedDataProvider& fdp) {
+  double x = AnyDouble(fdp);
+  double y = AnyDouble(fdp);
+  double H = -1, S = -1;
+  Location2HSV(x, y, H, S);
+  if (!(H >= 0 && H <= 360)) Fail("hue out of 0..360");
+  if (!(S >= 0 && S <= 100)) Fail("saturation out of 0..100");
+  if (!(std::hypot(x - kWheelCentre, y - kWheelCentre) <= kWheelRadius + 1e-9)) Fail("corner beyond the rim");
+
+  const auto h = fdp.ConsumeIntegral<int32_t>();
+  const auto s = fdp.ConsumeIntegral<int32_t>();
+  const auto v = fdp.ConsumeIntegral<int32_t>();
+  double lx = 0, ly = 0;
+  HSV2Location(h, s, lx, ly);
+  if (!std::isfinite(lx) || !std::isfinite(ly)) Fail("corner not finite");
+  if (s >= 0 && s <= 100 && (lx < 0 || lx > 150 || ly < 0 || ly > 150)) Fail("corner off the wheel");
+  const CursorCorner c = CornerOf(h, s);
+  (void)c;
+  const Rgb rgb = HSVtoRGB(h, s, v);
+  (void)rgb;
+  const SLedData stored = ToStored(AnyDouble(fdp), AnyDouble(fdp), AnyDouble(fdp));
+  (void)ToRgb(stored);
+  (void)ToRgb(AnyDouble(fdp), AnyDouble(fdp), AnyDouble(fdp));
+  double V = AnyDouble(fdp);
+  if (SwitchOnIfOff(V) && V != 100) Fail("switched on to other than 100");
+
+  CursorDrag d;
+  PressOnCursor(d, AnyDouble(fdp), AnyDouble(fdp));
+  if (fdp.ConsumeBool()) (void)PressOnPalette(d, AnyDouble(fdp), AnyDouble(fdp));
+  const auto m = MoveCursor(d, AnyDouble(fdp), AnyDouble(fdp));
+  if (!m) Fail("move during a press gave nothing");
+  if (m->corner.x < 0 || m->corner.x > 150 || m->corner.y < 0 || m->corner.y > 150) Fail("dragged corner off the wheel");
+}
+
+void Rpm(FuzzedDataProvider& fdp) {
+  const rpm::Cell cell = rpm::HitCell(fdp.ConsumeIntegral<int>(), fdp.ConsumeIntegral<int>(), fdp.ConsumeBool());
+  if (cell.x < 0 || cell.x >= rpm::kColumns || cell.y < 0 || cell.y >= rpm::kRows) Fail("hit cell off the grid");
+  const rpm::Rect r = rpm::OnGrid(rpm::Span(fdp.ConsumeIntegral<int>(), fdp.ConsumeIntegral<int>(),
+                                            fdp.ConsumeIntegral<int>(), fdp.ConsumeIntegral<int>()));
+  if (r.left < 0 || r.top < 0 || r.right >= rpm::kColumns || r.bottom >= rpm::kRows) Fail("span beyond the grid");
+
+  // Step boxes: whatever the texts, the result lies strictly between its
+  // bounds whenever they leave room.
+  const int y = fdp.ConsumeIntegralInRange<int>(0, rpm::kSteps - 1);
+  const std::optional<int> value = rpm::StepNumber(fdp.ConsumeRandomLengthString(8));
+  const std::optional<int> above = rpm::StepNumber(fdp.ConsumeRandomLengthString(8));
+  const std::optional<int> below = rpm::StepNumber(fdp.ConsumeRandomLengthString(8));
+  for (const auto& n : {value, above, below})
+    if (n && (*n < 0 || *n > 0xFFFF)) Fail("step number out of 0..65535");
+  const int v = rpm::CorrectStep(y, value, above, below);
+  const int upper = y == 0 ? rpm::kStepCeiling : above.value_or(rpm::kStepCeiling);
+  const int lower = y == rpm::kSteps - 1 ? 0 : below.value_or(0);
+  if (v <= lower) Fail("corrected step not above its lower bound");
+  if (upper - lower >= 2 && v >= upper) Fail("corrected step not below its upper bound");
+
+  const uint8_t level = rpm::ShownLevel(fdp.ConsumeIntegral<uint8_t>());
+  if (level > rpm::kMaxLevel) Fail("shown level above 10");
+  const int top = rpm::KnobTop(fdp.ConsumeIntegral<int>());
+  if (top < 0 || top > rpm::kKnobTravel) Fail("knob top off its travel");
+  const int snapped = rpm::SnapLevel(fdp.ConsumeIntegral<int>());
+  if (snapped < 1 || snapped > rpm::kMaxLevel) Fail("snapped level out of 1..10");
+  if (rpm::SnapLevel(rpm::KnobTop(snapped)) != snapped) Fail("knob top does not snap back to its level");
+  const int released = rpm::ReleaseLevel(fdp.ConsumeIntegral<long long>(), fdp.ConsumeIntegralInRange<int>(0, 10),
+                                         fdp.ConsumeIntegral<int>());
+  if (released < 0 || released > rpm::kMaxLevel) Fail("released level out of 0..10");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  FuzzedDataProvider fdp(data, size);
+  if (fdp.ConsumeBool()) Colour(fdp);
+  else Rpm(fdp);
+  return 0;
+}
