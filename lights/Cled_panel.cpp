@@ -26,10 +26,18 @@ QColor ToQColor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
 
 }  // namespace
 
+QRect ChoiceMarkRect(QPoint centre, bool chosen) {
+  if (!chosen) return {centre.x() - 6, centre.y() - 6, 12, 12};
+  // PaintCircle(12, 3) draws its dot and ring around (4, 4) of the picture,
+  // not its middle; the 16-px mark is placed so that point meets the centre.
+  constexpr int kDia = 12, kPen = 3, kSide = 16;
+  constexpr int kDrawn = (kPen / 2 * 2 + (kDia - 2 * kPen)) * kSide / (2 * kDia);
+  return {centre.x() - kDrawn, centre.y() - kDrawn, kSide, kSide};
+}
+
 void ShowChoiceMark(MyLabel* mark, QPoint centre, bool chosen) {
   if (!mark) return;
-  const int side = chosen ? 16 : 12;
-  mark->setGeometry(centre.x() - side / 2, centre.y() - side / 2, side, side);
+  mark->setGeometry(ChoiceMarkRect(centre, chosen));
   mark->setImage(chosen ? PaintCircle(12, 3, kMarkGrey, Qt::white) : PaintCircle(12, 0, kMarkGrey, kMarkGrey));
 }
 

@@ -23,6 +23,8 @@ class QWidget;
 // A two-way choice's mark: the chosen one a 16-px white dot in a grey ring,
 // the other a 12-px grey disc, both centred on `centre` of the mark's parent.
 void ShowChoiceMark(MyLabel* mark, QPoint centre, bool chosen);
+// Where that mark goes so that what it draws sits on `centre`.
+QRect ChoiceMarkRect(QPoint centre, bool chosen);
 
 class Cled_panel : public QObject {
   Q_OBJECT

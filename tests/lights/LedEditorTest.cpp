@@ -21,6 +21,7 @@
 #include "lights/ColorModel.h"
 #include "lights/ColorSlots.h"
 #include "lights/LedColourEdit.h"
+#include "lights/Paint.h"
 #include "shell/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/HubFrames.h"
@@ -276,6 +277,28 @@ TEST_F(LedEditorTest, NothingHappensWithoutASelectedInputOrAHeldButton) {
   EXPECT_TRUE(LedsSent().empty());
   EXPECT_EQ(std::memcmp(image.bytes(), before.bytes(), img::kSize), 0);
   EXPECT_EQ(marker_paints, 0);
+}
+
+// What a choice mark draws (its picture's inked centre, stretched to the
+// mark) sits on the point the mark is placed by, chosen or not.
+TEST(ChoiceMark, DrawnDotSitsOnItsCentre) {
+  const QPoint centre(24, 150);
+  for (bool chosen : {false, true}) {
+    const QImage picture = chosen ? PaintCircle(12, 3, QColor(73, 73, 73), Qt::white)
+                                  : PaintCircle(12, 0, QColor(73, 73, 73), QColor(73, 73, 73));
+    const QRect r = ChoiceMarkRect(centre, chosen);
+    double sum = 0, sx = 0, sy = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        const double a = qAlpha(picture.pixel(x, y));
+        sum += a;
+        sx += a * (r.x() + (x + 0.5) * r.width() / picture.width());
+        sy += a * (r.y() + (y + 0.5) * r.height() / picture.height());
+      }
+    ASSERT_GT(sum, 0);
+    EXPECT_NEAR(sx / sum, centre.x(), 0.5) << "chosen " << chosen;
+    EXPECT_NEAR(sy / sum, centre.y(), 0.5) << "chosen " << chosen;
+  }
 }
 
 TEST_F(LedEditorTest, UpdateShowsTheChoicesOnlyForTheTriggerColour) {
