@@ -232,6 +232,10 @@ void WireNamesPage(Cname_panel& names, Csetting_panel& page) {
     names.Load(page.output_str, page.motec_str, page.en_an_str, page.en_di_str);
   };
   page.store_names = [&names, &page] {
+    // A character the code page has no byte for is stored as "?": after
+    // "Done" the boxes and the lists show the names as the hub gets them.
+    names.WriteBoxes();
+    names.Update();
     names.Store(page.output_str, page.motec_str, page.en_an_str, page.en_di_str);
   };
   // "Done": the settings page stores, refreshes its lists and puts the page

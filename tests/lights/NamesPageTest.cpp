@@ -372,6 +372,22 @@ TEST_F(NamesWithHubTest, DoubleByteNameReachesTheHubAndTheLists) {
             std::string("Radio\0", 6));
 }
 
+// In a code page without the characters typed, "Done" shows what the hub got.
+TEST_F(NamesWithHubTest, NameTheCodePageCannotHoldShowsAsStored) {
+  ansi::SetAnsiCodePage(1252);
+  Click(page().l[4]);
+  names().textbox[13]->setFocus();
+  names().textbox[13]->clear();
+  Commit(names().textbox[13], QStringLiteral("方向盘 A"));
+  Click(names().buttonl[2]);
+  const SKelvane_Flash hub_config = hub->Configuration();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(hub_config.bytes()) + img::NameOffset(13), 6),
+            std::string("??? A\0", 6));
+  EXPECT_EQ(names().textbox[13]->text(), QStringLiteral("??? A"));
+  EXPECT_EQ(page().motec_str[2], QStringLiteral("IN2 ??? A"));
+  EXPECT_EQ(Ckeil_panel::led_combobox.item[2]->text, QStringLiteral("IN2 ??? A"));
+}
+
 TEST_F(NamesWithHubTest, WiringTwiceSendsTheNamesOnce) {
   WireNamesPage(names(), page());
   Click(page().l[4]);
