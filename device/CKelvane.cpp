@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "Protocol.h"
+
 using namespace std::chrono;
 using hid::HidPort;
 
@@ -47,6 +49,10 @@ CKelvane::~CKelvane() { CloseHandle(); }
 
 void CKelvane::CloseHandle() {
   std::lock_guard io(io_mutex_);
+  CloseHandleLocked();
+}
+
+void CKelvane::CloseHandleLocked() {
   if (handle_ != nullptr && port_) port_->Close(handle_);
   handle_ = nullptr;
   port_.reset();
@@ -55,8 +61,7 @@ void CKelvane::CloseHandle() {
 bool CKelvane::GetKelvaneHandle() {
   std::lock_guard io(io_mutex_);
   // A lost connection's handle is closed before a new one is opened.
-  if (handle_ != nullptr && port_) port_->Close(handle_);
-  handle_ = nullptr;
+  CloseHandleLocked();
   port_ = ActiveHidPort();
   int32_t rev = revision.load();
   HidPort::Handle h = nullptr;
@@ -162,7 +167,7 @@ void CKelvane::Pause(int milliseconds_) {
 }
 
 void CKelvane::ApplyStatus(const HidData_t& report) {
-  if (report.value_a != 19) return;
+  if (report.value_a != proto::kStatusMark) return;
   if (report.value_b == 0) {
     for (int i = 0; i <= 51; ++i) live_input[i].store(report.data[i], std::memory_order_relaxed);
   } else {

@@ -119,6 +119,7 @@ class CKelvane {
  private:
   bool WriteLocked();  // caller holds frame_mutex_
   void MarkFailed();
+  void CloseHandleLocked();  // caller holds io_mutex_
   // Runs a read command with sub-command `sub` (and index for indexed ones).
   bool ReadCommand(uint8_t sub, int index, const std::function<void(const HidData_t&)>& copy);
   bool ReadCommandLocked(uint8_t sub, int index, const std::function<void(const HidData_t&)>& copy);

@@ -4,29 +4,11 @@
 #include <chrono>
 
 #include "CKelvane.h"
+#include "Protocol.h"
+
+using namespace proto;
 
 namespace {
-
-constexpr uint8_t kRead = 17;
-constexpr uint8_t kWriteGroup = 18;
-
-// Sub-commands; a read and the write of the same slice share one.
-enum Sub : uint8_t {
-  kLed = 1,
-  kFunction = 2,
-  kBrightness = 3,
-  kCar = 4,
-  kName = 5,
-  kCan = 6,
-  kLedTrigger = 7,
-  kRpm = 8,
-  kRpmInterval = 9,
-  kUserName = 16,
-  kDistributor = 17,
-  kFactory = 18,
-  kMotec = 19,
-  kKeilReset = 20,
-};
 
 constexpr int kNotIndexed = -1;
 
@@ -44,7 +26,7 @@ bool CKelvane::ReadCommand(uint8_t sub, int index, const std::function<void(cons
 
 bool CKelvane::ReadCommandLocked(uint8_t sub, int index,
                                  const std::function<void(const HidData_t&)>& copy) {
-  out.command = kRead;
+  out.command = kReadGroup;
   out.sub = sub;
   if (index != kNotIndexed) out.value_b = index;
   if (!WriteLocked()) return false;
@@ -60,7 +42,7 @@ bool CKelvane::ReadCommandLocked(uint8_t sub, int index,
                           .count();
     if (left <= 0) return false;
     if (ReadFor(static_cast<int>(left)) != ReadResult::kReport) return false;
-    if (in.command == kRead && in.sub == sub && (index == kNotIndexed || in.value_b == index)) {
+    if (in.command == kReadGroup && in.sub == sub && (index == kNotIndexed || in.value_b == index)) {
       copy(in);
       acknowledged.store(1);
       return true;

@@ -17,22 +17,7 @@ struct Span {
 };
 using Spans = std::vector<Span>;
 
-enum Sub : uint8_t {
-  kLed = 1,
-  kFunction = 2,
-  kBrightness = 3,
-  kCar = 4,
-  kName = 5,
-  kCan = 6,
-  kLedTrigger = 7,
-  kRpm = 8,
-  kRpmInterval = 9,
-  kUserName = 16,
-  kDistributor = 17,
-  kFactory = 18,
-  kMotec = 19,
-  kKeilReset = 20,
-};
+using namespace proto;
 
 constexpr int kNames = 28;
 constexpr int kReadRpmPages = 7;   // 13 entries a page, the last 12

@@ -6,14 +6,15 @@
 #include <cstdint>
 
 #include "device/HidData.h"
+#include "device/Protocol.h"
 #include "device/SKelvane_Flash.h"
 
 namespace sim::protocol {
 
-inline constexpr uint8_t kFirmwareGroup = 16;
-inline constexpr uint8_t kReadGroup = 17;
-inline constexpr uint8_t kWriteGroup = 18;
-inline constexpr int32_t kStatusMark = 19;  // value_a of every status report
+using proto::kFirmwareGroup;
+using proto::kReadGroup;
+using proto::kStatusMark;
+using proto::kWriteGroup;
 
 // The reply to a group-17 request, or false when the hub has none (an
 // unknown sub-command or an index outside its slice).
