@@ -1,8 +1,6 @@
 #include "shell/Cmotec_hub.h"
 
 #include <QColor>
-#include <QCoreApplication>
-#include <QHash>
 #include <QImage>
 #include <QMouseEvent>
 
@@ -31,11 +29,6 @@ constexpr int kButtonHeight = 24;
 constexpr int kButtonPad = 5;    // each side of the button's texts
 constexpr int kWordGap = 4;      // between two texts read as one phrase
 
-QImage EcuIcon() {
-  static const QImage icon(QCoreApplication::applicationDirPath() + QStringLiteral("/images/ecu_icon.png"));
-  return icon;
-}
-
 }  // namespace
 
 std::optional<MotecMode> ViewForModeByte(uint8_t mode) {
@@ -45,12 +38,12 @@ std::optional<MotecMode> ViewForModeByte(uint8_t mode) {
 }
 
 void Cmotec_hub::Set() {
-  base = new MyLabel(parent);
-  base->setGeometry(820, 574, kWidth, kHeight);
+  base = look::Plate(parent, {820, 574, kWidth, kHeight});
 
   const QImage frame = PaintLabelA(5, 1, kWidth, kHeight, kFrame, kFill, kFill);
   const QImage title = PaintLabelA(5, 0, kWidth, kTitleHeight, kTitleFill, kTitleFill, kTitleFill);
   const QImage button = PaintLabelA(3, 1, 200, kButtonHeight, kButtonBorder, kButtonFill, kButtonFill);
+  const QImage icon_image = look::Picture(QStringLiteral("ecu_icon.png"));
 
   // One view per mode, same size, stacked; ltext and limage indices of the
   // MoTeC view come first.
@@ -69,17 +62,10 @@ void Cmotec_hub::Set() {
        kGeneralYellow, kMotecRed, &Cmotec_hub::ToMotecMode},
   };
   for (const ViewParts& v : views) {
-    MyLabel* view = new MyLabel(base);
-    *v.view = view;
-    view->setGeometry(0, 0, kWidth, kHeight);
-    view->setImage(frame);
-
-    MyLabel* bar = limage[v.bar] = new MyLabel(view);
-    bar->setGeometry(1, 1, kWidth - 3, kTitleHeight);
-    bar->setImage(title);
-    MyLabel* icon = limage[v.icon] = new MyLabel(bar);
-    icon->setGeometry(0, (kTitleHeight - kIconSize) / 2, kIconSize, kIconSize);
-    icon->setImage(EcuIcon());
+    MyLabel* view = *v.view = look::Plate(base, {0, 0, kWidth, kHeight}, frame);
+    MyLabel* bar = limage[v.bar] = look::Plate(view, {1, 1, kWidth - 3, kTitleHeight}, title);
+    MyLabel* icon = limage[v.icon] =
+        look::Plate(bar, {0, (kTitleHeight - kIconSize) / 2, kIconSize, kIconSize}, icon_image);
     MyLabel* title_text = ltext[v.title] =
         look::Text(bar, QStringLiteral("MOTEC CAN 数据流设置"), {}, 10, true);
     for (MyLabel* opener : {bar, icon, title_text}) {
@@ -92,8 +78,7 @@ void Cmotec_hub::Set() {
     ltext[v.caption] = look::Text(view, QStringLiteral("当前can协议模式: "), {}, 9, false, kCaptionGrey);
     ltext[v.mode] = look::Text(view, v.mode_text, {}, 9, true, v.mode_colour);
 
-    MyLabel* switch_button = limage[v.button] = new MyLabel(view);
-    switch_button->setImage(button);
+    MyLabel* switch_button = limage[v.button] = look::Plate(view, {}, button);
     ltext[v.switch_to] = look::Text(switch_button, QStringLiteral("切换至"), {}, 9);
     ltext[v.target] = look::Text(switch_button, v.target_text, {}, 9, true, v.target_colour);
     for (MyLabel* part : {switch_button, ltext[v.switch_to], ltext[v.target]}) {
