@@ -86,12 +86,6 @@ rpm::Cell Cmap::Hit(const MyLabel* sender, const QMouseEvent* e) const {
   return rpm::HitCell(at.x(), at.y(), sender == base);
 }
 
-bool Cmap::Owns(const QObject* plate) const {
-  for (const QObject* o = plate; o != nullptr; o = o->parent())
-    if (o == base) return true;
-  return false;
-}
-
 void Cmap::Select(int x1, int y1, int x2, int y2) {
   begin = true;
   const rpm::Rect r = rpm::Span(x1, y1, x2, y2);

@@ -37,8 +37,6 @@ class Cmap : public QObject {
 
   // The cell a pointer event on the back plane, a frame or a lamp falls on.
   rpm::Cell Hit(const MyLabel* sender, const QMouseEvent* e) const;
-  // Whether a plate belongs to the grid.
-  bool Owns(const QObject* plate) const;
 
   int row = rpm::kRows;
   int column = rpm::kColumns;
