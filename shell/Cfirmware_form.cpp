@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "device/CKelvane.h"
+#include "editor/Look.h"
 #include "lights/Paint.h"
-#include "shell/Fonts.h"
 #include "shell/MyControls.h"
 #include "shell/Resources.h"
 
@@ -39,28 +39,18 @@ Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget*
   Transparent(this);
   if (options_.file_path.empty()) options_.file_path = resources::FirmwarePath().toStdString();
 
-  l[0] = new MyLabel(this);
-  l[0]->setGeometry(0, 0, kWidth, kHeight);
-  l[0]->setImage(resources::Image(QStringLiteral("message_box.png")));
+  l[0] = look::Plate(this, {0, 0, kWidth, kHeight}, resources::Image(QStringLiteral("message_box.png")));
   Attach(l[0]);
 
-  l[1] = new MyLabel(l[0]);
-  l[1]->setFont(StudioFont(12, QFont::Medium));
-  l[1]->setAutoSize(true);
-  l[1]->move(15, 10);
+  l[1] = look::Text(l[0], {}, {15, 10}, 12, true);
   SetText(l[1], QStringLiteral("固件更新"), QStringLiteral("Firmware Update"));
 
-  l[2] = new MyLabel(l[0]);
-  l[2]->setGeometry(kWidth - 55, 10, 45, 28);
+  l[2] = look::Plate(l[0], {kWidth - 55, 10, 45, 28});
   chrome::MakeButton(l[2], QStringLiteral("close"), [this] { done(Completed() ? Accepted : Rejected); });
 
-  l[3] = new MyLabel(l[0]);
-  l[3]->setGeometry((kWidth - 98) / 2, 25, 98, 85);
-  l[3]->setImage(resources::Image(QStringLiteral("alert.png")));
+  l[3] = look::Plate(l[0], {(kWidth - 98) / 2, 25, 98, 85}, resources::Image(QStringLiteral("alert.png")));
 
-  l[4] = new MyLabel(l[0]);
-  l[4]->setFont(StudioFont(10.5, QFont::Normal));
-  l[4]->setAutoSize(true);
+  l[4] = look::Text(l[0], {}, {}, 10.5);
   SetText(l[4], QStringLiteral("需要新的固件"), QStringLiteral("New Firmware is required"));
   CentreMessage(125);
 
@@ -68,28 +58,23 @@ Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget*
   detail_->setGeometry(15, 112, 300, 48);
   detail_->setWordWrap(true);
   detail_->setAlignment(Qt::AlignCenter);
-  detail_->setFont(StudioFont(9, QFont::Normal));
+  detail_->setFont(look::Font(9));
   detail_->setStyleSheet(QStringLiteral("color: rgb(255, 184, 0); background: transparent;"));
   detail_->hide();
 
-  l[5] = new MyLabel(l[0]);
-  l[5]->setGeometry(15, 165, 300, 32);
+  l[5] = look::Plate(l[0], {15, 165, 300, 32});
   l[5]->setBackColor(kOrange);
-  l[6] = new MyLabel(l[5]);
-  l[6]->setFont(StudioFont(10.5, QFont::Medium));
-  l[6]->setAutoSize(true);
+  l[6] = look::Text(l[5], {}, {}, 10.5, true);
   SetCaption(QStringLiteral("更新"), QStringLiteral("Update"), Qt::black);
   for (MyLabel* b : {l[5], l[6]})
     connect(b, &MyLabel::mouseDown, this, [this](MyLabel*, QMouseEvent* e) {
       if (e->button() == Qt::LeftButton) OnUpdate();
     });
 
-  l[7] = new MyLabel(l[0]);
-  l[7]->setGeometry(15, 125, kTrack, 10);
+  l[7] = look::Plate(l[0], {15, 125, kTrack, 10});
   l[7]->setBackColor(kTrackGrey);
   l[7]->hide();
-  l[8] = new MyLabel(l[7]);
-  l[8]->setGeometry(0, 0, 1, 10);
+  l[8] = look::Plate(l[7], {0, 0, 1, 10});
   l[8]->setBackColor(kOrange);
 
   firmware_worker.progress_changed = [this] { FirmwareProgressChanged(); };
