@@ -60,7 +60,8 @@ void Cmap::Set() {
     }
   }
 
-  for (MyLabel* plate : lbase) {
+  // Frames and the back plane report the same hit-tested cell events.
+  const auto wire = [this](MyLabel* plate) {
     connect(plate, &MyLabel::mouseDown, this,
             [this](MyLabel* s, QMouseEvent* e) { emit cellDown(Hit(s, e), e); });
     connect(plate, &MyLabel::mouseMove, this, [this](MyLabel* s, QMouseEvent* e) {
@@ -68,14 +69,9 @@ void Cmap::Set() {
     });
     connect(plate, &MyLabel::mouseUp, this,
             [this](MyLabel* s, QMouseEvent* e) { emit cellUp(Hit(s, e), e); });
-  }
-  connect(base, &MyLabel::mouseDown, this,
-          [this](MyLabel* s, QMouseEvent* e) { emit cellDown(Hit(s, e), e); });
-  connect(base, &MyLabel::mouseMove, this, [this](MyLabel* s, QMouseEvent* e) {
-    if (e->buttons() != Qt::NoButton) emit cellMove(Hit(s, e), e);
-  });
-  connect(base, &MyLabel::mouseUp, this,
-          [this](MyLabel* s, QMouseEvent* e) { emit cellUp(Hit(s, e), e); });
+  };
+  for (MyLabel* plate : lbase) wire(plate);
+  wire(base);
 
   Update(0, 0, column - 1, row - 1);
 }
