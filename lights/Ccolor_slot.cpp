@@ -28,8 +28,6 @@ QMenu* SlotMenu(QWidget* owner, const QString& text, const QString& name, QActio
   return menu;
 }
 
-QColor ToQColor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
-
 const Sslot& SlotAt(int n) { return slot_data[static_cast<std::size_t>(n)]; }
 Sslot& MutableSlotAt(int n) { return slot_data[static_cast<std::size_t>(n)]; }
 bool ValidSlot(int n) { return n >= 0 && n < kSlotCount; }

@@ -22,8 +22,6 @@ constexpr QPoint kFlashMark{268, 62};
 QFont TabFont(bool chosen) { return look::Font(10.5, chosen); }
 QFont CaptionFont() { return look::Font(10); }
 
-QColor ToQColor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
-
 }  // namespace
 
 QRect ChoiceMarkRect(QPoint centre, bool chosen) {

@@ -25,6 +25,8 @@ class QWidget;
 void ShowChoiceMark(MyLabel* mark, QPoint centre, bool chosen);
 // Where that mark goes so that what it draws sits on `centre`.
 QRect ChoiceMarkRect(QPoint centre, bool chosen);
+// A colour preview as the plates paint it.
+inline QColor ToQColor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
 
 class Cled_panel : public QObject {
   Q_OBJECT

@@ -59,8 +59,6 @@ MyLabel* Caption(QWidget* parent, const QFont& font) {
   return c;
 }
 
-QColor ToQColor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
-
 // A plate's rounded background at its current size.
 void PaintButton(MyLabel* plate, const QColor& fill) {
   plate->setImage(PaintLabelA(4, 0, plate->width() + 2, plate->height() + 2, fill, fill, fill));

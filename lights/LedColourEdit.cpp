@@ -58,8 +58,6 @@ CKelvane& ColourEditing::Link() const { return link ? *link : kelvane; }
 
 namespace {
 
-QColor ToQColor(const Rgb& c) { return QColor(c.r, c.g, c.b); }
-
 // The edited colour when `editor` is the editor of the selected input's group.
 std::optional<EditedColour> Target(const ColourEditing& ctx, const Cled_panel& editor) {
   const ColourPage& p = ctx.page;
