@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "CKelvane.h"
 
@@ -19,6 +17,11 @@ constexpr uint8_t kSubRestart = 4;  // the restart request and the end frame
 
 FirmwareResult Refused(std::string message) { return {FirmwareOutcome::kRefused, std::move(message)}; }
 FirmwareResult Failed(std::string message) { return {FirmwareOutcome::kFailed, std::move(message)}; }
+
+std::string TooLarge(unsigned long long size) {
+  return "The firmware file is too large (" + std::to_string(size) + " bytes; at most " +
+         std::to_string(kFirmwareMaxFile) + ").";
+}
 
 bool IsGoAhead(const HidData_t& r) {
   return r.command == kFirmwareCommand && r.sub == kSubGoAhead && r.param == 0;
@@ -84,9 +87,7 @@ Wait AwaitGoAhead(CKelvane& link, const FirmwareState& state, int reports, int w
 
 std::string MakeFirmwareImage(const std::vector<uint8_t>& file, FirmwareImage& image) {
   if (file.empty()) return "The firmware file is empty.";
-  if (file.size() > kFirmwareMaxFile)
-    return "The firmware file is too large (" + std::to_string(file.size()) + " bytes; at most " +
-           std::to_string(kFirmwareMaxFile) + ").";
+  if (file.size() > kFirmwareMaxFile) return TooLarge(file.size());
   image.buffer.assign(kFirmwareBuffer, 0xFF);
   std::copy(file.begin(), file.end(), image.buffer.begin());
   image.length = static_cast<uint32_t>(file.size() + kFirmwareTail);
@@ -111,8 +112,7 @@ std::string LoadFirmwareImage(const std::string& path, FirmwareImage& image) {
     in.clear();
     in.seekg(0, std::ios::end);
     const auto size = static_cast<long long>(in.tellg());
-    return "The firmware file is too large (" + std::to_string(size > 0 ? size : 0) +
-           " bytes; at most " + std::to_string(kFirmwareMaxFile) + ").";
+    return TooLarge(size > 0 ? static_cast<unsigned long long>(size) : 0);
   }
   return MakeFirmwareImage(file, image);
 }
