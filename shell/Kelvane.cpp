@@ -7,6 +7,7 @@
 #include <array>
 
 #include "device/CKelvane.h"
+#include "editor/Look.h"
 #include "lights/LedColourEdit.h"
 #include "lights/Paint.h"
 #include "shell/Cfirmware_form.h"
@@ -34,9 +35,7 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   CCommon::PanelPtrs.fill(nullptr);
 
   // 5. The background plate, parent of every panel.
-  background = new MyLabel(this);
-  background->setGeometry(0, 0, 1200, 700);
-  background->setImage(resources::Image(QStringLiteral("home.png")));
+  background = look::Plate(this, {0, 0, 1200, 700}, resources::Image(QStringLiteral("home.png")));
 
   // 6. The panels; the settings page last, as it wires itself to the others.
   panel_home.stop_companion = options_.stop_companion;
