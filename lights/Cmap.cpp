@@ -16,11 +16,6 @@ const QColor kPlaneColour(28, 28, 28);  // the page's fill
 
 int CellOf(int x, int y) { return rpm::kColumns * y + x; }
 
-SLedData ReadCell(int x, int y) {
-  const std::size_t at = img::RpmCellOffset(x, y);
-  return SLedData{flash.u16(at), flash.at(at + 2), flash.at(at + 3)};
-}
-
 QColor Preview(const SLedData& c) {
   const Rgb rgb = ToRgb(c);
   return QColor(rgb.r, rgb.g, rgb.b);
@@ -76,6 +71,11 @@ void Cmap::Set() {
   Update(0, 0, column - 1, row - 1);
 }
 
+SLedData Cmap::Stored(int x, int y) {
+  const std::size_t at = img::RpmCellOffset(x, y);
+  return SLedData{flash.u16(at), flash.at(at + 2), flash.at(at + 3)};
+}
+
 rpm::Cell Cmap::Hit(const MyLabel* sender, const QMouseEvent* e) const {
   const QPoint at = sender == base ? e->position().toPoint()
                                    : sender->mapTo(base, e->position().toPoint());
@@ -101,7 +101,7 @@ void Cmap::SetV(int x1, int y1, int x2, int y2, uint8_t V) {
   for (int y = r.top; y <= r.bottom; ++y)
     for (int x = r.left; x <= r.right; ++x) {
       flash.at(img::RpmCellOffset(x, y) + 3) = V;
-      PaintLamp(CellOf(x, y), Preview(ReadCell(x, y)));
+      PaintLamp(CellOf(x, y), Preview(Stored(x, y)));
     }
 }
 
@@ -120,7 +120,7 @@ void Cmap::SetColor(int x1, int y1, int x2, int y2, const QColor& color1, uint16
 void Cmap::Update(int x1, int y1, int x2, int y2) {
   const rpm::Rect r = rpm::OnGrid(rpm::Span(x1, y1, x2, y2));
   for (int y = r.top; y <= r.bottom; ++y)
-    for (int x = r.left; x <= r.right; ++x) PaintLamp(CellOf(x, y), Preview(ReadCell(x, y)));
+    for (int x = r.left; x <= r.right; ++x) PaintLamp(CellOf(x, y), Preview(Stored(x, y)));
 }
 
 void Cmap::PaintLamp(int cell, const QColor& c) {

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 
+#include "device/SKelvane_Flash.h"
 #include "lights/RpmRules.h"
 
 class MyLabel;
@@ -34,6 +35,9 @@ class Cmap : public QObject {
   void SetColor(int x1, int y1, int x2, int y2, const QColor& color1, uint16_t H, uint8_t S);
   // Repaints the lamps of the rectangle from the image.
   void Update(int x1, int y1, int x2, int y2);
+
+  // The colour the image holds for cell (x, y).
+  static SLedData Stored(int x, int y);
 
   // The cell a pointer event on the back plane, a frame or a lamp falls on.
   rpm::Cell Hit(const MyLabel* sender, const QMouseEvent* e) const;

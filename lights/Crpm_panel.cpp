@@ -226,10 +226,7 @@ void Crpm_panel::Show() {
 
 // ---- The grid ----
 
-SLedData Crpm_panel::Anchor() const {
-  const std::size_t at = img::RpmCellOffset(x1, y1);
-  return SLedData{flash.u16(at), flash.at(at + 2), flash.at(at + 3)};
-}
+SLedData Crpm_panel::Anchor() const { return Cmap::Stored(x1, y1); }
 
 void Crpm_panel::SelectSelection() { map.Select(x1, y1, x2, y2); }
 
