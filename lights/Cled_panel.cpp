@@ -1,7 +1,6 @@
 #include "lights/Cled_panel.h"
 
 #include <QFont>
-#include <QFontMetrics>
 #include <QMouseEvent>
 
 #include "editor/Ccombobox.h"

@@ -1,7 +1,6 @@
 #include "lights/Crpm_panel.h"
 #include "shell/Backdrop.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
 
