@@ -6,10 +6,11 @@
 #include <fstream>
 
 #include "CKelvane.h"
+#include "Protocol.h"
 
 namespace {
 
-constexpr uint8_t kFirmwareCommand = 16;
+constexpr uint8_t kFirmwareCommand = proto::kFirmwareGroup;
 constexpr uint8_t kSubStart = 1;
 constexpr uint8_t kSubGoAhead = 2;
 constexpr uint8_t kSubData = 3;
