@@ -14,10 +14,6 @@ class MyLabel;
 class Ckeil_panel : public CPanel {
  public:
   void Set() override;
-  // Kept for the main window's start-up order; the colour slots and wheels
-  // of the editors are wired by WireColourEditors.
-  void WireColourSlots() {}
-
   // The lists: output channels to `combobox`, input channels to the editor's.
   static void Update(const QStringList& str1, const QStringList& str2);
   // Shows button record r (0..5), correcting what lies beyond its lists.

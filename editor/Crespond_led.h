@@ -14,9 +14,6 @@ class MyLabel;
 class Crespond_led : public CPanel {
  public:
   void Set() override;
-  // Kept for the main window's start-up order; see Ckeil_panel.
-  void WireColourSlots() {}
-
   // Input channels to the editor's list.
   static void Update(const QStringList& str1);
   // Shows trigger LED j (0..3), correcting what lies beyond its list.

@@ -14,9 +14,6 @@ class MyLabel;
 class Ct80a_panel : public CPanel {
  public:
   void Set() override;
-  // Kept for the main window's start-up order; see Ckeil_panel.
-  void WireColourSlots() {}
-
   // Output channels to both position lists, input channels to the editor's.
   static void Update(const QStringList& str, const QStringList& str2);
   // Shows toggle record t (0..1), correcting what lies beyond its lists.
