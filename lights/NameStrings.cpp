@@ -50,12 +50,6 @@ QString ReadName(const SKelvane_Flash& image, int i, int code_page) {
       ansi::DecodeNameField(image.bytes() + img::NameOffset(i), code_page));
 }
 
-NameTexts ReadNames(const SKelvane_Flash& image, int code_page) {
-  NameTexts names;
-  for (int i = 0; i < kNameCount; ++i) names[i] = ReadName(image, i, code_page);
-  return names;
-}
-
 void WriteName(SKelvane_Flash& image, int i, const QString& name, int code_page) {
   const ansi::NameField field = ansi::EncodeNameField(name.toStdString(), code_page);
   std::copy(field.begin(), field.end(), image.bytes() + img::NameOffset(i));

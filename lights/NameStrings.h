@@ -35,7 +35,6 @@ void ApplyNameLists(const NameLists& lists, QStringList& output_str, QStringList
 
 // Name i of the image in the given code page.
 QString ReadName(const SKelvane_Flash& image, int i, int code_page);
-NameTexts ReadNames(const SKelvane_Flash& image, int code_page);
 // Writes a name into field i: encoded, cut to 49 bytes at a character
 // boundary, zero-filled to 50.
 void WriteName(SKelvane_Flash& image, int i, const QString& name, int code_page);
