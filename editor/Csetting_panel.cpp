@@ -36,14 +36,6 @@ constexpr int kColumnRight = 1180;  // 20 pixels left of the page's right edge
 const QColor kGrey(169, 169, 169);
 const QColor kTagGrey(105, 105, 105);
 
-// A release over the plate that was pressed; handlers called directly (no
-// event) always act.
-bool IsClick(const MyLabel* sender, const QMouseEvent* e) {
-  if (!e) return true;
-  if (e->button() != Qt::LeftButton) return false;
-  return !sender || sender->rect().contains(e->position().toPoint());
-}
-
 // Small pictures of the two buttons: a "?" in a ring and a list.
 QImage HelpIcon() {
   QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
@@ -112,6 +104,12 @@ MyLabel* NamesPage() {
 Crpm_panel* RpmPage() { return dynamic_cast<Crpm_panel*>(CCommon::PanelPtrs[CCommon::kRpm]); }
 
 }  // namespace
+
+bool Csetting_panel::IsClick(const MyLabel* sender, const QMouseEvent* e) {
+  if (!e) return true;
+  if (e->button() != Qt::LeftButton) return false;
+  return !sender || sender->rect().contains(e->position().toPoint());
+}
 
 // ---- building ----
 

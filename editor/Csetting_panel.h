@@ -101,6 +101,10 @@ class Csetting_panel : public QObject, public CPanel {
   QString help_page;
 
  private:
+  // A release over the plate that was pressed; handlers called directly (no
+  // event) always act.
+  static bool IsClick(const MyLabel* sender, const QMouseEvent* e);
+
   void BuildColumn();
   void BuildWheel();
   void BuildButtons();

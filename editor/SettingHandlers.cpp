@@ -21,12 +21,6 @@ using inputs::Kind;
 
 namespace {
 
-bool IsClick(const MyLabel* sender, const QMouseEvent* e) {
-  if (!e) return true;
-  if (e->button() != Qt::LeftButton) return false;
-  return !sender || sender->rect().contains(e->position().toPoint());
-}
-
 // The position or value a plate's name carries ("0".."40").
 int NameValue(const MyLabel* sender, int largest) {
   if (!sender) return -1;
