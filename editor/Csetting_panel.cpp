@@ -63,15 +63,6 @@ QImage ListIcon() {
   return img;
 }
 
-MyLabel* Button(QWidget* parent, QRect at) {
-  auto* b = new MyLabel(parent);
-  b->setGeometry(at);
-  b->setImage(PaintLabelA(4, 1, at.width() + 1, at.height() + 1, QColor(255, 255, 255, 46), QColor(38, 38, 38),
-                          QColor(38, 38, 38)));
-  b->setCursor(Qt::PointingHandCursor);
-  return b;
-}
-
 // The input-kind panels' plates, in the order they are sent back.
 std::array<MyLabel*, 5> InputPanels() {
   return {Cclutch_panel::base, Ckeil_panel::base, Ct80a_panel::base, Cencoder_panel::base, Crespond_led::base};
@@ -215,8 +206,8 @@ void Csetting_panel::BuildButtons() {
   l[9] = look::Text(base, QStringLiteral("Edit Function Menu"), {}, 10);
   const int names_w = l[9]->width() + 16 + 3 + 36;
   const int help_w = l[8]->width() + 16 + 3 + 36;
-  l[4] = Button(base, {800 - names_w, 12, names_w, 32});
-  l[3] = Button(base, {l[4]->x() - 10 - help_w, 12, help_w, 32});
+  l[4] = look::Button(base, {800 - names_w, 12, names_w, 32});
+  l[3] = look::Button(base, {l[4]->x() - 10 - help_w, 12, help_w, 32});
   l[53] = new MyLabel(l[3]);
   l[53]->setImage(HelpIcon());
   l[54] = new MyLabel(l[4]);
@@ -241,7 +232,7 @@ void Csetting_panel::BuildButtons() {
   l[11]->move(230 - 8 - l[11]->width(), 605 + (30 - l[11]->height()) / 2);
 
   // The gear opens the power-up lock panel.
-  l[51] = Button(base, {15, 590, 45, 45});
+  l[51] = look::Button(base, {15, 590, 45, 45});
   l[52] = look::Picture(l[51], QStringLiteral("setting_icon_30x30.png"), {7, 7});
 
   l[1] = look::Text(base, QStringLiteral("User ID:"), {kWheelAt.x() + 8, 556}, 10, false, kGrey);

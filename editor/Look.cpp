@@ -1,5 +1,6 @@
 #include "editor/Look.h"
 
+#include "lights/Paint.h"
 #include "shell/Fonts.h"
 #include "shell/MyControls.h"
 #include "shell/Resources.h"
@@ -15,6 +16,14 @@ MyLabel* Plate(QWidget* parent, QRect at, const QImage& image) {
   p->setGeometry(at);
   p->setImage(image);
   return p;
+}
+
+MyLabel* Button(QWidget* parent, QRect at) {
+  MyLabel* b = Plate(parent, at,
+                     PaintLabelA(4, 1, at.width() + 1, at.height() + 1, QColor(255, 255, 255, 46),
+                                 QColor(38, 38, 38), QColor(38, 38, 38)));
+  b->setCursor(Qt::PointingHandCursor);
+  return b;
 }
 
 MyLabel* Picture(QWidget* parent, const QString& name, QPoint at) {

@@ -22,6 +22,8 @@ QImage Picture(const QString& name);
 
 // A plate on `parent` over `at`, showing `image` stretched (none when null).
 MyLabel* Plate(QWidget* parent, QRect at, const QImage& image = QImage());
+// A button plate over `at`: dark, light-edged, with the pointing cursor.
+MyLabel* Button(QWidget* parent, QRect at);
 // A plate showing the picture `name` from images/ at its own size.
 MyLabel* Picture(QWidget* parent, const QString& name, QPoint at);
 

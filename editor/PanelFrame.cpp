@@ -11,20 +11,16 @@ namespace frame {
 
 Frame Build(QWidget* parent, const QString& title) {
   Frame f;
-  f.base = new MyLabel(parent);
-  f.base->setGeometry(kX, kY, kWidth, kHeight);
-  f.base->setImage(PaintLabelA(8, 1, kWidth + 1, kHeight + 1, QColor(255, 255, 255, 30), QColor(28, 28, 28),
-                               QColor(28, 28, 28)));
+  f.base = look::Plate(parent, {kX, kY, kWidth, kHeight},
+                       PaintLabelA(8, 1, kWidth + 1, kHeight + 1, QColor(255, 255, 255, 30), QColor(28, 28, 28),
+                                   QColor(28, 28, 28)));
   f.base->setFocusPolicy(Qt::ClickFocus);
 
   f.back = look::Picture(f.base, QStringLiteral("back_2.png"), {kWidth - 30 - 14, 12});
   f.back->setCursor(Qt::PointingHandCursor);
   f.title = look::Text(f.base, title, {18, 16}, 12, true, QColor(255, 255, 255, 79));
 
-  f.save = look::Plate(f.base, {15, kHeight - 32 - 15, 330, 32},
-                       PaintLabelA(4, 1, 331, 33, QColor(255, 255, 255, 46), QColor(38, 38, 38),
-                                   QColor(38, 38, 38)));
-  f.save->setCursor(Qt::PointingHandCursor);
+  f.save = look::Button(f.base, {15, kHeight - 32 - 15, 330, 32});
   f.save_text = look::Text(f.save, QStringLiteral("Save"), {}, 10.5);
   f.save_text->move((330 - f.save_text->width()) / 2, (32 - f.save_text->height()) / 2);
   f.base->hide();
