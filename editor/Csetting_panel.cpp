@@ -23,7 +23,6 @@
 #include "lights/Cname_panel.h"
 #include "lights/ColorSlots.h"
 #include "lights/Crpm_panel.h"
-#include "lights/Paint.h"
 #include "shell/Chome_panel.h"
 #include "shell/MyControls.h"
 
@@ -173,8 +172,7 @@ void Csetting_panel::BuildColumn() {
   for (auto [caption, tag] : {std::pair{l[6], l[38]}, std::pair{l[7], l[39]}})
     tag->move(caption->x() + caption->width() + 5, caption->y() + caption->height() - tag->height() - 1);
 
-  const QImage off = PaintCircle(30, 1, QColor(105, 105, 105), QColor(44, 44, 44));
-  const QImage on = PaintCircle(30, 1, Qt::white, QColor(255, 168, 0));
+  // The boards draw their own lamps and numbers.
   for (auto [board, top] : {std::pair{&output_board, 190}, std::pair{&input_board, 380}}) {
     board->parent = base;
     board->length = 12;
@@ -183,9 +181,6 @@ void Csetting_panel::BuildColumn() {
     board->gapx = 17;
     board->gapy = 16;
     board->location = QPoint(kColumn, top);
-    board->bmp1 = off;
-    board->bmp2 = on;
-    board->font = look::Font(9);
     board->Set();
   }
 
