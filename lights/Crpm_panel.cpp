@@ -9,11 +9,10 @@
 #include <thread>
 
 #include "device/CKelvane.h"
+#include "editor/Look.h"
 #include "lights/ColorModel.h"
 #include "lights/Paint.h"
-#include "shell/Fonts.h"
 #include "shell/MyControls.h"
-#include "shell/Resources.h"
 
 std::array<uint8_t, img::kRpmMapSize> Crpm_panel::_rpm_map_temp{};
 Crpm_panel* Crpm_panel::current_ = nullptr;
@@ -51,13 +50,6 @@ constexpr Text kTexts[] = {
     {9, "完成编辑", "Done"},
 };
 
-MyLabel* Caption(QWidget* parent, const QFont& font) {
-  auto* c = new MyLabel(parent);
-  c->setFont(font);
-  c->setAutoSize(true);
-  return c;
-}
-
 // A plate's rounded background at its current size.
 void PaintButton(MyLabel* plate, const QColor& fill) {
   plate->setImage(PaintLabelA(4, 0, plate->width() + 2, plate->height() + 2, fill, fill, fill));
@@ -78,21 +70,16 @@ void Crpm_panel::Set() {
   base->setFocusPolicy(Qt::ClickFocus);
   AttachBackdrop(base);
 
-  l[1] = new MyLabel(base);
-  l[1]->setGeometry(20, 18, 30, 30);
-  l[1]->setImage(resources::Image(QStringLiteral("back_2.png")));
+  l[1] = look::Plate(base, {20, 18, 30, 30}, look::Picture(QStringLiteral("back_2.png")));
   l[1]->setCursor(Qt::PointingHandCursor);
 
-  l[2] = Caption(base, StudioFont(14, QFont::Medium));
-  for (int i : {3, 4, 5, 6}) {
-    l[i] = Caption(base, StudioFont(10.5));
-    l[i]->setForeColor(QColor(200, 200, 200));
-  }
+  l[2] = look::Text(base, {}, {}, 14, true);
+  for (int i : {3, 4, 5, 6}) l[i] = look::Text(base, {}, {}, 10.5, false, QColor(200, 200, 200));
   for (int i : {10, 11, 12}) {
     l[i] = new MyLabel(base);
     l[i]->setGeometry(0, kButtonTop, 120, kButtonHeight);
     l[i]->setCursor(Qt::PointingHandCursor);
-    l[i - 3] = Caption(l[i], StudioFont(10, QFont::Medium));
+    l[i - 3] = look::Text(l[i], {}, {}, 10, true);
   }
   l[9]->setForeColor(Qt::black);
   for (const Text& t : kTexts) l[t.label]->setText(QString::fromUtf8(t.chinese));
