@@ -4,6 +4,7 @@
 #include "editor/FunctionLists.h"
 #include "editor/Look.h"
 #include "editor/PanelFrame.h"
+#include "lights/Cled_panel.h"
 #include "shell/MyControls.h"
 
 namespace {
@@ -12,8 +13,8 @@ constexpr QPoint kListAt{14, 282};
 
 void ShowMode(bool switch_mode) {
   auto& l = Cencoder_panel::l;
-  frame::ShowMark(l[9], kAnMark, !switch_mode);
-  frame::ShowMark(l[10], kSwitchMark, switch_mode);
+  ShowChoiceMark(l[9], kAnMark, !switch_mode);
+  ShowChoiceMark(l[10], kSwitchMark, switch_mode);
   frame::BesideMark(l[7], kAnMark);
   frame::BesideMark(l[8], kSwitchMark);
   // One place, one list seen: the mode's list in front, the other hidden.

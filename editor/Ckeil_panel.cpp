@@ -12,8 +12,8 @@ constexpr QPoint kPressMark{24, 150}, kLockMark{124, 150};
 // The hold choice: "Lock" or "Press" marked, its caption brought out.
 void ShowHold(bool lock) {
   auto& buttonl = Ckeil_panel::buttonl;
-  frame::ShowMark(buttonl[0], kPressMark, !lock);
-  frame::ShowMark(buttonl[2], kLockMark, lock);
+  ShowChoiceMark(buttonl[0], kPressMark, !lock);
+  ShowChoiceMark(buttonl[2], kLockMark, lock);
   frame::ShowChoiceCaption(buttonl[1], !lock);
   frame::ShowChoiceCaption(buttonl[3], lock);
   frame::BesideMark(buttonl[1], kPressMark);

@@ -27,8 +27,6 @@ Frame Build(QWidget* parent, const QString& title) {
   return f;
 }
 
-void ShowMark(MyLabel* mark, QPoint centre, bool chosen) { ShowChoiceMark(mark, centre, chosen); }
-
 void ShowChoiceCaption(MyLabel* caption, bool chosen) {
   if (!caption) return;
   caption->setFont(look::Font(10.5, chosen));

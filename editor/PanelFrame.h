@@ -3,7 +3,6 @@
 // drop-downs and LED colour editor placed on it.
 #pragma once
 
-#include <QColor>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -32,8 +31,6 @@ struct Frame {
 // Builds the frame on `parent`; it starts hidden.
 Frame Build(QWidget* parent, const QString& title);
 
-// A two-way choice's mark, chosen or not, centred on `centre`.
-void ShowMark(MyLabel* mark, QPoint centre, bool chosen);
 // The caption of a "Press"/"Lock" option: white and medium when chosen,
 // grey (169, 169, 169) and normal otherwise.
 void ShowChoiceCaption(MyLabel* caption, bool chosen);
