@@ -129,10 +129,9 @@ void Cname_panel::Layout() {
   for (int k = 0; k < 3; ++k) {
     MyLabel* caption = buttonl[3 + k];
     const int w = caption->width() + kButtonPad;
-    const bool done = k == 2;
+    const QColor& fill = k == 2 ? kAmber : kDarkButton;  // "Done" in amber
     buttonl[k]->resize(w, kButtonH);
-    buttonl[k]->setImage(PaintLabelA(4, 0, w, kButtonH, done ? kAmber : kDarkButton,
-                                     done ? kAmber : kDarkButton, done ? kAmber : kDarkButton));
+    buttonl[k]->setImage(PaintLabelA(4, 0, w, kButtonH, fill, fill, fill));
     caption->move((w - caption->width()) / 2, (kButtonH - caption->height()) / 2);
   }
   buttonl[0]->move(kButtonsLeft, kButtonsTop);
