@@ -1,7 +1,9 @@
 #include "editor/Hotspots.h"
 
 #include "editor/Inputs.h"
+#include "lights/Cled_panel.h"
 #include "lights/ColorModel.h"
+#include "lights/LedColourEdit.h"
 #include "lights/Paint.h"
 
 namespace hotspots {
@@ -49,17 +51,8 @@ QString TriggerPicture(int n, bool selected) {
   return QStringLiteral("%1_%2.png").arg(selected ? "selected" : "unselected").arg(n - 30);
 }
 
-QColor ToQColor(const SLedData& c) {
-  const Rgb rgb = ToRgb(c);
-  return QColor(rgb.r, rgb.g, rgb.b);
-}
-
 QColor ColourAt(const SKelvane_Flash& image, std::size_t offset) {
-  SLedData c;
-  c.H = image.u16(offset);
-  c.S = image.at(offset + 2);
-  c.V = image.at(offset + 3);
-  return ToQColor(c);
+  return ToQColor(ToRgb(LoadColour(image, EditedColour{.offset = offset})));
 }
 
 }  // namespace hotspots

@@ -38,8 +38,7 @@ QImage KnobRing();
 // Picture over trigger LED n (31..34): "selected_N.png" or "unselected_N.png", N = n - 30.
 QString TriggerPicture(int n, bool selected);
 
-// Preview colour of a stored HSV colour.
-QColor ToQColor(const SLedData& c);
+// Preview colour of the HSV colour stored at `offset`.
 QColor ColourAt(const SKelvane_Flash& image, std::size_t offset);
 
 }  // namespace hotspots

@@ -14,7 +14,9 @@
 #include "editor/Inputs.h"
 #include "editor/Look.h"
 #include "editor/PanelFrame.h"
+#include "lights/Cled_panel.h"
 #include "lights/ColorModel.h"
+#include "lights/LedColourEdit.h"
 #include "shell/MyControls.h"
 
 using inputs::Kind;
@@ -85,14 +87,11 @@ Cled_panel* Csetting_panel::ActiveEditor() const {
 void Csetting_panel::LoadActiveColour(Cled_panel& editor) {
   const std::size_t at = inputs::ColourOffset(index, editor.is_input);
   if (at == 0) return;
-  SLedData c;
-  c.H = flash.u16(at);
-  c.S = flash.at(at + 2);
-  c.V = flash.at(at + 3);
+  const SLedData c = LoadColour(flash, EditedColour{.offset = at});
   H = c.H;
   S = c.S;
   V = c.V;
-  color = hotspots::ToQColor(c);
+  color = ToQColor(ToRgb(c));
   editor.ShowColour(c);  // cursor at HSV2Location(H, S) in `color`, switch by V
 }
 
@@ -221,8 +220,7 @@ void Csetting_panel::OnToggleLight(MyLabel* sender, QMouseEvent* e) {
   V = now;
   kelvane.SetLED(static_cast<uint8_t>(inputs::LedOf(index)));
   editor->ShowSwitch(now != 0);
-  const Rgb rgb = ToRgb(H, S, V);
-  color = QColor(rgb.r, rgb.g, rgb.b);
+  color = ToQColor(ToRgb(H, S, V));
   editor->PaintCursor(color);
   RepaintMarker(color);
 }
