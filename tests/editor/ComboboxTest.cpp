@@ -10,6 +10,7 @@
 #include "editor/Ccombobox.h"
 #include "editor/FunctionLists.h"
 #include "shell/MyControls.h"
+#include "tests/support/QtInput.h"
 
 TEST(ComboGeometry, FortyOneEntries) {
   const combo::Geometry g = combo::Measure(155, 32, 41);
@@ -127,14 +128,10 @@ TEST_F(ComboboxTest, DraggingTheThumbKeepsTheGrabPoint) {
   QTest::mouseClick(box.item1.l[0], Qt::LeftButton);
   QTest::mousePress(box.bar, Qt::LeftButton, {}, QPoint(5, 4));
   EXPECT_TRUE(box.mouse_down);
-  QMouseEvent move(QEvent::MouseMove, QPointF(5, 4 + 50), box.bar->mapToGlobal(QPointF(5, 54)),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(box.bar, &move);
+  Move(box.bar, {5, 4 + 50});
   EXPECT_EQ(box.ThumbOffset(), 50);
   EXPECT_EQ(box.list->y(), -(1512 * 50 / 180));
-  QMouseEvent far(QEvent::MouseMove, QPointF(5, 900), box.bar->mapToGlobal(QPointF(5, 900)), Qt::NoButton,
-                  Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(box.bar, &far);
+  Move(box.bar, {5, 900});
   EXPECT_EQ(box.ThumbOffset(), 180 - 21);
   QTest::mouseRelease(box.bar, Qt::LeftButton, {}, QPoint(5, 4));
   EXPECT_FALSE(box.mouse_down);

@@ -64,25 +64,25 @@ TEST_F(TrackbarWidget, FillReachesTheKnobsCentre) {
 TEST_F(TrackbarWidget, DragReportsEveryMove) {
   QSignalSpy moved(&bar, &Ctrackbar::moved);
   MyLabel* knob = bar.back_slider;
-  Mouse(knob, QEvent::MouseButtonPress, {4, 7}, Qt::LeftButton, Qt::LeftButton);
+  Press(knob, {4, 7});
   // The knob keeps the pointer; moves are in its own pixels. Track x 136 less
   // the grip 4 is pixel 132.
-  Mouse(knob, QEvent::MouseMove, QPointF(136 - knob->x(), 7), Qt::NoButton, Qt::LeftButton);
+  Move(knob, QPointF(136 - knob->x(), 7));
   ASSERT_EQ(moved.count(), 1);
   EXPECT_EQ(moved.at(0).at(0).toInt(), 152);
   EXPECT_EQ(bar.value, 152);
   EXPECT_EQ(bar.back_slider->x(), trackbar::KnobPos(152, 50, 255));
   // The same place again still reports.
-  Mouse(bar.back_slider, QEvent::MouseMove, QPointF(136 - bar.back_slider->x(), 50), Qt::NoButton, Qt::LeftButton);
+  Move(bar.back_slider, QPointF(136 - bar.back_slider->x(), 50));
   EXPECT_EQ(moved.count(), 2);
   // Far beyond either end.
-  Mouse(bar.back_slider, QEvent::MouseMove, {900, 7}, Qt::NoButton, Qt::LeftButton);
+  Move(bar.back_slider, {900, 7});
   EXPECT_EQ(moved.last().at(0).toInt(), 255);
-  Mouse(bar.back_slider, QEvent::MouseMove, {-900, 7}, Qt::NoButton, Qt::LeftButton);
+  Move(bar.back_slider, {-900, 7});
   EXPECT_EQ(moved.last().at(0).toInt(), 50);
-  Mouse(bar.back_slider, QEvent::MouseButtonRelease, {0, 7}, Qt::LeftButton, Qt::NoButton);
+  Release(bar.back_slider, {0, 7});
   EXPECT_FALSE(bar.mouse_down);
-  Mouse(bar.back_slider, QEvent::MouseMove, {100, 7}, Qt::NoButton, Qt::NoButton);
+  Move(bar.back_slider, {100, 7}, Qt::NoButton);
   EXPECT_EQ(moved.count(), 4);  // hovering after the release moves nothing
 }
 
@@ -90,8 +90,8 @@ TEST_F(TrackbarWidget, IconsStopAtTheBounds) {
   QSignalSpy added(&bar, &Ctrackbar::added);
   QSignalSpy minused(&bar, &Ctrackbar::minused);
   const auto click = [](MyLabel* icon) {
-    Mouse(icon, QEvent::MouseButtonPress, {9, 9}, Qt::LeftButton, Qt::LeftButton);
-    Mouse(icon, QEvent::MouseButtonRelease, {9, 9}, Qt::LeftButton, Qt::NoButton);
+    Press(icon, {9, 9});
+    Release(icon, {9, 9});
   };
   bar.value = 255;
   click(bar.add);
