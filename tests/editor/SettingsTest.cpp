@@ -25,6 +25,7 @@
 #include "editor/Ct80a_panel.h"
 #include "editor/Hotspots.h"
 #include "editor/Look.h"
+#include "lights/Cled_panel.h"
 #include "lights/ColorModel.h"
 #include "shell/CCommon.h"
 #include "shell/MyControls.h"
@@ -54,10 +55,7 @@ void SetColour(std::size_t at, uint16_t h, uint8_t s, uint8_t v) {
   flash.at(at + 3) = v;
 }
 
-QColor Preview(uint16_t h, uint8_t s, uint8_t v) {
-  const Rgb c = HSVtoRGB(h, s, v);
-  return QColor(c.r, c.g, c.b);
-}
+QColor Preview(uint16_t h, uint8_t s, uint8_t v) { return ToQColor(HSVtoRGB(h, s, v)); }
 
 class SettingsTest : public testing::Test {
  protected:
