@@ -132,9 +132,8 @@ void Ccombobox::Set() {
   geometry_ = combo::Measure(size.width(), size.height(), static_cast<int>(str.size()));
   const combo::Geometry& g = geometry_;
 
-  base = new MyLabel(parent);
-  base->setGeometry(location.x(), location.y(), g.base_w, g.base_h);
-  base->setImage(PaintLabelA(4, 0, g.base_w, g.base_h, kEntryBack, kEntryBack, kEntryBack));
+  base = look::Plate(parent, {location.x(), location.y(), g.base_w, g.base_h},
+                     PaintLabelA(4, 0, g.base_w, g.base_h, kEntryBack, kEntryBack, kEntryBack));
   base->setFocusPolicy(Qt::ClickFocus);
   base->installEventFilter(this);
   base->hide();
@@ -148,10 +147,9 @@ void Ccombobox::Set() {
   list->setName(kKeepFocus);
   list->setGeometry(0, 0, g.box_w, g.strip_h);
 
-  bar = new MyLabel(base);
+  bar = look::Plate(base, {g.bar_x, g.bar_y, g.bar_w, g.bar_h},
+                    PaintLabelA(2, 0, g.base_w, g.base_h, kThumb, kThumb, kThumb));
   bar->setName(kKeepFocus);
-  bar->setImage(PaintLabelA(2, 0, g.base_w, g.base_h, kThumb, kThumb, kThumb));
-  bar->setGeometry(g.bar_x, g.bar_y, g.bar_w, g.bar_h);
   connect(bar, &MyLabel::mouseDown, this, &Ccombobox::OnBarDown);
   connect(bar, &MyLabel::mouseMove, this, &Ccombobox::OnBarMove);
   connect(bar, &MyLabel::mouseUp, this, &Ccombobox::OnBarUp);
