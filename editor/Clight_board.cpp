@@ -4,8 +4,8 @@
 
 #include <QFontMetrics>
 
+#include "editor/Look.h"
 #include "lights/Paint.h"
-#include "shell/Fonts.h"
 #include "shell/MyControls.h"
 
 namespace {
@@ -15,7 +15,7 @@ constexpr int kLamp = 30;
 void Clight_board::Set() {
   if (bmp1.isNull()) bmp1 = PaintCircle(kLamp, 1, QColor(105, 105, 105), QColor(44, 44, 44));
   if (bmp2.isNull()) bmp2 = PaintCircle(kLamp, 1, Qt::white, QColor(255, 168, 0));
-  if (font == QFont()) font = StudioFont(9);
+  if (font == QFont()) font = look::Font(9);
   length = std::max(length, 0);
   width = std::max(width, 1);
 
@@ -23,10 +23,8 @@ void Clight_board::Set() {
   const QFontMetrics metrics(font);
   for (int i = 0; i < length; ++i) {
     const int row = i / width, column = i % width;
-    auto* lamp_plate = new MyLabel(parent);
-    lamp_plate->setGeometry(location.x() + (lamp.width() + gapx) * column,
-                            location.y() + (lamp.height() + gapy) * row, lamp.width(), lamp.height());
-    lamp_plate->setImage(bmp1);
+    const QPoint at = location + QPoint((lamp.width() + gapx) * column, (lamp.height() + gapy) * row);
+    MyLabel* lamp_plate = look::Plate(parent, QRect(at, lamp), bmp1);
     // The number is centred on the lamp, one pixel right and down.
     auto* number = new MyLabel(lamp_plate);
     number->setFont(font);
