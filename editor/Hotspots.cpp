@@ -27,12 +27,6 @@ const std::vector<Spot>& Spots() {
   return spots;
 }
 
-QRect RectOf(int n) {
-  for (const Spot& s : Spots())
-    if (s.number == n) return s.rect;
-  return {};
-}
-
 bool Selectable(int n) { return (n >= 13 && n <= 24) || (n >= 31 && n <= 34); }
 
 QImage ButtonMarker(int w, bool selected, const QColor& c) {

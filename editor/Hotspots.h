@@ -21,8 +21,6 @@ struct Spot {
 // Every element in number order: 13..24 inputs, 25..26 knob rings, 27..30 LED
 // colour squares, 31..34 trigger LEDs (over the squares), 46 the RPM light bar.
 const std::vector<Spot>& Spots();
-// The place of element n; an empty rectangle for numbers that have none.
-QRect RectOf(int n);
 
 // True for the numbers a click selects (OnSet): 13..24 and 31..34.
 bool Selectable(int n);
