@@ -121,7 +121,6 @@ class Ccombobox : public QObject {
 
   bool IsOpen() const;
   int ThumbOffset() const { return thumb_y_; }
-  combo::Geometry geometry() const { return geometry_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
