@@ -1,6 +1,5 @@
 #include "editor/Hotspots.h"
 
-#include "editor/Inputs.h"
 #include "lights/Cled_panel.h"
 #include "lights/ColorModel.h"
 #include "lights/LedColourEdit.h"

@@ -13,7 +13,6 @@
 #include "editor/Hotspots.h"
 #include "editor/Inputs.h"
 #include "editor/Look.h"
-#include "editor/PanelFrame.h"
 #include "lights/Cled_panel.h"
 #include "lights/ColorModel.h"
 #include "lights/LedColourEdit.h"
