@@ -1,11 +1,10 @@
 #include "lights/AnsiCodec.h"
 
-#include <iconv.h>
+#include "lights/AnsiCodecPlatform.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 
 namespace ansi {
@@ -38,24 +37,6 @@ constexpr LanguagePage kLanguages[] = {
 
 constexpr int kWestern = 1252;
 
-// An open iconv conversion, closed on scope exit.
-class Converter {
- public:
-  Converter(const std::string& to, const std::string& from)
-      : cd_(iconv_open(to.c_str(), from.c_str())) {}
-  ~Converter() {
-    if (ok()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return cd_; }
-
- private:
-  iconv_t cd_;
-};
-
 // Length of the well-formed UTF-8 character at the start of s, or 0.
 std::size_t Utf8CharLength(std::string_view s) {
   const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
@@ -80,23 +61,6 @@ std::size_t Utf8CharLength(std::string_view s) {
   }
   if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
   return n;
-}
-
-// One character through the converter; empty when the code page lacks it.
-std::string EncodeOne(iconv_t cd, std::string_view ch) {
-  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // initial state
-  char in_buf[4];
-  std::copy(ch.begin(), ch.end(), in_buf);
-  char out_buf[16];
-  char* in = in_buf;
-  std::size_t in_left = ch.size();
-  char* out = out_buf;
-  std::size_t out_left = sizeof out_buf;
-  if (iconv(cd, &in, &in_left, &out, &out_left) == static_cast<std::size_t>(-1) || in_left != 0)
-    return {};
-  // A stateful code page may hold output back until it is flushed.
-  if (iconv(cd, nullptr, nullptr, &out, &out_left) == static_cast<std::size_t>(-1)) return {};
-  return std::string(out_buf, static_cast<std::size_t>(out - out_buf));
 }
 
 std::atomic<int> override_page{0};
@@ -138,16 +102,14 @@ std::string SystemLocaleName() {
 
 int AnsiCodePage() {
   if (const int forced = override_page.load(); forced != 0) return forced;
-  static const int system_page = CodePageForLocale(SystemLocaleName());
+  static const int system_page = platform::SystemCodePage();
   return system_page;
 }
 
 void SetAnsiCodePage(int code_page) { override_page.store(code_page); }
 
-std::string IconvName(int code_page) { return "CP" + std::to_string(code_page); }
-
 std::string Encode(std::string_view utf8, int code_page, std::size_t max_bytes) {
-  Converter cd(IconvName(code_page), "UTF-8");
+  const platform::Encoder encoder(code_page);
   std::string out;
   while (!utf8.empty()) {
     const std::size_t n = Utf8CharLength(utf8);
@@ -157,11 +119,9 @@ std::string Encode(std::string_view utf8, int code_page, std::size_t max_bytes) 
     } else if (n == 1) {
       // ASCII is the same in every ANSI code page; a zero would end the name.
       bytes = utf8[0] == '\0' ? "?" : std::string(1, utf8[0]);
-    } else if (cd.ok()) {
-      bytes = EncodeOne(cd.get(), utf8.substr(0, n));
-      if (bytes.empty()) bytes = "?";
     } else {
-      bytes = "?";
+      bytes = encoder.One(utf8.substr(0, n));
+      if (bytes.empty()) bytes = "?";
     }
     if (out.size() + bytes.size() > max_bytes) break;
     out += bytes;
@@ -170,40 +130,7 @@ std::string Encode(std::string_view utf8, int code_page, std::size_t max_bytes) 
   return out;
 }
 
-std::string Decode(std::string_view bytes, int code_page) {
-  Converter cd("UTF-8", IconvName(code_page));
-  std::string out;
-  if (!cd.ok()) {
-    for (char c : bytes) out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
-    return out;
-  }
-  std::string in_copy(bytes);
-  char* in = in_copy.data();
-  std::size_t in_left = in_copy.size();
-  char buf[256];
-  while (true) {
-    char* o = buf;
-    std::size_t o_left = sizeof buf;
-    const std::size_t r = in_left == 0 ? iconv(cd.get(), nullptr, nullptr, &o, &o_left)
-                                       : iconv(cd.get(), &in, &in_left, &o, &o_left);
-    out.append(buf, static_cast<std::size_t>(o - buf));
-    if (r != static_cast<std::size_t>(-1)) {
-      if (in_left == 0 && o == buf) break;  // flushed and nothing more
-      continue;
-    }
-    if (errno == E2BIG) continue;
-    // EILSEQ or EINVAL: the byte here is not a character of this code page.
-    // What a stateful code page still holds comes before it.
-    o = buf;
-    o_left = sizeof buf;
-    iconv(cd.get(), nullptr, nullptr, &o, &o_left);
-    out.append(buf, static_cast<std::size_t>(o - buf));
-    out += '?';
-    ++in;
-    --in_left;
-  }
-  return out;
-}
+std::string Decode(std::string_view bytes, int code_page) { return platform::Decode(bytes, code_page); }
 
 NameField EncodeNameField(std::string_view utf8, int code_page) {
   NameField field{};

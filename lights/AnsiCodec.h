@@ -1,7 +1,8 @@
 // Names in the hub are stored in the PC's ANSI code page, the legacy 8-bit or
 // double-byte code page Windows picks from the system locale. These functions
-// pick it the same way and convert between it and UTF-8 with iconv. Plain C++,
-// no Qt.
+// pick it the same way and convert between it and UTF-8: with iconv on Linux,
+// with the system's own conversions on Windows (AnsiCodecPlatform.h). Plain
+// C++, no Qt.
 #pragma once
 
 #include <array>
@@ -25,14 +26,12 @@ int CodePageForLocale(std::string_view locale);
 // else LANG; "C" when none is set.
 std::string SystemLocaleName();
 
-// The code page of this system, chosen once from SystemLocaleName().
+// The code page of this system, chosen once: on Linux from SystemLocaleName(),
+// on Windows the system's ANSI code page (GetACP).
 int AnsiCodePage();
 // Replaces the system's choice (tests, or a user who knows better); 0 goes
 // back to the system's.
 void SetAnsiCodePage(int code_page);
-
-// iconv's name of a code page: "CP936".
-std::string IconvName(int code_page);
 
 // UTF-8 text in the code page. Each character the code page cannot hold (and
 // each byte of malformed UTF-8) becomes "?". The result is at most max_bytes

@@ -31,11 +31,19 @@ FontPlan PlanFontSubstitutions(const QStringList& installed) {
     if (Installed(installed, f) || present.isEmpty()) continue;
     plan.substitutions.append({f, present});
   }
-  if (!plan.has_chinese)
+  if (!plan.has_chinese) {
+#ifdef _WIN32
+    plan.warning = QStringLiteral(
+                       "kelvane: neither \"%1\" nor \"%2\" is installed, so Chinese texts cannot be shown; "
+                       "add Windows' Chinese (Simplified) supplemental fonts.")
+                       .arg(kStudioFamily, kStandInFamily);
+#else
     plan.warning = QStringLiteral(
                        "kelvane: neither \"%1\" nor \"%2\" is installed, so Chinese texts cannot be shown; "
                        "install the package %3 (apt-get install %3).")
                        .arg(kStudioFamily, kStandInFamily, QString::fromLatin1(kStandInPackage));
+#endif
+  }
   return plan;
 }
 

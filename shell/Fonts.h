@@ -12,8 +12,13 @@
 inline const QString kStudioFamily = QStringLiteral("Source Han Sans SC");
 inline const QString kStudioFamilyNormal = QStringLiteral("Source Han Sans SC Normal");
 inline const QString kStudioFamilyMedium = QStringLiteral("Source Han Sans SC Medium");
-// The installed family that stands in for them, and the package it comes in.
+// The installed family that stands in for them: on Windows the system's own
+// Simplified Chinese font; on Linux Noto Sans CJK SC, from the package named.
+#ifdef _WIN32
+inline const QString kStandInFamily = QStringLiteral("Microsoft YaHei");
+#else
 inline const QString kStandInFamily = QStringLiteral("Noto Sans CJK SC");
+#endif
 inline const char kStandInPackage[] = "fonts-noto-cjk";
 
 struct FontPlan {

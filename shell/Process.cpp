@@ -1,8 +1,8 @@
+// Linux side of process control: /proc, pidfd and signals.
 #include "shell/Process.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -10,8 +10,6 @@
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
-
-#include "shell/Resources.h"
 
 namespace process {
 namespace {
@@ -111,18 +109,8 @@ bool TerminateByExecutable(const QString& executable, int wait_ms) {
   return all_gone;
 }
 
-bool Start(const QString& program, const QStringList& arguments) {
-  const QFileInfo info(program);
-  if (!info.isFile() || !info.isExecutable()) return false;
-  return QProcess::startDetached(info.absoluteFilePath(), arguments, info.absolutePath());
+void WatchEndRequests(std::function<void()>) {
+  // On Linux the request is SIGTERM, sent by TerminateByExecutable.
 }
-
-QString CompanionPath() {
-  return resources::ProgramDir() + QStringLiteral("/telemetry/talvix telemetry");
-}
-
-void StopCompanion() { TerminateByExecutable(CompanionPath()); }
-
-bool StartCompanion() { return Start(CompanionPath()); }
 
 }  // namespace process

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <sys/types.h>
 #include <vector>
 
@@ -13,9 +14,18 @@ namespace process {
 // (an older instance whose file was since replaced counts too), not this one.
 std::vector<pid_t> FindByExecutable(const QString& executable);
 
-// Ends every such process: a polite request first, then by force. Returns
-// false when one was still running after the wait.
+// Ends every such process: a polite request first, then by force after
+// `wait_ms`. Returns false when one was still running after that.
+// Linux: SIGTERM, then SIGKILL. Windows: an older studio gets the end request
+// (WatchEndRequests), another program WM_CLOSE on its windows; then
+// TerminateProcess.
 bool TerminateByExecutable(const QString& executable, int wait_ms = 2000);
+
+// Calls `on_request` (once) on the calling thread, which runs the event loop,
+// when a newer instance asks this one to end. Windows: a hidden window that
+// receives the end request message. On Linux the request is SIGTERM, which
+// this does not handle.
+void WatchEndRequests(std::function<void()> on_request);
 
 // The executable of this process.
 QString SelfExecutable();

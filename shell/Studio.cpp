@@ -22,6 +22,8 @@ int RunStudio(int argc, char** argv, StudioSetup setup) {
   const bool older_gone = process::TerminateByExecutable(process::SelfExecutable());
 
   QApplication app(argc, argv);
+  // A newer instance asks this one to end (see TerminateByExecutable).
+  process::WatchEndRequests([] { QApplication::quit(); });
   InstallFontSubstitutions();
   if (!older_gone) {
     ReportStartupFailure("an older instance of this program is still running and could not be ended.");

@@ -20,7 +20,12 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <sys/resource.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -52,6 +57,20 @@ std::string WriteDemoFirmware(const QString& dir) {
   return path.toStdString();
 }
 
+// The process's peak memory in kB.
+long PeakMemoryKb() {
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+  return static_cast<long>(counters.PeakWorkingSetSize / 1024);
+#else
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+#endif
+}
+
 // Prints the first frame's time and the peak memory, once.
 class FirstFrame : public QObject {
  public:
@@ -62,11 +81,9 @@ class FirstFrame : public QObject {
     if (e->type() == QEvent::Paint && !done_) {
       done_ = true;
       const auto now = std::chrono::system_clock::now().time_since_epoch();
-      rusage usage{};
-      getrusage(RUSAGE_SELF, &usage);
       std::printf("first-frame-epoch-ns %lld peak-rss-kb %ld\n",
                   static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
-                  usage.ru_maxrss);
+                  PeakMemoryKb());
       std::fflush(stdout);
     }
     return QObject::eventFilter(watched, e);

@@ -1,6 +1,10 @@
 // kelvane-cli: finds the hub and prints what it holds, for diagnostics and scripts.
 //   kelvane-cli [--simulate] info | dump --raw | watch
 #include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <array>
 #include <atomic>
@@ -23,6 +27,15 @@ std::atomic<bool> g_interrupted{false};
 void OnSignal(int) {
   g_interrupted.store(true);
   kelvane.RequestStop();
+}
+
+// The image goes out byte for byte: on Windows standard output is in text
+// mode at start and would turn each 0x0A into 0D 0A.
+void SetStdoutBinary() {
+#ifdef _WIN32
+  std::fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
 }
 
 int Usage() {
@@ -76,6 +89,7 @@ int Dump() {
     return 1;
   }
   const uint8_t* bytes = kelvane.image().bytes();
+  SetStdoutBinary();
   std::size_t done = 0;
   while (done < img::kSize) {
     const ssize_t n = ::write(STDOUT_FILENO, bytes + done, img::kSize - done);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -60,8 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SystemLocale, LcAllThenLcCtypeThenLang) {
   const auto put = [](const char* name, const char* value) {
+#ifdef _WIN32
+    // Windows drops a variable set to "": the same as unset here.
+    _putenv_s(name, value ? value : "");
+#else
     if (value) setenv(name, value, 1);
     else unsetenv(name);
+#endif
   };
   put("LC_ALL", nullptr);
   put("LC_CTYPE", nullptr);
@@ -76,6 +85,10 @@ TEST(SystemLocale, LcAllThenLcCtypeThenLang) {
   put("LC_ALL", "");  // set but empty counts as unset
   EXPECT_EQ(ansi::SystemLocaleName(), "ja_JP.UTF-8");
 }
+
+#ifdef _WIN32
+TEST(SystemLocale, WindowsUsesItsAnsiCodePage) { EXPECT_EQ(ansi::AnsiCodePage(), static_cast<int>(GetACP())); }
+#endif
 
 TEST(SystemLocale, OverrideAndBack) {
   const int system_page = ansi::AnsiCodePage();

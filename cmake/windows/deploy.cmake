@@ -1,0 +1,18 @@
+# Lays out the Windows program folder: cmake -DFOLDER= -DBIN= -DPROGRAMS= -DDLLS= -DQT_PLUGINS= -P deploy.cmake
+file(REMOVE_RECURSE ${FOLDER})
+file(MAKE_DIRECTORY ${FOLDER})
+foreach(f IN LISTS PROGRAMS DLLS)
+  if(NOT EXISTS "${f}")
+    message(FATAL_ERROR "deploy: ${f} is missing")
+  endif()
+  file(COPY "${f}" DESTINATION ${FOLDER})
+endforeach()
+# Pictures, the help page and the firmware when it is there.
+file(COPY ${BIN}/images ${BIN}/files DESTINATION ${FOLDER})
+# Qt finds its plugins in these folders beside the executable.
+file(COPY ${QT_PLUGINS}/platforms/qwindows.dll DESTINATION ${FOLDER}/platforms)
+file(COPY ${QT_PLUGINS}/styles DESTINATION ${FOLDER})
+file(GLOB formats ${QT_PLUGINS}/imageformats/*.dll)
+file(COPY ${formats} DESTINATION ${FOLDER}/imageformats)
+# The colour-slot file is resolved from the working directory: the shortcut
+# starts the studio in this folder, whose files\ holds it.

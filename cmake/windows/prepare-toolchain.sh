@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Prepares what the Windows cross-build needs, from Debian's packages and
+# source packages, into a cache folder outside the tree:
+#   qt/       Qt for Windows, built from Debian's qt6-base source
+#   hidapi/   hidapi's Windows backend, from Debian's hidapi source
+#   gtest/    GoogleTest for Windows, from Debian's googletest source
+#   headers/  header-only libraries copied from the build machine
+# Each part is built once and reused while its stamp matches the recipe.
+#
+#   cmake/windows/prepare-toolchain.sh [--check]
+#
+# KELVANE_WIN_CACHE  the cache folder (default /var/cache/kelvane-win)
+# KELVANE_WIN_JOBS   parallel jobs for the builds (default: nproc, at most 8)
+# --check            builds nothing: exit 0 when the whole cache is ready
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+cache=${KELVANE_WIN_CACHE:-/var/cache/kelvane-win}
+jobs=${KELVANE_WIN_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
+toolchain=$here/mingw-w64-posix.cmake
+host=x86_64-w64-mingw32
+
+# A part's recipe version: bump it when the way a part is built changes.
+declare -A recipe=(
+  [qt]="qt6-base 6.4.2+dfsg-10 r1"
+  [hidapi]="hidapi 0.13.1-1 r1"
+  [gtest]="googletest 1.12.1-0.2 r1"
+  [headers]="headers r1$([ -d /usr/include/CLI ] && echo " cli11")"
+)
+parts=(qt hidapi gtest headers)
+
+ready() { [ -f "$cache/$1/.kelvane-recipe" ] && [ "$(cat "$cache/$1/.kelvane-recipe")" = "${recipe[$1]}" ]; }
+
+if [ "${1:-}" = --check ]; then
+  for p in "${parts[@]}"; do ready "$p" || { echo "windows toolchain: $p is missing from $cache"; exit 1; }; done
+  exit 0
+fi
+
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+
+# Debian packages: the cross compilers, wine to run the results, NSIS for the
+# installer, and the tools to fetch and unpack source packages.
+packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+          mingw-w64-tools dpkg-dev xz-utils wine wine64 nsis zip unzip
+          qt6-base-dev qt6-base-dev-tools)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "windows toolchain: installing ${missing[*]}" >&2
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Source packages need a deb-src entry for the release the machine runs.
+if ! grep -rqs '^Types:.*deb-src\|^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+  echo "windows toolchain: adding a deb-src entry for $codename" >&2
+  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$codename" | "${sudo_cmd[@]}" tee /etc/apt/sources.list.d/kelvane-src.sources >/dev/null
+  "${sudo_cmd[@]}" apt-get update -qq
+fi
+
+mkdir -p "$cache"
+work=$cache/.work
+mkdir -p "$work"
+
+source_of() {  # package: unpacks Debian's source into $work and prints its folder
+  local pkg=$1
+  local dir
+  dir=$(find "$work" -maxdepth 1 -type d -name "$pkg-*" | head -1)
+  if [ -z "$dir" ]; then
+    (cd "$work" && apt-get source -qq "$pkg" >/dev/null 2>&1) || { echo "windows toolchain: cannot fetch the source of $pkg" >&2; exit 1; }
+    dir=$(find "$work" -maxdepth 1 -type d -name "$pkg-*" | head -1)
+  fi
+  echo "$dir"
+}
+
+stamp() { echo "${recipe[$1]}" > "$cache/$1/.kelvane-recipe"; }
+
+build_qt() {
+  local src; src=$(source_of qt6-base)
+  local b=$work/qt-build
+  rm -rf "$b" "$cache/qt"; mkdir -p "$b"
+  echo "windows toolchain: building Qt for Windows with $jobs jobs (several minutes)" >&2
+  (cd "$b" && "$src/configure" -prefix "$cache/qt" -xplatform win32-g++ -qt-host-path /usr \
+      -release -nomake examples -nomake tests -no-opengl -no-dbus -no-icu \
+      -qt-zlib -qt-libpng -qt-libjpeg -qt-freetype -qt-harfbuzz -qt-pcre -qt-doubleconversion \
+      -no-feature-sql -no-feature-network -no-feature-printsupport -no-feature-tabletevent \
+      -- -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKELVANE_WIN_CACHE="$cache" \
+         -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >"$work/qt-configure.log" 2>&1) \
+    || { echo "windows toolchain: Qt configure failed, see $work/qt-configure.log" >&2; exit 1; }
+  cmake --build "$b" -j "$jobs" >"$work/qt-build.log" 2>&1 \
+    || { echo "windows toolchain: Qt build failed, see $work/qt-build.log" >&2; exit 1; }
+  cmake --install "$b" >"$work/qt-install.log" 2>&1
+  rm -rf "$b"
+  stamp qt
+}
+
+# hidapi's Windows backend, unmodified, as Debian ships its source. (Under
+# wine 8 its hid_init fails: wine's cfgmgr32 lacks
+# CM_Get_Device_Interface_PropertyW. Real Windows has it.)
+build_hidapi() {
+  local src; src=$(source_of hidapi)
+  local b=$work/hidapi-build
+  rm -rf "$b" "$cache/hidapi"; mkdir -p "$b"
+  cmake -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKELVANE_WIN_CACHE="$cache" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$cache/hidapi" -DBUILD_SHARED_LIBS=ON \
+    >"$work/hidapi.log" 2>&1
+  cmake --build "$b" -j "$jobs" >>"$work/hidapi.log" 2>&1
+  cmake --install "$b" >>"$work/hidapi.log" 2>&1
+  rm -rf "$b"
+  stamp hidapi
+}
+
+build_gtest() {
+  local src; src=$(source_of googletest)
+  local b=$work/gtest-build
+  rm -rf "$b" "$cache/gtest"; mkdir -p "$b"
+  cmake -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKELVANE_WIN_CACHE="$cache" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$cache/gtest" -DBUILD_GMOCK=ON \
+    -Dgtest_disable_pthreads=OFF >"$work/gtest.log" 2>&1
+  cmake --build "$b" -j "$jobs" >>"$work/gtest.log" 2>&1
+  cmake --install "$b" >>"$work/gtest.log" 2>&1
+  rm -rf "$b"
+  stamp gtest
+}
+
+# Header-only libraries the project uses, copied so that the cross compiler
+# sees them without the build machine's whole /usr/include.
+build_headers() {
+  rm -rf "$cache/headers"; mkdir -p "$cache/headers/include"
+  [ -d /usr/include/CLI ] && cp -a /usr/include/CLI "$cache/headers/include/"
+  stamp headers
+}
+
+for p in "${parts[@]}"; do
+  ready "$p" && continue
+  case $p in
+    qt) build_qt ;;
+    hidapi) build_hidapi ;;
+    gtest) build_gtest ;;
+    headers) build_headers ;;
+  esac
+  echo "windows toolchain: $p ready in $cache/$p" >&2
+done

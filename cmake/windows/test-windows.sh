@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The Windows stage of ./test.sh: cross-builds the studio with mingw-w64, lays
+# out the program folder, its zip and the installer, and runs what runs under
+# wine: the tests, kelvane-cli against the simulated hub, and the demo in Xvfb
+# with a screenshot (build/ci-win/demo-wine.png).
+#
+# It needs the Windows toolchain cache (cmake/windows/prepare-toolchain.sh).
+# When the cache is missing it is built here only on a machine with enough
+# cores to do so within CI's time; otherwise this stage says so and is skipped.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+export KELVANE_WIN_CACHE=${KELVANE_WIN_CACHE:-/var/cache/kelvane-win}
+cache=$KELVANE_WIN_CACHE
+jobs=$(nproc)
+build=build/ci-win
+run="$root/cmake/windows/wine-run.sh"
+min_cores=8  # Qt for Windows takes about 10 minutes on 8 cores, far longer on 2
+
+if ! bash cmake/windows/prepare-toolchain.sh --check >/dev/null; then
+  if [ "$jobs" -lt "$min_cores" ]; then
+    echo "== Windows: SKIPPED. The Windows toolchain cache ($cache) is not prepared, and building"
+    echo "   Qt for Windows on $jobs cores would not fit in CI's time. Run"
+    echo "   cmake/windows/prepare-toolchain.sh once on this machine; later runs then check Windows."
+    exit 0
+  fi
+  echo "== Windows: preparing the toolchain cache in $cache (once)"
+fi
+bash cmake/windows/prepare-toolchain.sh
+
+echo "== Windows cross-build (mingw-w64, Qt and hidapi from $cache)"
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/windows/mingw-w64-posix.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DKELVANE_WERROR=ON -DKELVANE_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs"
+cmake --build "$build" --target kelvane_windows_folder kelvane_windows_installer
+folder=$build/Kelvane
+for f in kelvane.exe kelvane-demo.exe kelvane-cli.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll libhidapi.dll \
+         libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll platforms/qwindows.dll imageformats/qico.dll \
+         images/home.png images/KELVANE.ico "files/kelvane guidebook.htm"; do
+  [ -f "$folder/$f" ] || { echo "windows: the program folder lacks $f" >&2; exit 1; }
+done
+ls "$build"/Kelvane-*-windows-x64.zip "$build"/Kelvane-*-setup.exe
+
+echo "== Windows tests under wine"
+# The tests that need a window system other than offscreen, or Linux's own
+# files, are not built or not run for Windows.
+ctest --test-dir "$build" -j "$jobs" --timeout 300 --output-on-failure
+
+echo "== kelvane-cli.exe under wine"
+info=$("$run" "$folder/kelvane-cli.exe" --simulate info | tr -d '\r')
+[ "$info" = V3 ] || { echo "windows: kelvane-cli info said '$info', not V3" >&2; exit 1; }
+"$run" "$folder/kelvane-cli.exe" --simulate dump --raw > "$build/dump-wine.bin"
+size=$(stat -c %s "$build/dump-wine.bin")
+echo "dump --raw under wine: $size bytes"
+[ "$size" = 2051 ] || { echo "windows: dump --raw wrote $size bytes, not 2051" >&2; exit 1; }
+linux_cli=build/ci/bin/kelvane-cli
+[ -x "$linux_cli" ] || { cmake -S . -B build/ci -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+                         cmake --build build/ci -j "$jobs" --target kelvane-cli; }
+"$linux_cli" --simulate dump --raw > "$build/dump-linux.bin"
+cmp "$build/dump-linux.bin" "$build/dump-wine.bin"
+echo "dump --raw: the same 2051 bytes as on Linux"
+
+echo "== kelvane-demo.exe under wine in Xvfb"
+shot=$build/demo-wine.png
+rm -f "$shot"
+xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
+  start=$(date +%s%N)
+  KELVANE_DEMO_TIMING=1 "$1" "$2" > "$3/demo-wine.log" 2>&1 &
+  demo=$!
+  for _ in $(seq 1 120); do
+    grep -q first-frame-epoch-ns "$3/demo-wine.log" 2>/dev/null && break
+    kill -0 $demo 2>/dev/null || break
+    sleep 0.5
+  done
+  first=$(sed -n "s/.*first-frame-epoch-ns \([0-9]*\).*/\1/p" "$3/demo-wine.log" | head -1)
+  [ -n "$first" ] && echo "demo under wine: first frame after $(( (first - start) / 1000000 )) ms"
+  sleep 4  # the simulated hub connects and the full read completes
+  import -window root "$4"
+  kill $demo 2>/dev/null || true
+  wait $demo 2>/dev/null || true
+' _ "$run" "$folder/kelvane-demo.exe" "$build" "$shot"
+WINEPREFIX=$cache/wine-prefix wineserver -k 2>/dev/null || true
+[ -s "$shot" ] || { echo "windows: no screenshot of the demo" >&2; cat "$build/demo-wine.log" >&2; exit 1; }
+echo "screenshot: $shot"
