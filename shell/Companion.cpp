@@ -3,7 +3,7 @@
 #include <QProcess>
 
 #include "shell/Process.h"
-#include "shell/Resources.h"
+#include "shell/controls/Resources.h"
 
 namespace process {
 
