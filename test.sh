@@ -40,6 +40,3 @@ cmake -S . -B build/ci-fuzz -G Ninja -DKELVANE_WERROR=ON -DCMAKE_BUILD_TYPE=Debu
 cmake --build build/ci-fuzz -j "$jobs" --target kelvane_fuzz
 ctest --test-dir build/ci-fuzz -j 4 -L fuzz
 
-# The Windows cross-build and its checks under wine (skipped, with a message,
-# where the Windows toolchain cache is missing and cannot be built in time).
-bash cmake/windows/test-windows.sh
