@@ -39,4 +39,3 @@ cmake -S . -B build/ci-fuzz -G Ninja -DKELVANE_WERROR=ON -DCMAKE_BUILD_TYPE=Debu
   -DCMAKE_CXX_COMPILER=clang++ -DKELVANE_FUZZ=ON -DKELVANE_BENCH=OFF >/dev/null
 cmake --build build/ci-fuzz -j "$jobs" --target kelvane_fuzz
 ctest --test-dir build/ci-fuzz -j 4 -L fuzz
-
