@@ -127,6 +127,38 @@ void ReadSettings(const Json& settings, SKelvane_Flash& image, int code_page,
   }
 }
 
+// Indented JSON in which a colour and an array of plain values (the steps)
+// stay on one line, so that the file reads and diffs by setting.
+void Pretty(const Json& j, int depth, std::string& out) {
+  auto scalar = [](const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); };
+  const bool structured = j.is_object() || j.is_array();
+  if (!structured) {
+    out += scalar(j);
+    return;
+  }
+  bool flat = true;
+  for (const auto& v : j) flat = flat && !v.is_object() && !v.is_array();
+  flat = flat && (j.is_array() || j.size() <= 3);
+  const char open = j.is_object() ? '{' : '[', close = j.is_object() ? '}' : ']';
+  if (j.empty()) {
+    out += open;
+    out += close;
+    return;
+  }
+  const std::string pad(static_cast<std::size_t>(2 * (depth + 1)), ' ');
+  out += open;
+  bool first = true;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    out += first ? "" : ",";
+    out += flat ? (first ? "" : " ") : "\n" + pad;
+    first = false;
+    if (j.is_object()) out += scalar(it.key()) + ": ";
+    Pretty(*it, depth + 1, out);
+  }
+  if (!flat) out += "\n" + std::string(static_cast<std::size_t>(2 * depth), ' ');
+  out += close;
+}
+
 }  // namespace
 
 Profile::Profile() { std::memset(image.bytes(), 0, img::kSize); }
@@ -198,8 +230,10 @@ std::string ToJson(const Profile& p, int code_page) {
     holder[k.name] = ToValue(k, p.image, code_page);
   }
   doc["settings"] = std::move(settings);
-  // Texts decoded from the hub are valid UTF-8; replace guards the rest.
-  return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+  // Texts decoded from the hub are valid UTF-8; the dump's replace guards the rest.
+  std::string out;
+  Pretty(doc, 0, out);
+  return out + "\n";
 }
 
 LoadResult Parse(std::string_view text, int code_page) {
