@@ -12,7 +12,7 @@
 #include <map>
 #include <set>
 
-#include "lights/AnsiCodec.h"
+#include "lights/rules/AnsiCodec.h"
 #include "shell/profile/ProfileKeys.h"
 #include "shell/profile/ProfileValues.h"
 

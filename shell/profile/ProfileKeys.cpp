@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "device/SKelvane_Flash.h"
-#include "editor/FunctionLists.h"
-#include "editor/Inputs.h"
+#include "editor/rules/FunctionLists.h"
+#include "editor/rules/Inputs.h"
 #include "shell/profile/RuleTexts.h"
 
 namespace profile {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/FunctionLists.h"
-#include "lights/AnsiCodec.h"
-#include "lights/RpmRules.h"
+#include "editor/rules/FunctionLists.h"
+#include "lights/rules/AnsiCodec.h"
+#include "lights/rules/RpmRules.h"
 #include "shell/profile/RuleTexts.h"
 
 namespace profile {

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "device/CKelvane.h"
-#include "lights/RpmRules.h"
+#include "lights/rules/RpmRules.h"
 #include "shell/profile/ProfileValues.h"
 
 namespace profile {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "device/SKelvane_Flash.h"
-#include "lights/AnsiCodec.h"
+#include "lights/rules/AnsiCodec.h"
 
 namespace profile_test {
 

@@ -13,7 +13,6 @@
 #include "shell/profile/ProfileValues.h"
 #include "shell/profile/RestorePlan.h"
 #include "sim/SimHub.h"
-#include "tests/support/HubFrames.h"
 
 using namespace profile;
 using profile_test::kCodePage;
