@@ -9,7 +9,7 @@
 
 #include "device/CKelvane.h"
 #include "device/HidApiCalls.h"
-#include "shell/cli/CliCommands.h"
+#include "shell/programs/cli/CliCommands.h"
 
 namespace {
 
