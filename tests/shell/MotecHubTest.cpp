@@ -301,6 +301,23 @@ TEST_F(MotecPanelTest, CanIdStoredAndSentOnEveryLossOfFocus) {
   EXPECT_EQ(MotecFrames(), (std::vector<std::pair<int, int>>{{7, 1}}));
 }
 
+TEST_F(MotecPanelTest, EscapeRestoresTheIdTheEntryHadAndLeavingSendsIt) {
+  flash.set_u16(img::kMotecCanId, 300);
+  panel.Update(300);
+  panel.base->setFocus();
+  hub->ClearReceived();
+  panel.textbox->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(panel.textbox->selectedText(), QStringLiteral("300"));
+  QTest::keyClicks(panel.textbox, QStringLiteral("45"));
+  EXPECT_EQ(panel.textbox->text(), QStringLiteral("45"));
+  QTest::keyClick(panel.textbox, Qt::Key_Escape);
+  EXPECT_EQ(panel.textbox->text(), QStringLiteral("300"));
+  EXPECT_TRUE(MotecFrames().empty());
+  panel.base->setFocus();
+  EXPECT_EQ(flash.u16(img::kMotecCanId), 300);
+  EXPECT_EQ(MotecFrames(), (std::vector<std::pair<int, int>>{{300, 0}}));
+}
+
 TEST_F(MotecPanelTest, EmptyEntryStoresNothingAndShowsTheStoredValue) {
   flash.set_u16(img::kMotecCanId, 300);
   panel.Update(300);
