@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "editor/Cconfirm_form.h"
-#include "shell/MyControls.h"
+#include "editor/widgets/Cconfirm_form.h"
+#include "shell/controls/MyControls.h"
 #include "tests/support/QtInput.h"
 
 // What the question said; `asked` is false until one was open.
