@@ -24,7 +24,7 @@ declare -A recipe=(
   [qt]="qt6-base 6.4.2+dfsg-10 r1"
   [hidapi]="hidapi 0.13.1-1 r1"
   [gtest]="googletest 1.12.1-0.2 r1"
-  [headers]="headers r1$([ -d /usr/include/CLI ] && echo " cli11")"
+  [headers]="headers r2"
 )
 parts=(qt hidapi gtest headers)
 
@@ -42,7 +42,7 @@ sudo_cmd=()
 # installer, and the tools to fetch and unpack source packages.
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
           mingw-w64-tools dpkg-dev xz-utils wine wine64 nsis zip unzip
-          qt6-base-dev qt6-base-dev-tools)
+          qt6-base-dev qt6-base-dev-tools libcli11-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -81,7 +81,7 @@ stamp() { echo "${recipe[$1]}" > "$cache/$1/.kelvane-recipe"; }
 
 build_qt() {
   local src; src=$(source_of qt6-base)
-  local b=$work/qt-build
+  local b=$work/build-qt
   rm -rf "$b" "$cache/qt"; mkdir -p "$b"
   echo "windows toolchain: building Qt for Windows with $jobs jobs (several minutes)" >&2
   (cd "$b" && "$src/configure" -prefix "$cache/qt" -xplatform win32-g++ -qt-host-path /usr \
@@ -103,7 +103,7 @@ build_qt() {
 # CM_Get_Device_Interface_PropertyW. Real Windows has it.)
 build_hidapi() {
   local src; src=$(source_of hidapi)
-  local b=$work/hidapi-build
+  local b=$work/build-hidapi
   rm -rf "$b" "$cache/hidapi"; mkdir -p "$b"
   cmake -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKELVANE_WIN_CACHE="$cache" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$cache/hidapi" -DBUILD_SHARED_LIBS=ON \
@@ -116,7 +116,7 @@ build_hidapi() {
 
 build_gtest() {
   local src; src=$(source_of googletest)
-  local b=$work/gtest-build
+  local b=$work/build-gtest
   rm -rf "$b" "$cache/gtest"; mkdir -p "$b"
   cmake -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKELVANE_WIN_CACHE="$cache" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$cache/gtest" -DBUILD_GMOCK=ON \
@@ -127,11 +127,13 @@ build_gtest() {
   stamp gtest
 }
 
-# Header-only libraries the project uses, copied so that the cross compiler
-# sees them without the build machine's whole /usr/include.
+# Header-only libraries the project uses (CLI11), copied with their CMake
+# package so that the cross-build finds them without the build machine's
+# whole /usr/include.
 build_headers() {
-  rm -rf "$cache/headers"; mkdir -p "$cache/headers/include"
-  [ -d /usr/include/CLI ] && cp -a /usr/include/CLI "$cache/headers/include/"
+  rm -rf "$cache/headers"; mkdir -p "$cache/headers/include" "$cache/headers/share/cmake"
+  cp -a /usr/include/CLI "$cache/headers/include/"
+  cp -a /usr/share/cmake/CLI11 "$cache/headers/share/cmake/"
   stamp headers
 }
 
