@@ -9,7 +9,13 @@ inline constexpr char kUdevRuleHint[] =
     "--reload and plug the hub in again";
 
 // "The hub is connected, but this user may not open it: <reason>. Install the udev rule: ..."
+// On Windows no rule is needed; another program holding the hub is the usual cause.
 inline std::string CannotOpenMessage(const std::string& reason) {
+#ifdef _WIN32
+  return "The hub is connected, but it could not be opened: " + reason +
+         ". Close any other program that uses it and plug the hub in again.";
+#else
   return "The hub is connected, but this user may not open it: " + reason +
          ". Install the udev rule: " + kUdevRuleHint + ".";
+#endif
 }

@@ -44,9 +44,13 @@ int Connect() {
     std::fprintf(stderr, "kelvane-cli: %s\n", message.c_str());
     return kCannotOpen;
   }
+#ifdef _WIN32
+  std::fprintf(stderr, "kelvane-cli: no hub found (USB vendor 0x1818, product 2). Is it plugged in?\n");
+#else
   std::fprintf(stderr,
                "kelvane-cli: no hub found (USB vendor 0x1818, product 2). Is it plugged in, "
                "and may this user open its hidraw node? See the README's udev rule.\n");
+#endif
   return kFailed;
 }
 
