@@ -39,3 +39,7 @@ cmake -S . -B build/ci-fuzz -G Ninja -DKELVANE_WERROR=ON -DCMAKE_BUILD_TYPE=Debu
   -DCMAKE_CXX_COMPILER=clang++ -DKELVANE_FUZZ=ON -DKELVANE_BENCH=OFF >/dev/null
 cmake --build build/ci-fuzz -j "$jobs" --target kelvane_fuzz
 ctest --test-dir build/ci-fuzz -j 4 -L fuzz
+
+# The Windows cross-build and its checks under wine (skipped, with a message,
+# where the Windows toolchain cache is missing and cannot be built in time).
+bash cmake/windows/test-windows.sh

@@ -1,4 +1,5 @@
-# Lays out the Windows program folder: cmake -DFOLDER= -DBIN= -DPROGRAMS= -DDLLS= -DQT_PLUGINS= -P deploy.cmake
+# Lays out the Windows program folder:
+#   cmake -DFOLDER= -DBIN= -DPROGRAMS= -DDLLS= -DQT_PLUGINS= -DSTRIP= -P deploy.cmake
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
 foreach(f IN LISTS PROGRAMS DLLS)
@@ -14,5 +15,10 @@ file(COPY ${QT_PLUGINS}/platforms/qwindows.dll DESTINATION ${FOLDER}/platforms)
 file(COPY ${QT_PLUGINS}/styles DESTINATION ${FOLDER})
 file(GLOB formats ${QT_PLUGINS}/imageformats/*.dll)
 file(COPY ${formats} DESTINATION ${FOLDER}/imageformats)
+# Without symbols: mingw's libstdc++ alone carries 20 MB of them.
+if(STRIP)
+  file(GLOB_RECURSE binaries ${FOLDER}/*.exe ${FOLDER}/*.dll)
+  execute_process(COMMAND ${STRIP} --strip-unneeded ${binaries} COMMAND_ERROR_IS_FATAL ANY)
+endif()
 # The colour-slot file is resolved from the working directory: the shortcut
 # starts the studio in this folder, whose files\ holds it.

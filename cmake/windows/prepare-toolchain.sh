@@ -24,7 +24,7 @@ declare -A recipe=(
   [qt]="qt6-base 6.4.2+dfsg-10 r1"
   [hidapi]="hidapi 0.13.1-1 r1"
   [gtest]="googletest 1.12.1-0.2 r1"
-  [headers]="headers r2"
+  [headers]="headers r3"
 )
 parts=(qt hidapi gtest headers)
 
@@ -42,7 +42,7 @@ sudo_cmd=()
 # installer, and the tools to fetch and unpack source packages.
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
           mingw-w64-tools dpkg-dev xz-utils wine wine64 nsis zip unzip
-          qt6-base-dev qt6-base-dev-tools libcli11-dev)
+          qt6-base-dev qt6-base-dev-tools libcli11-dev nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -127,13 +127,13 @@ build_gtest() {
   stamp gtest
 }
 
-# Header-only libraries the project uses (CLI11), copied with their CMake
-# package so that the cross-build finds them without the build machine's
-# whole /usr/include.
+# Header-only libraries the project uses (CLI11, nlohmann/json), copied with
+# their CMake packages so that the cross-build finds them without the build
+# machine's whole /usr/include.
 build_headers() {
   rm -rf "$cache/headers"; mkdir -p "$cache/headers/include" "$cache/headers/share/cmake"
-  cp -a /usr/include/CLI "$cache/headers/include/"
-  cp -a /usr/share/cmake/CLI11 "$cache/headers/share/cmake/"
+  cp -a /usr/include/CLI /usr/include/nlohmann "$cache/headers/include/"
+  cp -a /usr/share/cmake/CLI11 /usr/share/cmake/nlohmann_json "$cache/headers/share/cmake/"
   stamp headers
 }
 

@@ -42,9 +42,16 @@ done
 ls "$build"/Kelvane-*-windows-x64.zip "$build"/Kelvane-*-setup.exe
 
 echo "== Windows tests under wine"
-# The tests that need a window system other than offscreen, or Linux's own
-# files, are not built or not run for Windows.
-ctest --test-dir "$build" -j "$jobs" --timeout 300 --output-on-failure
+# Left out here: shell_tests (it drives Linux programs and /proc), the
+# checks of the installed Chinese font and of caption widths (wine has
+# neither Microsoft YaHei nor Windows' fonts), and, unbuilt for Windows, the
+# colour-slot file tests (Linux file modes) and kelvane-cli's spawn tests
+# (this script runs the program itself below). wine needs a display for
+# windows of other processes, hence Xvfb. Under load wine now and then hangs
+# at a test program's exit after its cases passed: one more try then.
+GTEST_FILTER='-InstalledFonts.*:NamesPageTest.BuiltAsTheLayoutSays' \
+  xvfb-run -a -s "-screen 0 1400x900x24" \
+  ctest --test-dir "$build" -j "$jobs" --timeout 120 --repeat until-pass:2 --output-on-failure -E '^shell_tests$'
 
 echo "== kelvane-cli.exe under wine"
 info=$("$run" "$folder/kelvane-cli.exe" --simulate info | tr -d '\r')

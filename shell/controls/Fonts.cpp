@@ -13,7 +13,7 @@ bool Installed(const QStringList& installed, const QString& family) {
 // The family that actually draws the studio's type, for weight decisions.
 QString DrawingFamily() {
   const QStringList installed = QFontDatabase::families();
-  for (const QString& f : {kStudioFamilyMedium, kStudioFamily, kStandInFamily})
+  for (const QString& f : QStringList{kStudioFamilyMedium, kStudioFamily} + kStandInFamilies)
     if (Installed(installed, f)) return f;
   return kStandInFamily;
 }
@@ -23,7 +23,7 @@ QString DrawingFamily() {
 FontPlan PlanFontSubstitutions(const QStringList& installed) {
   FontPlan plan;
   QStringList present;
-  for (const QString& f : {kStudioFamily, kStandInFamily})
+  for (const QString& f : QStringList{kStudioFamily} + kStandInFamilies)
     if (Installed(installed, f)) present << f;
   plan.has_chinese = !present.isEmpty() || Installed(installed, kStudioFamilyNormal) ||
                      Installed(installed, kStudioFamilyMedium);
@@ -66,7 +66,7 @@ QFont StudioFont(double pointSize, QFont::Weight weight) {
   QFont font;
   // The named family first; the others carry the glyphs if substitution has
   // not been installed (in a test, for instance).
-  font.setFamilies({medium ? kStudioFamilyMedium : kStudioFamilyNormal, kStudioFamily, kStandInFamily});
+  font.setFamilies(QStringList{medium ? kStudioFamilyMedium : kStudioFamilyNormal, kStudioFamily} + kStandInFamilies);
   font.setPointSizeF(pointSize);
   font.setWeight(StudioWeight(weight, QFontDatabase::styles(DrawingFamily())));
   return font;

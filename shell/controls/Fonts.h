@@ -19,6 +19,13 @@ inline const QString kStandInFamily = QStringLiteral("Microsoft YaHei");
 #else
 inline const QString kStandInFamily = QStringLiteral("Noto Sans CJK SC");
 #endif
+// Every stand-in, in order: on Windows Noto Sans CJK SC follows, for a PC
+// where the user has installed it.
+#ifdef _WIN32
+inline const QStringList kStandInFamilies = {kStandInFamily, QStringLiteral("Noto Sans CJK SC")};
+#else
+inline const QStringList kStandInFamilies = {kStandInFamily};
+#endif
 inline const char kStandInPackage[] = "fonts-noto-cjk";
 
 struct FontPlan {

@@ -1,8 +1,6 @@
 #include "shell/profile/ProfileFile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +13,7 @@
 #include "lights/rules/AnsiCodec.h"
 #include "shell/profile/ProfileKeys.h"
 #include "shell/profile/ProfileValues.h"
+#include "shell/profile/SystemFile.h"
 
 #ifndef KELVANE_STUDIO_VERSION
 #define KELVANE_STUDIO_VERSION "0"
@@ -166,7 +165,7 @@ Profile::Profile() { std::memset(image.bytes(), 0, img::kSize); }
 std::string NowUtc() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
-  gmtime_r(&now, &tm);
+  sys::UtcTime(now, tm);
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
   return buf;
@@ -313,7 +312,7 @@ bool SaveFile(const std::string& path, const std::string& text, std::string* err
     ::unlink(temp.c_str());
     return false;
   };
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = sys::CreateForWrite(temp.c_str());
   if (fd < 0) {
     if (error) *error = "cannot write " + temp + ": " + std::strerror(errno);
     return false;
@@ -328,12 +327,12 @@ bool SaveFile(const std::string& path, const std::string& text, std::string* err
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0) {
+  if (sys::Sync(fd) != 0) {
     ::close(fd);
     return fail("cannot write");
   }
   if (::close(fd) != 0) return fail("cannot write");
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
+  if (sys::Replace(temp.c_str(), path.c_str()) != 0) {
     const int e = errno;
     ::unlink(temp.c_str());
     if (error) *error = "cannot write " + path + ": " + std::strerror(e);

@@ -189,11 +189,16 @@ TEST_F(HidapiPortTest, TheCliSaysWhyAndExitsWithItsOwnStatus) {
   EXPECT_EQ(status, cli::kCannotOpen);
   EXPECT_EQ(status, 3);  // documented in --help and the manual
   EXPECT_EQ(out, "");
-  EXPECT_EQ(err.rfind("kelvane-cli: the hub is connected, but this user may not open it: Failed to open a device "
-                      "with path '/dev/hidraw0': Permission denied. Install the udev rule: sudo install",
-                      0),
-            0u)
-      << err;
+#ifdef _WIN32
+  const char* expected =
+      "kelvane-cli: the hub is connected, but it could not be opened: Failed to open a device "
+      "with path '/dev/hidraw0': Permission denied. Close any other program that uses it";
+#else
+  const char* expected =
+      "kelvane-cli: the hub is connected, but this user may not open it: Failed to open a device "
+      "with path '/dev/hidraw0': Permission denied. Install the udev rule: sudo install";
+#endif
+  EXPECT_EQ(err.rfind(expected, 0), 0u) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
   kelvane.CloseHandle();
 }

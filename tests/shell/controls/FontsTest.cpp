@@ -38,7 +38,12 @@ TEST_P(PlanCases, SubstitutesOnlyMissingFamiliesWithInstalledOnes) {
   if (c.has_chinese) {
     EXPECT_TRUE(plan.warning.isEmpty());
   } else {
+#ifdef _WIN32
+    EXPECT_TRUE(plan.warning.contains(kStandInFamily)) << qPrintable(plan.warning);
+    EXPECT_FALSE(plan.warning.contains(QLatin1String("apt-get"))) << qPrintable(plan.warning);
+#else
     EXPECT_TRUE(plan.warning.contains(QLatin1String("fonts-noto-cjk"))) << qPrintable(plan.warning);
+#endif
   }
 }
 
@@ -47,12 +52,12 @@ const QString kNormal = kStudioFamilyNormal, kMedium = kStudioFamilyMedium;
 INSTANTIATE_TEST_SUITE_P(
     Installs, PlanCases,
     ::testing::Values(
-        PlanCase{"only the stand-in", {"DejaVu Sans", "Noto Sans CJK SC"},
-                 {kStudioFamily, kNormal, kMedium}, {"Noto Sans CJK SC"}, true},
-        PlanCase{"names compare without case", {"noto sans cjk sc"},
-                 {kStudioFamily, kNormal, kMedium}, {"Noto Sans CJK SC"}, true},
-        PlanCase{"the original family with its weights as styles", {"Source Han Sans SC", "Noto Sans CJK SC"},
-                 {kNormal, kMedium}, {"Source Han Sans SC", "Noto Sans CJK SC"}, true},
+        PlanCase{"only the stand-in", {"DejaVu Sans", kStandInFamily},
+                 {kStudioFamily, kNormal, kMedium}, {kStandInFamily}, true},
+        PlanCase{"names compare without case", {kStandInFamily.toLower()},
+                 {kStudioFamily, kNormal, kMedium}, {kStandInFamily}, true},
+        PlanCase{"the original family with its weights as styles", {"Source Han Sans SC", kStandInFamily},
+                 {kNormal, kMedium}, {"Source Han Sans SC", kStandInFamily}, true},
         PlanCase{"the original's weights as families of their own", {kNormal, kMedium}, {}, {}, true},
         PlanCase{"no font with Chinese glyphs", {"DejaVu Sans", "Liberation Serif"}, {}, {}, false}));
 

@@ -1,0 +1,53 @@
+// The few system calls saving a profile needs, for Linux and for Windows.
+#pragma once
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <ctime>
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace profile::sys {
+
+inline void UtcTime(std::time_t t, std::tm& tm) {
+#ifdef _WIN32
+  gmtime_s(&tm, &t);
+#else
+  gmtime_r(&t, &tm);
+#endif
+}
+
+// A new or emptied file for writing; binary on Windows, so the text goes out as it is.
+inline int CreateForWrite(const char* path) {
+#ifdef _WIN32
+  return ::_open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+  return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+#endif
+}
+
+inline int Sync(int fd) {
+#ifdef _WIN32
+  return ::_commit(fd);
+#else
+  return ::fsync(fd);
+#endif
+}
+
+// Puts `from` in place of `to`, replacing it: Windows' rename() refuses an existing target.
+inline int Replace(const char* from, const char* to) {
+#ifdef _WIN32
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+  errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+  return -1;
+#else
+  return std::rename(from, to);
+#endif
+}
+
+}  // namespace profile::sys
