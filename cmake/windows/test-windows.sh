@@ -12,15 +12,16 @@ cd "$(dirname "$0")/../.."
 root=$PWD
 export KELVANE_WIN_CACHE=${KELVANE_WIN_CACHE:-/var/cache/kelvane-win}
 cache=$KELVANE_WIN_CACHE
-jobs=$(nproc)
+cores=$(nproc)
+jobs=${KELVANE_WIN_JOBS:-$cores}
 build=build/ci-win
 run="$root/cmake/windows/wine-run.sh"
 min_cores=8  # Qt for Windows takes about 10 minutes on 8 cores, far longer on 2
 
 if ! bash cmake/windows/prepare-toolchain.sh --check >/dev/null; then
-  if [ "$jobs" -lt "$min_cores" ]; then
+  if [ "$cores" -lt "$min_cores" ]; then
     echo "== Windows: SKIPPED. The Windows toolchain cache ($cache) is not prepared, and building"
-    echo "   Qt for Windows on $jobs cores would not fit in CI's time. Run"
+    echo "   Qt for Windows on $cores cores would not fit in CI's time. Run"
     echo "   cmake/windows/prepare-toolchain.sh once on this machine; later runs then check Windows."
     exit 0
   fi
