@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <array>
 
+#include "device/CKelvane.h"
 #include "lights/NameStrings.h"
 #include "shell/CCommon.h"
 
@@ -19,7 +20,7 @@ class QMouseEvent;
 class Cname_panel : public QObject, public CPanel {
   Q_OBJECT
  public:
-  static constexpr int kPause = 10;  // ms after each SetName
+  static constexpr int kPause = CKelvane::kIndexedGapMs;  // ms after each SetName
 
   using CPanel::parent;  // the plate it is built on, not the QObject parent
 

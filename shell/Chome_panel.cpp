@@ -92,6 +92,12 @@ void Chome_panel::Set() {
   l[9]->hide();
   l[10] = look::Text(l[9], QStringLiteral("将您的设备成功连接至PC"), {905, 565}, 16, true);
   l[11] = look::Text(l[9], QStringLiteral("将进入设置"), {905, 605}, 16);
+  // Shown while the hub is found but keeps leaving its replies out.
+  l[14] = look::Text(l[9], QString::fromLatin1(kHubSilentText), {905, 650}, 11, false, QColor(255, 184, 0));
+  l[14]->setWordWrap(true);
+  l[14]->setFixedWidth(270);
+  l[14]->adjustSize();
+  l[14]->hide();
 
   l[1] = look::Plate(parent, {1090, 10, 45, 28}, resources::Image(QStringLiteral("min_normal.png")));
   l[2] = look::Plate(parent, {1145, 10, 45, 28}, resources::Image(QStringLiteral("close_normal.png")));
@@ -162,6 +168,12 @@ void Chome_panel::HideIntroduction() {
 }
 
 bool Chome_panel::IntroductionShown() const { return l[9]->isVisible(); }
+
+void Chome_panel::SetHubSilent(bool silent) {
+  if (l[14]->isVisibleTo(l[9]) != silent) l[14]->setVisible(silent);
+}
+
+bool Chome_panel::HubSilentShown() const { return l[14]->isVisibleTo(l[9]); }
 
 void Chome_panel::SetVersion(int32_t revision) {
   l[5]->setText(QStringLiteral("V") + QString::number(revision >> 8));

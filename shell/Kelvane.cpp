@@ -126,6 +126,7 @@ void Kelvane::LinkProgressChanged() {
   } else {
     panel_home.ShowIntroduction();
   }
+  panel_home.SetHubSilent(link.connected.load() == 0 && link.unanswered.load() != 0);
 
   // While the dialog is open (its update done, the hub back), a new
   // connection waits until it has closed.
