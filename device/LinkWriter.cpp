@@ -10,6 +10,18 @@ bool CKelvane::Post(std::function<void(HidData_t&)> fill, int gap_after_ms) {
 }
 
 bool CKelvane::SendFrame(const std::function<void(HidData_t&)>& fill) {
+  bool idle;
+  {
+    std::lock_guard lock(queue_mutex_);
+    idle = queue_.empty() && !writing_;
+  }
+  if (idle) {
+    // Nothing handed over is waiting: sent from here, without the hop to
+    // the writer (the firmware transfer sends a packet per go-ahead).
+    auto frame = LockForWrite(frame_mutex_, frame_waiters_);
+    fill(out);
+    return WriteLocked();
+  }
   auto sent = std::make_shared<std::promise<bool>>();
   std::future<bool> result = sent->get_future();
   Enqueue({fill, 0, generation_.load(), sent});
