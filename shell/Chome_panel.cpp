@@ -5,10 +5,10 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "editor/Look.h"
-#include "shell/MyControls.h"
+#include "editor/widgets/Look.h"
 #include "shell/Process.h"
-#include "shell/Resources.h"
+#include "shell/controls/MyControls.h"
+#include "shell/controls/Resources.h"
 
 namespace chrome {
 

@@ -13,8 +13,8 @@
 #include <set>
 
 #include "editor/Hotspots.h"
-#include "lights/ColorModel.h"
-#include "shell/Resources.h"
+#include "lights/rules/ColorModel.h"
+#include "shell/controls/Resources.h"
 
 #ifndef KELVANE_IMAGES_DIR
 #error "KELVANE_IMAGES_DIR must name the build's images folder"
