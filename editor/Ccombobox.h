@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "shell/Pictures.h"
+
 class MyLabel;
 class QMouseEvent;
 class QWheelEvent;
@@ -57,7 +59,7 @@ class Citem : public QObject {
   QSize size;
   QPoint location;
   QString text;
-  QImage image;  // only the main entry has an icon
+  pictures::Picture image;  // only the main entry has an icon
   QColor text_color{122, 122, 122};
   std::array<QPointer<MyLabel>, 3> l{};  // background, text, icon; named with `index`
   bool is_main = false;
