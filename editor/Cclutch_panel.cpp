@@ -1,10 +1,10 @@
 #include "editor/Cclutch_panel.h"
 
 #include "device/CKelvane.h"
-#include "editor/FunctionLists.h"
-#include "editor/Look.h"
 #include "editor/PanelFrame.h"
-#include "shell/MyControls.h"
+#include "editor/rules/FunctionLists.h"
+#include "editor/widgets/Look.h"
+#include "shell/controls/MyControls.h"
 
 void Cclutch_panel::Set() {
   ready = false;

@@ -4,8 +4,8 @@
 #include <QStringList>
 #include <array>
 
-#include "editor/Ccombobox.h"
-#include "shell/CCommon.h"
+#include "editor/widgets/Ccombobox.h"
+#include "shell/controls/CCommon.h"
 
 class MyLabel;
 

@@ -1,11 +1,11 @@
 #include "editor/Cencoder_panel.h"
 
 #include "device/CKelvane.h"
-#include "editor/FunctionLists.h"
-#include "editor/Look.h"
 #include "editor/PanelFrame.h"
-#include "lights/Cled_panel.h"
-#include "shell/MyControls.h"
+#include "editor/rules/FunctionLists.h"
+#include "editor/widgets/Look.h"
+#include "lights/color/Cled_panel.h"
+#include "shell/controls/MyControls.h"
 
 namespace {
 constexpr QPoint kAnMark{26, 250}, kSwitchMark{110, 250};

@@ -4,9 +4,9 @@
 
 #include <QFontMetrics>
 
-#include "editor/Look.h"
-#include "lights/Paint.h"
-#include "shell/MyControls.h"
+#include "editor/widgets/Look.h"
+#include "lights/paint/Paint.h"
+#include "shell/controls/MyControls.h"
 
 namespace {
 constexpr int kLamp = 30;

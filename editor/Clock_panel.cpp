@@ -1,14 +1,14 @@
 #include "editor/Clock_panel.h"
-#include "shell/Backdrop.h"
+#include "shell/controls/Backdrop.h"
 
 #include <QMouseEvent>
 #include <QPoint>
 
 #include "device/CKelvane.h"
-#include "editor/Look.h"
-#include "lights/Cled_panel.h"
-#include "lights/Paint.h"
-#include "shell/MyControls.h"
+#include "editor/widgets/Look.h"
+#include "lights/color/Cled_panel.h"
+#include "lights/paint/Paint.h"
+#include "shell/controls/MyControls.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <QObject>
 
-#include "shell/CCommon.h"
+#include "shell/controls/CCommon.h"
 
 class MyLabel;
 

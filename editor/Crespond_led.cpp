@@ -1,9 +1,9 @@
 #include "editor/Crespond_led.h"
 
 #include "device/CKelvane.h"
-#include "editor/FunctionLists.h"
 #include "editor/PanelFrame.h"
-#include "shell/MyControls.h"
+#include "editor/rules/FunctionLists.h"
+#include "shell/controls/MyControls.h"
 
 void Crespond_led::Set() {
   ready = false;

@@ -5,9 +5,9 @@
 #include <QStringList>
 #include <array>
 
-#include "editor/Ccombobox.h"
-#include "lights/Cled_panel.h"
-#include "shell/CCommon.h"
+#include "editor/widgets/Ccombobox.h"
+#include "lights/color/Cled_panel.h"
+#include "shell/controls/CCommon.h"
 
 class MyLabel;
 

@@ -14,17 +14,15 @@
 #include "editor/Ckeil_panel.h"
 #include "editor/Crespond_led.h"
 #include "editor/Ct80a_panel.h"
-#include "editor/FunctionLists.h"
 #include "editor/Hotspots.h"
-#include "editor/Inputs.h"
-#include "editor/Look.h"
 #include "editor/PanelFrame.h"
-#include "lights/AnsiCodec.h"
-#include "lights/Cname_panel.h"
-#include "lights/ColorSlots.h"
-#include "lights/Crpm_panel.h"
-#include "shell/Chome_panel.h"
-#include "shell/MyControls.h"
+#include "editor/rules/FunctionLists.h"
+#include "editor/rules/Inputs.h"
+#include "editor/widgets/ListTexts.h"
+#include "editor/widgets/Look.h"
+#include "lights/color/ColorSlots.h"
+#include "lights/rules/AnsiCodec.h"
+#include "shell/controls/MyControls.h"
 
 namespace {
 
@@ -86,13 +84,6 @@ std::array<Ccombobox*, 10> FunctionLists() {
           &Cencoder_panel::combobox_di};
 }
 
-MyLabel* NamesPage() {
-  auto* p = dynamic_cast<Cname_panel*>(CCommon::PanelPtrs[CCommon::kName]);
-  return p ? p->base : nullptr;
-}
-
-Crpm_panel* RpmPage() { return dynamic_cast<Crpm_panel*>(CCommon::PanelPtrs[CCommon::kRpm]); }
-
 }  // namespace
 
 bool Csetting_panel::IsClick(const MyLabel* sender, const QMouseEvent* e) {
@@ -110,7 +101,7 @@ void Csetting_panel::Set() {
   base->setGeometry(0, 50, 1200, 650);
   base->setFocusPolicy(Qt::ClickFocus);
   // The page's empty areas drag the window as the background under them would.
-  if (auto* home = dynamic_cast<Chome_panel*>(CCommon::PanelPtrs[CCommon::kHome])) home->Attach(base);
+  if (drag_window) drag_window(base);
 
   output_str = functions::DefaultOutputList();
   motec_str = functions::DefaultInputList();
@@ -313,7 +304,7 @@ void Csetting_panel::UpdateSettings() {
   button_brightness.value = flash.at(img::kButtonBrightness);
   button_brightness.Update();
 
-  Crpm_panel::UpdateSettings();
+  if (refresh_rpm) refresh_rpm();
   if (load_names) load_names();
   Update();
 
@@ -400,7 +391,7 @@ void Csetting_panel::ShowRPMPanel(MyLabel* sender, QMouseEvent* e) {
   OnBack2Setting(nullptr, nullptr);
   // The input selected before is no longer being edited: it loses its mark.
   Unmark(index);
-  if (Crpm_panel* rpm = RpmPage()) rpm->Show();
+  if (show_rpm) show_rpm();
   index = inputs::kRpmBar;
 }
 

@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <functional>
 
-#include "editor/Ccombobox.h"
 #include "editor/Clight_board.h"
-#include "editor/Ctrackbar.h"
-#include "shell/CCommon.h"
-#include "shell/Cmotec_hub.h"
+#include "editor/Cmotec_hub.h"
+#include "editor/widgets/Ccombobox.h"
+#include "editor/widgets/Ctrackbar.h"
+#include "shell/controls/CCommon.h"
 
 class Cled_panel;
 class MyLabel;
@@ -90,6 +90,13 @@ class Csetting_panel : public QObject, public CPanel {
   // button the power-up lock panel.
   std::function<void()> show_motec;
   std::function<void()> show_lock;
+  // Set by the main window: the names page's plate, the RPM page's opening
+  // and its refresh after a full read, and the window dragging the page's
+  // empty areas attach to.
+  std::function<MyLabel*()> names_page;
+  std::function<void()> show_rpm;
+  std::function<void()> refresh_rpm;
+  std::function<void(MyLabel*)> drag_window;
   // The names editor's own steps: reload the names from the image (after a
   // full read) or store the edited ones ("Done"), and rebuild the four lists'
   // display strings in output_str .. en_di_str.
@@ -105,6 +112,7 @@ class Csetting_panel : public QObject, public CPanel {
   // event) always act.
   static bool IsClick(const MyLabel* sender, const QMouseEvent* e);
 
+  MyLabel* NamesPage() const { return names_page ? names_page() : nullptr; }
   void BuildColumn();
   void BuildWheel();
   void BuildButtons();

@@ -1,10 +1,10 @@
 #include "editor/Ct80a_panel.h"
 
 #include "device/CKelvane.h"
-#include "editor/FunctionLists.h"
-#include "editor/Look.h"
 #include "editor/PanelFrame.h"
-#include "shell/MyControls.h"
+#include "editor/rules/FunctionLists.h"
+#include "editor/widgets/Look.h"
+#include "shell/controls/MyControls.h"
 
 void Ct80a_panel::Set() {
   ready = false;

@@ -1,9 +1,9 @@
 #include "editor/Hotspots.h"
 
-#include "lights/Cled_panel.h"
-#include "lights/ColorModel.h"
-#include "lights/LedColourEdit.h"
-#include "lights/Paint.h"
+#include "lights/color/Cled_panel.h"
+#include "lights/color/LedColorEdit.h"
+#include "lights/paint/Paint.h"
+#include "lights/rules/ColorModel.h"
 
 namespace hotspots {
 

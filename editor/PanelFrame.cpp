@@ -1,11 +1,11 @@
 #include "editor/PanelFrame.h"
 
 #include "device/CKelvane.h"
-#include "editor/Ccombobox.h"
-#include "editor/Look.h"
-#include "lights/Cled_panel.h"
-#include "lights/Paint.h"
-#include "shell/MyControls.h"
+#include "editor/widgets/Ccombobox.h"
+#include "editor/widgets/Look.h"
+#include "lights/color/Cled_panel.h"
+#include "lights/paint/Paint.h"
+#include "shell/controls/MyControls.h"
 
 namespace frame {
 

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <span>
 
-#include "editor/FunctionLists.h"
+#include "editor/rules/FunctionLists.h"
 
 class Ccombobox;
 class Cled_panel;

@@ -9,14 +9,14 @@
 #include "editor/Crespond_led.h"
 #include "editor/Csetting_panel.h"
 #include "editor/Ct80a_panel.h"
-#include "editor/FunctionLists.h"
 #include "editor/Hotspots.h"
-#include "editor/Inputs.h"
-#include "editor/Look.h"
-#include "lights/Cled_panel.h"
-#include "lights/ColorModel.h"
-#include "lights/LedColourEdit.h"
-#include "shell/MyControls.h"
+#include "editor/rules/FunctionLists.h"
+#include "editor/rules/Inputs.h"
+#include "editor/widgets/Look.h"
+#include "lights/color/Cled_panel.h"
+#include "lights/color/LedColorEdit.h"
+#include "lights/rules/ColorModel.h"
+#include "shell/controls/MyControls.h"
 
 using inputs::Kind;
 

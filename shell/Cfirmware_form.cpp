@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "device/CKelvane.h"
-#include "editor/Look.h"
-#include "lights/Paint.h"
-#include "shell/MyControls.h"
-#include "shell/Resources.h"
+#include "editor/widgets/Look.h"
+#include "lights/paint/Paint.h"
+#include "shell/controls/MyControls.h"
+#include "shell/controls/Resources.h"
 
 namespace {
 

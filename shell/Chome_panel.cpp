@@ -5,9 +5,9 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "editor/Look.h"
-#include "shell/MyControls.h"
+#include "editor/widgets/Look.h"
 #include "shell/Process.h"
+#include "shell/controls/MyControls.h"
 
 namespace chrome {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "shell/CCommon.h"
+#include "shell/controls/CCommon.h"
 
 class MyLabel;
 class QMouseEvent;

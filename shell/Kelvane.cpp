@@ -7,14 +7,15 @@
 #include <array>
 
 #include "device/CKelvane.h"
-#include "editor/Look.h"
-#include "lights/LedColourEdit.h"
-#include "lights/Paint.h"
+#include "editor/widgets/Look.h"
+#include "lights/color/LedColorEdit.h"
+#include "lights/paint/Paint.h"
 #include "shell/Cfirmware_form.h"
-#include "shell/MyControls.h"
 #include "shell/Process.h"
-#include "shell/Resources.h"
 #include "shell/Translate.h"
+#include "shell/Wiring.h"
+#include "shell/controls/MyControls.h"
+#include "shell/controls/Resources.h"
 
 Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptions options)
     : link_(options.link ? options.link : &kelvane), options_(std::move(options)) {
@@ -49,6 +50,10 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   AddPanel(CCommon::kName, name_panel);
   AddPanel(CCommon::kMotec, motec_panel);
   AddPanel(CCommon::kLock, lock_panel);
+  setting_panel.names_page = [this] { return name_panel.base; };
+  setting_panel.show_rpm = [this] { rpm_panel.Show(); };
+  setting_panel.refresh_rpm = [] { Crpm_panel::UpdateSettings(); };
+  setting_panel.drag_window = [this](MyLabel* plate) { panel_home.Attach(plate); };
   AddPanel(CCommon::kSetting, setting_panel);
 
   // 7. Colour slots and palettes of the four colour editors.

@@ -15,12 +15,12 @@
 #include "editor/Crespond_led.h"
 #include "editor/Csetting_panel.h"
 #include "editor/Ct80a_panel.h"
-#include "lights/Cname_panel.h"
-#include "lights/Crpm_panel.h"
-#include "shell/CCommon.h"
+#include "lights/names/Cname_panel.h"
+#include "lights/rpm/Crpm_panel.h"
 #include "shell/Chome_panel.h"
-#include "shell/Cmotec_panel.h"
 #include "shell/KelvaneWorker.h"
+#include "shell/controls/CCommon.h"
+#include "shell/motec/Cmotec_panel.h"
 
 class CKelvane;
 class Cfirmware_form;

@@ -11,7 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
-#include "shell/Resources.h"
+#include "shell/controls/Resources.h"
 
 namespace process {
 namespace {

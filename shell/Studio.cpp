@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <exception>
 
-#include "shell/Fonts.h"
 #include "shell/Process.h"
-#include "shell/Resources.h"
+#include "shell/controls/Fonts.h"
+#include "shell/controls/Resources.h"
 
 void ReportStartupFailure(const std::string& why) {
   std::fprintf(stderr, "The Kelvane studio cannot start: %s\n", why.c_str());

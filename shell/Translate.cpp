@@ -5,15 +5,15 @@
 #include "editor/Cclutch_panel.h"
 #include "editor/Cencoder_panel.h"
 #include "editor/Ckeil_panel.h"
+#include "editor/Cmotec_hub.h"
 #include "editor/Crespond_led.h"
 #include "editor/Csetting_panel.h"
 #include "editor/Ct80a_panel.h"
-#include "lights/Cled_panel.h"
-#include "lights/Cname_panel.h"
-#include "shell/Cmotec_hub.h"
-#include "shell/Cmotec_panel.h"
+#include "lights/color/Cled_panel.h"
+#include "lights/names/Cname_panel.h"
 #include "shell/Kelvane.h"
-#include "shell/MyControls.h"
+#include "shell/controls/MyControls.h"
+#include "shell/motec/Cmotec_panel.h"
 
 namespace texts {
 namespace {

@@ -1,6 +1,6 @@
 #include "assets/tools/AssetPainting.h"
 
-#include "lights/ColorModel.h"
+#include "lights/rules/ColorModel.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -10,7 +10,7 @@
 // (name.png, name@1.5x.png, name@2x.png); the icon carries its own sizes.
 
 #include "assets/tools/AssetPainting.h"
-#include "shell/PictureFiles.h"
+#include "lights/rules/PictureFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -98,7 +98,7 @@ constexpr const char* kIconName = "KELVANE.ico";
 
 void Draw(const Picture& picture, const Sources& src, const QDir& out) {
   for (const double ratio : pictures::kDrawnRatios) {
-    const QString name = pictures::FileName(picture.name, ratio);
+    const QString name = QString::fromStdString(pictures::FileName(picture.name.toStdString(), ratio));
     const QImage image = picture.draw(src, picture.size, ratio);
     if (image.size() != kelvane_assets::PixelSize(picture.size, ratio))
       throw std::runtime_error(name.toStdString() + ": drawn at the wrong size");

@@ -16,9 +16,10 @@
 
 #include "device/CKelvane.h"
 #include "editor/Csetting_panel.h"
-#include "lights/Cname_panel.h"
+#include "lights/names/Cname_panel.h"
 #include "shell/Kelvane.h"
-#include "shell/MyControls.h"
+#include "shell/Wiring.h"
+#include "shell/controls/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/bench/BenchStats.h"
 

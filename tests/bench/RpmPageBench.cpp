@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "device/CKelvane.h"
-#include "lights/Crpm_panel.h"
-#include "shell/MyControls.h"
+#include "lights/rpm/Crpm_panel.h"
+#include "shell/controls/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/bench/BenchStats.h"
 #include "tests/support/QtInput.h"

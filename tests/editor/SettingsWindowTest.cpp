@@ -9,10 +9,10 @@
 #include <QTest>
 
 #include "device/CKelvane.h"
-#include "editor/Ccombobox.h"
 #include "editor/Ct80a_panel.h"
+#include "editor/widgets/Ccombobox.h"
 #include "shell/Kelvane.h"
-#include "shell/MyControls.h"
+#include "shell/controls/MyControls.h"
 #include "sim/SimHub.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "lights/AnsiCodec.h"
+#include "lights/rules/AnsiCodec.h"
 
 namespace {
 

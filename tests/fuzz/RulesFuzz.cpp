@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "lights/ColorModel.h"
-#include "lights/RpmRules.h"
+#include "lights/rules/ColorModel.h"
+#include "lights/rules/RpmRules.h"
 
 namespace {
 

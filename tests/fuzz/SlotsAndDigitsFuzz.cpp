@@ -14,9 +14,9 @@
 #include <cstring>
 #include <memory>
 
-#include "lights/ColorModel.h"
-#include "lights/ColorSlots.h"
-#include "shell/MyControls.h"
+#include "lights/color/ColorSlots.h"
+#include "lights/rules/ColorModel.h"
+#include "shell/controls/MyControls.h"
 
 namespace {
 

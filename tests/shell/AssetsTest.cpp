@@ -13,9 +13,9 @@
 #include <set>
 
 #include "editor/Hotspots.h"
-#include "lights/ColorModel.h"
-#include "shell/PictureFiles.h"
-#include "shell/Resources.h"
+#include "lights/rules/ColorModel.h"
+#include "lights/rules/PictureFiles.h"
+#include "shell/controls/Resources.h"
 
 #ifndef KELVANE_IMAGES_DIR
 #error "KELVANE_IMAGES_DIR must name the build's images folder"
@@ -53,7 +53,7 @@ TEST_P(PictureSizes, ExistsAtItsSize) {
 TEST_P(PictureSizes, IsDrawnAtEveryRatio) {
   const Size& s = GetParam();
   for (const double ratio : pictures::kDrawnRatios) {
-    const QString name = pictures::FileName(QString::fromLatin1(s.name), ratio);
+    const QString name = QString::fromStdString(pictures::FileName(s.name, ratio));
     const QImage image = Load(name);
     ASSERT_FALSE(image.isNull()) << "missing or unreadable: " << qPrintable(ImagePath(name));
     EXPECT_EQ(image.width(), pictures::PixelsAt(s.w, ratio)) << qPrintable(name);

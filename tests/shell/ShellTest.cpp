@@ -18,9 +18,9 @@
 #include "shell/Cfirmware_form.h"
 #include "shell/Kelvane.h"
 #include "shell/KelvaneWorker.h"
-#include "shell/MyControls.h"
 #include "shell/Process.h"
-#include "shell/Resources.h"
+#include "shell/controls/MyControls.h"
+#include "shell/controls/Resources.h"
 #include "sim/SimHub.h"
 #include "tests/support/QtInput.h"
 

@@ -12,8 +12,8 @@
 #include "editor/Ckeil_panel.h"
 #include "editor/Ct80a_panel.h"
 #include "shell/Kelvane.h"
-#include "shell/MyControls.h"
 #include "shell/Translate.h"
+#include "shell/controls/MyControls.h"
 #include "sim/SimHub.h"
 
 namespace {

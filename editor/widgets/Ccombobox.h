@@ -1,0 +1,137 @@
+// The drop-down list every choice of the studio is made with: a main entry
+// showing the current choice and a pop-up of five visible entries with a
+// scroll thumb. Entries are plates named with their position; the owner
+// attaches its choice handler to their mouse-up.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "shell/controls/Pictures.h"
+
+class MyLabel;
+class QMouseEvent;
+class QWheelEvent;
+class QWidget;
+
+// Field code of the drop-down opened last; choice handlers interpret the
+// chosen position with it.
+extern int combobox_id;
+
+// The pop-up's measures for a closed drop-down of w x h holding n entries.
+namespace combo {
+inline constexpr int kVisible = 5;  // entries the viewport shows
+struct Geometry {
+  int base_w = 0, base_h = 0;          // pop-up, at the drop-down's own place
+  int box_x = 5, box_y = 5;            // viewport inside the pop-up
+  int box_w = 0, box_h = 0;
+  int strip_h = 0;                     // all entries
+  int bar_x = 0, bar_y = 5, bar_w = 10, bar_h = 0;  // thumb; height 0: no scrolling
+};
+Geometry Measure(int w, int h, int n);
+// Thumb offset below the viewport's top, kept within 0 .. box_h - bar_h.
+int ClampThumb(const Geometry& g, int y);
+// Strip position for a thumb offset (the strip moves up as the thumb goes down).
+int StripTop(const Geometry& g, int y);
+// Thumb movement of one wheel event; 0 means ignore it.
+int WheelStep(int delta, int scroll_lines);
+}  // namespace combo
+
+// One entry: background, text and icon plates laid on `parent` at `location`.
+class Citem : public QObject {
+  Q_OBJECT
+ public:
+  Citem() = default;
+  ~Citem() override;
+  Citem(const Citem&) = delete;
+  Citem& operator=(const Citem&) = delete;
+
+  QWidget* parent = nullptr;
+  QSize size;
+  QPoint location;
+  QString text;
+  pictures::Picture image;  // only the main entry has an icon
+  QColor text_color{122, 122, 122};
+  std::array<QPointer<MyLabel>, 3> l{};  // background, text, icon; named with `index`
+  bool is_main = false;
+  int index = 0;
+
+  void Set();
+  // Shows another text (the main entry follows the choice).
+  void SetText(const QString& t);
+  void OnEnter(MyLabel* sender);
+  void OnLeave(MyLabel* sender);
+
+ private:
+  void Paint(bool hover);
+
+  QImage normal_, hover_;
+};
+
+class Ccombobox : public QObject {
+  Q_OBJECT
+ public:
+  Ccombobox() = default;
+  ~Ccombobox() override;
+  Ccombobox(const Ccombobox&) = delete;
+  Ccombobox& operator=(const Ccombobox&) = delete;
+
+  QWidget* parent = nullptr;
+  QSize size;
+  QPoint location;
+  Citem item1;  // main entry
+  QStringList str;
+  std::vector<std::unique_ptr<Citem>> item;
+  QPointer<MyLabel> base;  // pop-up
+  QPointer<MyLabel> box;   // viewport
+  QPointer<MyLabel> list;  // strip of entries
+  QPointer<MyLabel> bar;   // thumb
+  bool mouse_down = false;
+  QPoint mouse_location_to_controller;
+  int id = 0;
+
+  // Builds the drop-down (once) and its entries from `str`.
+  void Set();
+  // Rebuilds the entries from `str`; the main entry shows text 0 again.
+  void Update();
+  // The main entry shows text p (nothing for a position beyond the list).
+  void Show(int p);
+
+  void OnShowBase(MyLabel* sender, QMouseEvent* e);
+  void OnHideBase();
+  void OnBarDown(MyLabel* sender, QMouseEvent* e);
+  void OnBarMove(MyLabel* sender, QMouseEvent* e);
+  void OnBarUp(MyLabel* sender, QMouseEvent* e);
+  void OnBarWheel(MyLabel* sender, QWheelEvent* e);
+
+  // Brings the whole drop-down in front of its siblings, or hides/shows it.
+  void BringToFront();
+  void SetVisible(bool visible);
+  // Keeps the drop-down hidden whatever SetVisible asks for, until released
+  // (a push button in lock mode has no reaction source to choose).
+  void Suppress(bool on);
+  bool IsShown() const { return visible_ && !suppressed_; }
+
+  bool IsOpen() const;
+  int ThumbOffset() const { return thumb_y_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void ScrollTo(int y);
+
+  combo::Geometry geometry_;
+  int thumb_y_ = 0;
+  bool visible_ = true;
+  bool suppressed_ = false;
+};

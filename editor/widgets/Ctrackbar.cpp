@@ -1,0 +1,92 @@
+#include "editor/widgets/Ctrackbar.h"
+
+#include <algorithm>
+
+#include <QMouseEvent>
+
+#include "editor/widgets/Look.h"
+#include "lights/paint/Paint.h"
+#include "shell/controls/MyControls.h"
+
+namespace trackbar {
+
+int KnobPos(int value, int min, int max) {
+  if (max <= min) return 0;
+  const long long v = std::clamp(value, min, max);
+  return static_cast<int>((v - min) * kTravel / (static_cast<long long>(max) - min));
+}
+
+int DragValue(int x, int min, int max) {
+  x = std::clamp(x, 0, kTravel);
+  return static_cast<int>((static_cast<long long>(max) - min) * x / kTravel + min);
+}
+
+}  // namespace trackbar
+
+using namespace trackbar;
+
+void Ctrackbar::Set() {
+  base = look::Plate(parent, {location.x(), location.y(), 345, 30});
+  minus = look::Plate(base, {7, 6, 18, 18}, look::Picture(QStringLiteral("minus_icon.png")));
+  add = look::Plate(base, {319, 5, 18, 18}, look::Picture(QStringLiteral("add_icon.png")));
+  back_container = look::Plate(base, {32, 8, kTrackWidth, kTrackHeight},
+                               look::Picture(QStringLiteral("trackbar_base_1.png")));
+  const QImage knob = PaintCircle(kKnob, 1, Qt::black, Qt::white);
+  back_slider = look::Plate(back_container, {0, 0, kKnob, kKnob}, knob);
+  fore_container = look::Plate(back_container, {0, 0, kKnob / 2, kTrackHeight});
+  fore_bar = look::Plate(fore_container, {0, 0, kTrackWidth, kTrackHeight},
+                         look::Picture(QStringLiteral("trackbar_base_2.png")));
+  fore_slider = look::Plate(fore_bar, {0, 0, kKnob, kKnob}, knob);
+  // Named plates leave the keyboard focus where it is.
+  for (MyLabel* knob_part : {back_slider, fore_slider}) {
+    knob_part->setName(QStringLiteral("slider"));
+    connect(knob_part, &MyLabel::mouseDown, this, &Ctrackbar::OnSliderDown);
+    connect(knob_part, &MyLabel::mouseMove, this, &Ctrackbar::OnSliderMove);
+    connect(knob_part, &MyLabel::mouseUp, this, &Ctrackbar::OnSliderUp);
+  }
+  connect(add, &MyLabel::mouseUp, this, [this] { OnAdd(); });
+  connect(minus, &MyLabel::mouseUp, this, [this] { OnMinus(); });
+  Update();
+}
+
+void Ctrackbar::Update() {
+  if (!back_slider) return;
+  const int pos = KnobPos(value, min, max);
+  // The fill reaches the knob's centre; the knob's copy in it sits on the knob.
+  fore_container->setGeometry(0, 0, kKnob / 2 + pos, kTrackHeight);
+  back_slider->move(pos, 0);
+  fore_slider->move(pos, 0);
+}
+
+void Ctrackbar::OnSliderDown(MyLabel*, QMouseEvent* e) {
+  mouse_down = true;
+  mouse_location_to_controller = e->position().toPoint();
+}
+
+void Ctrackbar::OnSliderMove(MyLabel* sender, QMouseEvent* e) {
+  if (!mouse_down || !sender) return;
+  DragTo(sender->mapTo(back_container, e->position()).toPoint().x());
+}
+
+void Ctrackbar::OnSliderUp(MyLabel*, QMouseEvent*) { mouse_down = false; }
+
+void Ctrackbar::DragTo(int track_x) {
+  if (!mouse_down) return;
+  value = DragValue(track_x - mouse_location_to_controller.x(), min, max);
+  Update();
+  emit moved(value);
+}
+
+void Ctrackbar::OnAdd() {
+  if (value + 1 > max) return;
+  ++value;
+  Update();
+  emit added(value);
+}
+
+void Ctrackbar::OnMinus() {
+  if (value - 1 < min) return;
+  --value;
+  Update();
+  emit minused(value);
+}

@@ -1,0 +1,26 @@
+// The function lists' start-up texts as the drop-downs hold them.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+#include "editor/rules/FunctionLists.h"
+
+namespace functions {
+
+inline QStringList ToStringList(const std::vector<std::string>& texts) {
+  QStringList list;
+  list.reserve(static_cast<qsizetype>(texts.size()));
+  for (const std::string& t : texts) list << QString::fromStdString(t);
+  return list;
+}
+
+inline QStringList DefaultOutputList() { return ToStringList(OutputTexts()); }
+inline QStringList DefaultInputList() { return ToStringList(InputTexts()); }
+inline QStringList DefaultKnobAnalogList() { return ToStringList(KnobAnalogTexts()); }
+inline QStringList DefaultKnobSwitchList() { return ToStringList(KnobSwitchTexts()); }
+inline QStringList CanRateList() { return ToStringList(CanRateTexts()); }
+
+}  // namespace functions

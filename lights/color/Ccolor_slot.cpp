@@ -1,0 +1,171 @@
+#include "lights/color/Ccolor_slot.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include "editor/widgets/Look.h"
+#include "lights/color/Cled_panel.h"
+#include "lights/color/LedColorEdit.h"
+#include "lights/paint/Paint.h"
+#include "lights/rules/ColorModel.h"
+#include "shell/controls/MyControls.h"
+
+namespace {
+
+constexpr int kFrame = 36;
+constexpr int kSwatch = 26;
+constexpr int kSwatchAt = 5;
+
+QMenu* SlotMenu(QWidget* owner, const QString& text, const QString& name, QAction** item) {
+  auto* menu = new QMenu(owner);
+  menu->setStyleSheet(QStringLiteral(
+      "QMenu { background-color: rgb(64, 64, 64); border: 1px solid rgb(64, 64, 64); padding: 2px; }"
+      "QMenu::item { background-color: rgb(44, 44, 44); color: white; padding: 4px 18px; }"
+      "QMenu::item:selected { background-color: rgb(70, 70, 70); }"));
+  *item = menu->addAction(text);
+  (*item)->setObjectName(name);
+  return menu;
+}
+
+const Sslot& SlotAt(int n) { return slot_data[static_cast<std::size_t>(n)]; }
+Sslot& MutableSlotAt(int n) { return slot_data[static_cast<std::size_t>(n)]; }
+bool ValidSlot(int n) { return n >= 0 && n < kSlotCount; }
+
+// The frame of slot n in every editor.
+void ShowFrames(ColourEditing& ctx, int n, bool selected) {
+  if (!ValidSlot(n)) return;
+  for (Cled_panel* e : ctx.editors)
+    if (e) e->color_slot[static_cast<std::size_t>(n)].ShowSelected(selected);
+}
+
+void RefreshSlot(ColourEditing& ctx, int n) {
+  for (Cled_panel* e : ctx.editors)
+    if (e) e->color_slot[static_cast<std::size_t>(n)].Update();
+}
+
+}  // namespace
+
+void Ccolor_slot::Set() {
+  const QString name = QString::number(number);
+  base = new MyLabel(parent);
+  base->setName(name);
+  base->setGeometry(location.x(), location.y(), kFrame, kFrame);
+  slot = new MyLabel(base);
+  slot->setName(name);
+  slot->setGeometry(kSwatchAt, kSwatchAt, kSwatch, kSwatch);
+  menu_add = SlotMenu(base, QStringLiteral("Add"), name, &item_add);
+  menu_delete = SlotMenu(slot, QStringLiteral("Delete"), name, &item_delete);
+
+  // A right click opens the part's menu only; the handlers ignore it.
+  QObject::connect(base, &MyLabel::mouseUp, base, [this](MyLabel*, QMouseEvent* e) {
+    if (e->button() == Qt::RightButton) menu_add->popup(e->globalPosition().toPoint());
+  });
+  QObject::connect(slot, &MyLabel::mouseUp, slot, [this](MyLabel*, QMouseEvent* e) {
+    if (e->button() == Qt::RightButton) menu_delete->popup(e->globalPosition().toPoint());
+  });
+  ShowSelected(false);
+  Update();
+}
+
+void Ccolor_slot::Update() {
+  if (!slot || !ValidSlot(number)) return;
+  const Sslot& s = SlotAt(number);
+  if (s.empty != 0) {
+    slot->hide();
+    ShowSelected(false);
+    return;
+  }
+  color = ToQColor(HSVtoRGB(s.H, s.S, s.V));
+  slot->setImage(PaintCircle(kSwatch, 1, Qt::white, color));
+  slot->show();
+}
+
+void Ccolor_slot::ShowSelected(bool selected) {
+  selected_ = selected;
+  if (!base) return;
+  if (selected)
+    base->setImage(PaintCircle(kFrame, 1, Qt::white, Qt::transparent));
+  else
+    base->setPicture(look::Picture(QStringLiteral("slot.png")));
+}
+
+void AddColor(ColourEditing& ctx, int n, bool right_button) {
+  if (right_button || !ValidSlot(n)) return;
+  ShowFrames(ctx, color_id, false);
+  color_id = n;
+  Sslot& slot = MutableSlotAt(n);
+  if (slot.empty == 0) return;  // a filled slot is never overwritten
+
+  ColourPage& page = ctx.page;
+  const int index = page.index ? *page.index : 0;
+  if (GroupOf(index) == LedGroup::kRpm && ctx.rpm.anchor_colour && page.H && page.S && page.V)
+    ctx.rpm.anchor_colour(*page.H, *page.S, *page.V);
+
+  SlotColour colour;
+  colour.H = page.H ? *page.H : 0;
+  colour.S = page.S ? *page.S : 0;
+  colour.V = page.V ? *page.V : 0;
+  if (const Cled_panel* editor = ctx.EditorOf(index)) {
+    const CursorCorner at = editor->CursorAt();
+    colour.has_cursor = true;
+    colour.left = at.x;
+    colour.top = at.y;
+  }
+  FillSlot(slot, false, colour);
+  // A failed write is reported; the slot stays filled as the editors show it.
+  SaveColorSlots();
+  ShowFrames(ctx, n, true);
+  for (Cled_panel* e : {ctx.toggle(), ctx.button(), ctx.respond()})
+    if (e) e->Update();
+  if (Cled_panel* rpm = ctx.rpm_editor()) rpm->color_slot[static_cast<std::size_t>(n)].Update();
+}
+
+void DeleteColor(ColourEditing& ctx, int n) {
+  if (!ValidSlot(n)) return;
+  // The selection moves to n, which shows no ring: the old ring goes too.
+  ShowFrames(ctx, color_id, false);
+  color_id = n;
+  EmptySlot(MutableSlotAt(n));
+  SaveColorSlots();
+  RefreshSlot(ctx, n);
+  ShowFrames(ctx, n, false);
+}
+
+void PickColor(ColourEditing& ctx, int n, bool right_button) {
+  if (right_button || !ValidSlot(n)) return;
+  Sslot slot = SlotAt(n);
+  if (slot.empty != 0) return;  // an empty slot has no swatch to click
+  // A damaged file's hue or saturation is pulled into range before it
+  // reaches the image and the hub.
+  if (slot.H > 360) slot.H = 360;
+  if (slot.S > 100) slot.S = 100;
+  ShowFrames(ctx, color_id, false);
+  color_id = n;
+  ShowFrames(ctx, n, true);
+
+  ColourPage& page = ctx.page;
+  const int index = page.index ? *page.index : 0;
+  QColor shown;
+  if (GroupOf(index) == LedGroup::kRpm && ctx.rpm.pick) {
+    if (page.H) *page.H = slot.H;
+    if (page.S) *page.S = slot.S;
+    shown = ctx.rpm.pick(slot);
+  } else if (ApplySlotToInput(ctx, slot)) {
+    shown = page.color ? *page.color : QColor();
+  } else {
+    // Nothing is edited: the current colour still takes the slot's hue and
+    // saturation, and the cursors show it.
+    if (page.H) *page.H = slot.H;
+    if (page.S) *page.S = slot.S;
+    const double V = page.V ? *page.V : 100;
+    shown = ToQColor(ToRgb(slot.H, slot.S, V));
+    if (page.color) *page.color = shown;
+  }
+  const SlotCorner at = SlotCursor(slot);
+  for (Cled_panel* e : ctx.editors) {
+    if (!e) continue;
+    e->PaintCursor(shown);
+    e->PlaceCursor({at.left, at.top});
+  }
+}

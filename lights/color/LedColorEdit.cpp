@@ -1,0 +1,173 @@
+#include "lights/color/LedColorEdit.h"
+
+#include <QAction>
+#include <QMouseEvent>
+
+#include "device/CKelvane.h"
+#include "lights/color/Ccolor_slot.h"
+#include "lights/color/Cled_panel.h"
+#include "lights/rules/ColorModel.h"
+#include "shell/controls/MyControls.h"
+
+LedGroup GroupOf(int index) {
+  if (index >= 13 && index <= 18) return LedGroup::kButton;
+  if (index >= 19 && index <= 20) return LedGroup::kToggle;
+  if (index >= 31 && index <= 34) return LedGroup::kRespond;
+  if (index == 46) return LedGroup::kRpm;
+  return LedGroup::kNone;
+}
+
+std::optional<EditedColour> EditedColourOf(int index, bool is_input) {
+  const LedGroup g = GroupOf(index);
+  if (g != LedGroup::kButton && g != LedGroup::kToggle && g != LedGroup::kRespond) return std::nullopt;
+  // Buttons and toggles are LEDs 0..7, the trigger-reaction LEDs 18..21; the
+  // trigger colour follows the lighting colour in every record.
+  const int led = index - 13;
+  EditedColour c;
+  c.led = static_cast<uint8_t>(led);
+  c.offset = img::LedLightingOffset(led) + (is_input ? sizeof(SLedData) : 0);
+  return c;
+}
+
+SLedData LoadColour(const SKelvane_Flash& image, const EditedColour& c) {
+  return {image.u16(c.h()), image.at(c.s()), image.at(c.v())};
+}
+
+void StoreColour(SKelvane_Flash& image, const EditedColour& c, double H, double S, double V) {
+  const SLedData stored = ToStored(H, S, V);
+  image.set_u16(c.h(), stored.H);
+  image.at(c.s()) = stored.S;
+  image.at(c.v()) = stored.V;
+}
+
+void StoreValue(SKelvane_Flash& image, const EditedColour& c, uint8_t V) { image.at(c.v()) = V; }
+
+Cled_panel* ColourEditing::EditorOf(int index) const {
+  switch (GroupOf(index)) {
+    case LedGroup::kButton: return button();
+    case LedGroup::kToggle: return toggle();
+    case LedGroup::kRespond: return respond();
+    case LedGroup::kRpm: return rpm_editor();
+    case LedGroup::kNone: break;
+  }
+  return nullptr;
+}
+
+SKelvane_Flash& ColourEditing::Image() const { return image ? *image : flash; }
+CKelvane& ColourEditing::Link() const { return link ? *link : kelvane; }
+
+namespace {
+
+// The edited colour when `editor` is the editor of the selected input's group.
+std::optional<EditedColour> Target(const ColourEditing& ctx, const Cled_panel& editor) {
+  const ColourPage& p = ctx.page;
+  if (!p.index || !p.H || !p.S || !p.V || !p.color) return std::nullopt;
+  if (ctx.EditorOf(*p.index) != &editor) return std::nullopt;
+  return EditedColourOf(*p.index, editor.is_input);
+}
+
+// Off-to-on rule: an off colour is lit at 100, stored, shown and sent first.
+void LightIfOff(ColourEditing& ctx, Cled_panel& editor, const EditedColour& c) {
+  if (!SwitchOnIfOff(*ctx.page.V)) return;
+  StoreValue(ctx.Image(), c, 100);
+  editor.ShowSwitch(true);
+  ctx.Link().SetLED(c.led);
+}
+
+void RepaintMarker(ColourEditing& ctx, MarkerLook look) {
+  if (ctx.page.repaint_marker) ctx.page.repaint_marker(*ctx.page.color, look);
+}
+
+}  // namespace
+
+void OnPaletteDown(ColourEditing& ctx, Cled_panel& editor, QPointF pos) {
+  const auto c = Target(ctx, editor);
+  if (!c) return;
+  LightIfOff(ctx, editor, *c);
+  editor.PlaceCursor(PressOnPalette(editor.drag, pos.x(), pos.y()));
+}
+
+void OnCursorMove(ColourEditing& ctx, Cled_panel& editor, QPointF pos, bool button_held) {
+  if (!button_held || !editor.drag.mouse_down) return;
+  const auto c = Target(ctx, editor);
+  if (!c) return;
+  LightIfOff(ctx, editor, *c);
+  const std::optional<CursorMove> m = MoveCursor(editor.drag, pos.x(), pos.y());
+  if (!m) return;
+  ColourPage& p = ctx.page;
+  editor.PlaceCursor(m->corner);
+  *p.H = m->H;
+  *p.S = m->S;
+  *p.color = ToQColor(ToRgb(*p.H, *p.S, *p.V));
+  editor.PaintCursor(*p.color);
+  RepaintMarker(ctx, MarkerLook::kDrag);
+  StoreColour(ctx.Image(), *c, *p.H, *p.S, *p.V);
+  ctx.Link().SetLED(c->led);
+}
+
+bool ApplySlotToInput(ColourEditing& ctx, const Sslot& slot) {
+  ColourPage& p = ctx.page;
+  if (!p.index) return false;
+  Cled_panel* editor = ctx.EditorOf(*p.index);
+  if (!editor) return false;
+  const auto c = Target(ctx, *editor);
+  if (!c) return false;
+  *p.H = slot.H;
+  *p.S = slot.S;
+  LightIfOff(ctx, *editor, *c);
+  StoreColour(ctx.Image(), *c, *p.H, *p.S, *p.V);
+  ctx.Link().SetLED(c->led);
+  *p.color = ToQColor(ToRgb(*p.H, *p.S, *p.V));
+  RepaintMarker(ctx, MarkerLook::kSlot);
+  return true;
+}
+
+namespace {
+// Keeps the handlers' context alive as long as the window the editors are on.
+class ColourEditingHolder : public QObject {
+ public:
+  ColourEditingHolder(QObject* owner, std::shared_ptr<ColourEditing> e) : QObject(owner), editing(std::move(e)) {}
+  std::shared_ptr<ColourEditing> editing;
+};
+}  // namespace
+
+std::shared_ptr<ColourEditing> WireColourEditors(ColourEditing editing) {
+  auto ctx = std::make_shared<ColourEditing>(std::move(editing));
+  QObject* owner = nullptr;
+  for (Cled_panel* e : ctx->editors)
+    if (!owner && e && e->l[0]) owner = e->l[0]->window();
+  new ColourEditingHolder(owner, ctx);
+  ColourEditing* raw = ctx.get();
+  for (Cled_panel* editor : ctx->editors) {
+    if (!editor) continue;
+    for (int i = 0; i < kSlotCount; ++i) {
+      Ccolor_slot& s = editor->color_slot[static_cast<std::size_t>(i)];
+      color_id = i;
+      s.Update();
+      if (!s.base) continue;
+      const int n = s.number;
+      QObject::connect(s.base, &MyLabel::mouseUp, s.base, [raw, n](MyLabel*, QMouseEvent* e) {
+        AddColor(*raw, n, e->button() == Qt::RightButton);
+      });
+      QObject::connect(s.item_add, &QAction::triggered, s.base, [raw, n] { AddColor(*raw, n, false); });
+      QObject::connect(s.item_delete, &QAction::triggered, s.slot, [raw, n] { DeleteColor(*raw, n); });
+      QObject::connect(s.slot, &MyLabel::mouseUp, s.slot, [raw, n](MyLabel*, QMouseEvent* e) {
+        PickColor(*raw, n, e->button() == Qt::RightButton);
+      });
+    }
+  }
+  // The RPM page wires its own wheel.
+  for (Cled_panel* editor : {ctx->toggle(), ctx->button(), ctx->respond()}) {
+    if (!editor || !editor->l[6] || !editor->l[7]) continue;
+    MyLabel* wheel = editor->l[6];
+    QObject::connect(wheel, &MyLabel::mouseDown, wheel, [raw, editor](MyLabel*, QMouseEvent* e) {
+      OnPaletteDown(*raw, *editor, e->position());
+    });
+    for (MyLabel* part : {editor->l[6], editor->l[7]}) {
+      QObject::connect(part, &MyLabel::mouseMove, part, [raw, editor, wheel](MyLabel* sender, QMouseEvent* e) {
+        OnCursorMove(*raw, *editor, sender->mapTo(wheel, e->position()), e->buttons() != Qt::NoButton);
+      });
+    }
+  }
+  return ctx;
+}

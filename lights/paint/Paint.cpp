@@ -1,0 +1,175 @@
+#include "lights/paint/Paint.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QWidget>
+
+#include <map>
+#include <mutex>
+#include <tuple>
+
+namespace {
+
+// Every picture starts fully transparent, 32-bit with alpha.
+QImage Blank(int w, int h) {
+  if (w <= 0 || h <= 0) return QImage();
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  return img;
+}
+
+void FillCircle(QPainter& p, double x, double y, double s, const QColor& c) {
+  if (s <= 0) return;
+  p.setPen(Qt::NoPen);
+  p.setBrush(c);
+  p.drawEllipse(QRectF(x, y, s, s));
+}
+
+// A pen of the given width centred on the circle in (x, y, s, s), filled as the
+// ring between the two edges of the pen: thin rings keep their full coverage.
+void StrokeCircle(QPainter& p, double x, double y, double s, int width, const QColor& c) {
+  if (s <= 0 || width <= 0) return;
+  const double half = width / 2.0;
+  QPainterPath ring;
+  ring.setFillRule(Qt::OddEvenFill);
+  ring.addEllipse(QRectF(x - half, y - half, s + width, s + width));
+  if (s > width) ring.addEllipse(QRectF(x + half, y + half, s - width, s - width));
+  p.setPen(Qt::NoPen);
+  p.setBrush(c);
+  p.drawPath(ring);
+}
+
+// Quarter arcs run clockwise on screen; Qt counts angles counter-clockwise,
+// so every sweep is -90. An empty corner circle degenerates to its point.
+void Arc(QPainterPath& path, double x, double y, double s, double start) {
+  if (s > 0) {
+    // An empty path would otherwise start with a line from (0, 0).
+    if (path.elementCount() == 0) path.arcMoveTo(QRectF(x, y, s, s), start);
+    path.arcTo(QRectF(x, y, s, s), start, -90);
+    return;
+  }
+  const QPointF at(x, y);
+  if (path.elementCount() == 0) path.moveTo(at);
+  else path.lineTo(at);
+}
+
+void Line(QPainterPath& path, QPointF from, QPointF to) {
+  path.lineTo(from);
+  path.lineTo(to);
+}
+
+}  // namespace
+
+QImage PaintCircle(int dia, int penwidth, const QColor& color1, const QColor& color2) {
+  QImage img = Blank(dia, dia);
+  if (img.isNull()) return img;
+  const int d = dia, p = penwidth;
+  const int s = p < d ? d - 2 * p : d;
+  const int o = p / 2;
+  QPainter painter(&img);
+  painter.setRenderHint(QPainter::Antialiasing);
+  FillCircle(painter, o, o, s, color2);
+  if (p > 0) StrokeCircle(painter, o, o, d - 2 * p, p, color1);
+  return img;
+}
+
+QImage PaintDonut(int dia, int penwidth1, int penwidth2, const QColor& color1,
+                  const QColor& color2, const QColor& color3) {
+  QImage img = Blank(dia, dia);
+  if (img.isNull()) return img;
+  const int d = dia, p1 = penwidth1, p2 = penwidth2;
+  const int s = p1 < d ? d - 2 * p1 : d;
+  const int o = p1 / 2;
+  QPainter painter(&img);
+  painter.setRenderHint(QPainter::Antialiasing);
+  FillCircle(painter, o, o, s, color3);
+  if (p1 > 0) {
+    StrokeCircle(painter, o, o, d - 2 * p1, p1, color1);
+    const int o2 = p2 / 2 - 1;
+    StrokeCircle(painter, o2, o2, d - 2 * p2 - 1, p2, color2);
+  }
+  return img;
+}
+
+namespace {
+
+QImage DrawLabelA(int radius, int penwidth, int Width, int Height, const QColor& color1,
+                  const QColor& color2, const QColor& color3) {
+  QImage img = Blank(Width, Height);
+  if (img.isNull()) return img;
+  const double R = radius, p = penwidth;
+  const double W = Width - 2, H = Height - 2;
+  const double r = penwidth < radius ? radius - penwidth / 2 : radius;
+
+  QPainter painter(&img);
+  painter.setRenderHint(QPainter::Antialiasing);
+
+  QPainterPath fill;
+  Arc(fill, p, p, 2 * r, 180);
+  Line(fill, {p + r, p}, {W - r - p, p});
+  Arc(fill, W - 2 * R, p, 2 * r, 90);
+  Line(fill, {W - p, p + r}, {W - p, H - r - p});
+  Arc(fill, W - 2 * R, H - 2 * R, 2 * r, 0);
+  Line(fill, {W - r - p, H - p}, {p + r, H - p});
+  Arc(fill, p, H - 2 * R, 2 * r, 270);
+  Line(fill, {p, H - r - p}, {p, p + r});
+  fill.closeSubpath();
+  QLinearGradient gradient(0, 0, 0, H > 0 ? H : 1);
+  gradient.setColorAt(0, color2);
+  gradient.setColorAt(1, color3);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(gradient);
+  painter.drawPath(fill);
+
+  if (penwidth > 0) {
+    const double h = penwidth / 2;
+    const double e = 2 * R + penwidth / 2;
+    QPainterPath border;
+    Arc(border, h, h, 2 * R, 180);
+    Line(border, {R + h, h}, {W - h - R, h});
+    Arc(border, W - e, h, 2 * R, 90);
+    Line(border, {W - h, R + h}, {W - h, H - h - R});
+    Arc(border, W - e, H - e, 2 * R, 0);
+    Line(border, {W - h - R, H - h}, {R + h, H - h});
+    Arc(border, h, H - e, 2 * R, 270);
+    Line(border, {h, H - h - R}, {h, R + h});
+    border.closeSubpath();
+    painter.setPen(QPen(color1, p));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(border);
+  }
+  return img;
+}
+
+}  // namespace
+
+QImage PaintLabelA(int radius, int penwidth, int Width, int Height, const QColor& color1,
+                   const QColor& color2, const QColor& color3) {
+  // Panels ask for the same plates again and again (page backgrounds of
+  // 1160 x 615, frames, buttons); one shared picture per set of arguments
+  // keeps them from holding a copy each. QImage copies share their pixels.
+  using Key = std::tuple<int, int, int, int, QRgb, QRgb, QRgb>;
+  static std::mutex mutex;
+  static std::map<Key, QImage> cache;
+  const Key key{radius, penwidth, Width, Height, color1.rgba(), color2.rgba(), color3.rgba()};
+  std::lock_guard lock(mutex);
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  if (cache.size() >= 256) cache.clear();  // bounded: plates come from a short list
+  QImage img = DrawLabelA(radius, penwidth, Width, Height, color1, color2, color3);
+  cache.emplace(key, img);
+  return img;
+}
+
+void Transparent(QWidget* form) {
+  if (!form) return;
+  form->setWindowFlags(form->windowFlags() | Qt::FramelessWindowHint);
+  form->setAttribute(Qt::WA_TranslucentBackground);
+  // The key colour is realised as "no paint": the window's background brush is
+  // transparent, so wherever the key would be painted the desktop shows.
+  QPalette pal = form->palette();
+  pal.setColor(QPalette::Window, Qt::transparent);
+  form->setPalette(pal);
+  form->setAutoFillBackground(false);
+}

@@ -1,0 +1,345 @@
+#include "lights/rpm/Crpm_panel.h"
+#include "shell/controls/Backdrop.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "device/CKelvane.h"
+#include "editor/widgets/Look.h"
+#include "lights/paint/Paint.h"
+#include "lights/rules/ColorModel.h"
+#include "shell/controls/MyControls.h"
+
+std::array<uint8_t, img::kRpmMapSize> Crpm_panel::_rpm_map_temp{};
+Crpm_panel* Crpm_panel::current_ = nullptr;
+
+namespace {
+
+// Page layout, in the page's pixels.
+constexpr QPoint kGridAt{150, 104};
+constexpr QPoint kStepsAt{45, 104};
+constexpr QPoint kSparkleAt{571, 108};
+constexpr QPoint kBlockAt{775, 135};
+constexpr int kHeadingTop = 72;
+constexpr int kButtonTop = 549;
+constexpr int kButtonHeight = 36;
+constexpr int kButtonMargin = 45;  // left of the first button, right of "Done"
+constexpr int kButtonPad = 50;     // a button is this much wider than its caption
+
+const QColor kDarkButton(40, 40, 40);
+const QColor kAmber(255, 187, 40);
+
+// The page's texts: set in Chinese when built, then in English.
+struct Text {
+  int label;
+  const char* chinese;
+  const char* english;
+};
+constexpr Text kTexts[] = {
+    {2, "转速灯map设置", "RPM Light Map Setting"},
+    {3, "转速/RPM", "RPM"},
+    {4, "灯光/LED", "LED"},
+    {5, "换挡提示", "Shift Indicator"},
+    {6, "MAP表格灯光", "RPM Table LED Setting"},
+    {7, "清空配置", "Clear Configuration"},
+    {8, "恢复到修改前", "Restore to Previous Settings"},
+    {9, "完成编辑", "Done"},
+};
+
+// A plate's rounded background at its current size.
+void PaintButton(MyLabel* plate, const QColor& fill) {
+  plate->setImage(PaintLabelA(4, 0, plate->width() + 2, plate->height() + 2, fill, fill, fill));
+}
+
+}  // namespace
+
+Crpm_panel::~Crpm_panel() {
+  if (current_ == this) current_ = nullptr;
+}
+
+void Crpm_panel::Set() {
+  current_ = this;
+  l[0] = base = new MyLabel(parent);
+  base->setGeometry(kLeft, kTop, kWidth, kHeight);
+  base->setImage(PaintLabelA(5, 1, kWidth, kHeight, QColor(255, 255, 255, 30), QColor(28, 28, 28),
+                             QColor(28, 28, 28)));
+  base->setFocusPolicy(Qt::ClickFocus);
+  AttachBackdrop(base);
+
+  l[1] = look::Plate(base, {20, 18, 30, 30}, look::Picture(QStringLiteral("back_2.png")));
+  l[1]->setCursor(Qt::PointingHandCursor);
+
+  l[2] = look::Text(base, {}, {}, 14, true);
+  for (int i : {3, 4, 5, 6}) l[i] = look::Text(base, {}, {}, 10.5, false, QColor(200, 200, 200));
+  for (int i : {10, 11, 12}) {
+    l[i] = new MyLabel(base);
+    l[i]->setGeometry(0, kButtonTop, 120, kButtonHeight);
+    l[i]->setCursor(Qt::PointingHandCursor);
+    l[i - 3] = look::Text(l[i], {}, {}, 10, true);
+  }
+  l[9]->setForeColor(Qt::black);
+  for (const Text& t : kTexts) l[t.label]->setText(QString::fromUtf8(t.chinese));
+
+  map.parent = base;
+  map.location = kGridAt;
+  map.Set();
+  rpm_interval.parent = base;
+  rpm_interval.location = kStepsAt;
+  rpm_interval.Set();
+  sparkle.parent = base;
+  sparkle.location = kSparkleAt;
+  sparkle.Set();
+  led_panel.parent = base;
+  led_panel.location = kBlockAt;
+  led_panel.compact = true;
+  led_panel.Set();
+  led_panel.l[0]->setFocusPolicy(Qt::ClickFocus);
+
+  connect(&map, &Cmap::cellDown, this, &Crpm_panel::OnCellDown);
+  connect(&map, &Cmap::cellMove, this, &Crpm_panel::OnCellMove);
+  connect(&map, &Cmap::cellUp, this, &Crpm_panel::OnCellUp);
+  connect(qApp, &QApplication::focusChanged, this, &Crpm_panel::OnFocusChanged);
+  base->installEventFilter(this);
+  Clickable(l[1], &Crpm_panel::OnDone);
+  Clickable(l[10], &Crpm_panel::OnClear);
+  Clickable(l[11], &Crpm_panel::OnReset);
+  Clickable(l[12], &Crpm_panel::OnDone);
+  WireColourSlots();
+
+  LayOut();
+  HideBlock();
+  base->hide();
+}
+
+void Crpm_panel::Clickable(MyLabel* plate, void (Crpm_panel::*handler)()) {
+  // A click is a left release over the plate (or its caption) it began on.
+  auto up = [this, plate, handler](MyLabel* sender, QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    if (!plate->rect().contains(sender->mapTo(plate, e->position().toPoint()))) return;
+    (this->*handler)();
+  };
+  connect(plate, &MyLabel::mouseUp, this, up);
+  for (QObject* child : plate->children())
+    if (auto* caption = qobject_cast<MyLabel*>(child)) connect(caption, &MyLabel::mouseUp, this, up);
+}
+
+void Crpm_panel::Translate() {
+  // Chinese first, then the English that is shown.
+  for (const Text& t : kTexts) {
+    l[t.label]->setText(QString::fromUtf8(t.chinese));
+    l[t.label]->setText(QString::fromUtf8(t.english));
+  }
+  for (Ccolor_slot& s : led_panel.color_slot) {
+    if (s.item_delete) s.item_delete->setText(QStringLiteral("Delete"));
+    if (s.item_add) s.item_add->setText(QStringLiteral("Add"));
+  }
+  LayOut();
+}
+
+void Crpm_panel::LayOut() {
+  l[2]->move(l[1]->x() + l[1]->width() + 12, l[1]->y() + (l[1]->height() - l[2]->height()) / 2);
+  // Headings centred over their columns; the block's heading at its left.
+  auto centre_over = [](MyLabel* heading, int left, int width) {
+    heading->move(left + (width - heading->width()) / 2, kHeadingTop);
+  };
+  centre_over(l[3], kStepsAt.x(), 70);
+  centre_over(l[4], kGridAt.x(), rpm::kPitchX * (rpm::kColumns - 1) + rpm::kFrameSize);
+  centre_over(l[5], kSparkleAt.x(), 20);
+  l[6]->move(kBlockAt.x() + 5, kHeadingTop);
+
+  // Buttons as wide as their captions plus 50, captions centred; the second
+  // 10 px right of the first, "Done" at the right.
+  for (int i : {10, 11, 12}) {
+    MyLabel* plate = l[i];
+    MyLabel* caption = l[i - 3];
+    plate->resize(caption->width() + kButtonPad, kButtonHeight);
+    caption->move((plate->width() - caption->width()) / 2, (plate->height() - caption->height()) / 2);
+  }
+  l[10]->move(kButtonMargin, kButtonTop);
+  l[11]->move(l[10]->x() + l[10]->width() + 10, kButtonTop);
+  l[12]->move(kWidth - kButtonMargin - l[12]->width(), kButtonTop);
+  PaintButton(l[10], kDarkButton);
+  PaintButton(l[11], kDarkButton);
+  PaintButton(l[12], kAmber);
+}
+
+void Crpm_panel::WireColourSlots() {
+  if (wired_ || !led_panel.l[6]) return;
+  wired_ = true;
+  MyLabel* wheel = led_panel.l[6];
+  connect(wheel, &MyLabel::mouseDown, this,
+          [this](MyLabel*, QMouseEvent* e) { OnPaletteDown(e->position()); });
+  for (MyLabel* part : {led_panel.l[6], led_panel.l[7]}) {
+    connect(part, &MyLabel::mouseMove, this, [this, wheel](MyLabel* sender, QMouseEvent* e) {
+      OnCursorMove(sender->mapTo(wheel, e->position()), e->buttons() != Qt::NoButton);
+    });
+  }
+  connect(led_panel.l[5], &MyLabel::mouseUp, this, [this](MyLabel* sender, QMouseEvent* e) {
+    if (sender->rect().contains(e->position().toPoint())) OnToggleLight();
+  });
+}
+
+RpmSlotHooks Crpm_panel::SlotHooks() {
+  RpmSlotHooks hooks;
+  hooks.anchor_colour = [this](double& H, double& S, double& V) {
+    const SLedData a = Anchor();
+    H = a.H;
+    S = a.S;
+    V = a.V;
+  };
+  hooks.pick = [this](const Sslot& slot) { return OnPickColor(slot); };
+  return hooks;
+}
+
+void Crpm_panel::UpdateSettings() {
+  Crpm_panel* page = current_;
+  std::memcpy(_rpm_map_temp.data(), flash.bytes() + img::kRpmMap, img::kRpmMapSize);
+  if (!page) return;
+  page->rpm_interval.Update();
+  page->sparkle.Update();
+  page->map.Update(0, 0, rpm::kColumns - 1, rpm::kRows - 1);
+}
+
+void Crpm_panel::Show() {
+  HideBlock();
+  base->show();
+  base->raise();
+}
+
+// ---- The grid ----
+
+SLedData Crpm_panel::Anchor() const { return Cmap::Stored(x1, y1); }
+
+void Crpm_panel::SelectSelection() { map.Select(x1, y1, x2, y2); }
+
+void Crpm_panel::OnCellDown(rpm::Cell cell, QMouseEvent*) {
+  pressing_ = true;
+  x1 = cell.x;
+  y1 = cell.y;
+  // The block shows the anchor's colour; the current colour stays.
+  led_panel.ShowColour(Anchor());
+}
+
+void Crpm_panel::OnCellMove(rpm::Cell cell, QMouseEvent*) {
+  if (!pressing_) return;
+  if (cell.x == x2 && cell.y == y2) return;
+  x2 = cell.x;
+  y2 = cell.y;
+  SelectSelection();
+}
+
+void Crpm_panel::OnCellUp(rpm::Cell cell, QMouseEvent*) {
+  if (!pressing_) return;
+  pressing_ = false;
+  x2 = cell.x;
+  y2 = cell.y;
+  ShowBlock();
+  SelectSelection();
+}
+
+// ---- The colour block and its focus rule ----
+
+void Crpm_panel::ShowBlock() {
+  block_shown_ = true;
+  l[6]->show();
+  led_panel.l[0]->show();
+  led_panel.l[0]->raise();
+  led_panel.l[0]->setFocus(Qt::OtherFocusReason);
+}
+
+void Crpm_panel::HideBlock() {
+  block_shown_ = false;
+  l[6]->hide();
+  led_panel.l[0]->hide();
+  map.Select(rpm::kNoCell, rpm::kNoCell, rpm::kNoCell, rpm::kNoCell);
+}
+
+bool Crpm_panel::eventFilter(QObject* watched, QEvent* e) {
+  // However the page is put away (not merely minimised with the window), the
+  // block waits for the next selection.
+  if (watched == base && e->type() == QEvent::Hide && !e->spontaneous() && block_shown_) HideBlock();
+  return QObject::eventFilter(watched, e);
+}
+
+void Crpm_panel::OnFocusChanged(QWidget*, QWidget* now) {
+  // The block stays while the focus rests on it or its parts; the focus
+  // going anywhere else on the page hides it and clears the selection.
+  if (!block_shown_ || now == nullptr || !base->isAncestorOf(now)) return;
+  if (now == led_panel.l[0] || led_panel.l[0]->isAncestorOf(now)) return;
+  HideBlock();
+}
+
+void Crpm_panel::SwitchOnIfAnchorOff() {
+  if (Anchor().V != 0) return;
+  led_panel.ShowSwitch(true);
+  map.SetV(x1, y1, x2, y2, 100);
+}
+
+void Crpm_panel::OnPaletteDown(QPointF pos) {
+  SwitchOnIfAnchorOff();
+  led_panel.PlaceCursor(PressOnPalette(led_panel.drag, pos.x(), pos.y()));
+}
+
+void Crpm_panel::OnCursorMove(QPointF pos, bool button_held) {
+  if (!button_held || !led_panel.drag.mouse_down) return;
+  SwitchOnIfAnchorOff();
+  const std::optional<CursorMove> move = MoveCursor(led_panel.drag, pos.x(), pos.y());
+  if (!move) return;
+  led_panel.PlaceCursor(move->corner);
+  const SLedData stored = ToStored(move->H, move->S, 100);
+  // The selection shows the colour at full value, whatever each cell's own V.
+  const QColor colour = ToQColor(HSVtoRGB(stored.H, stored.S, 100));
+  led_panel.PaintCursor(colour);
+  map.SetColor(x1, y1, x2, y2, colour, stored.H, stored.S);
+}
+
+void Crpm_panel::OnToggleLight() {
+  const SLedData a = Anchor();
+  const uint8_t V = a.V == 0 ? 100 : 0;
+  led_panel.ShowSwitch(V != 0);
+  map.SetV(x1, y1, x2, y2, V);
+  led_panel.PlaceCursor(CornerOf(a.H, a.S));
+  led_panel.PaintCursor(ToQColor(HSVtoRGB(a.H, a.S, V)));
+}
+
+QColor Crpm_panel::OnPickColor(const Sslot& slot) {
+  const QColor colour = ToQColor(HSVtoRGB(slot.H, slot.S, 100));
+  // Only a selection with its block open is coloured.
+  if (!block_shown_) return colour;
+  SwitchOnIfAnchorOff();
+  map.SetColor(x1, y1, x2, y2, colour, slot.H, slot.S);
+  return colour;
+}
+
+// ---- The buttons ----
+
+void Crpm_panel::OnClear() { map.SetV(0, 0, rpm::kColumns - 1, rpm::kRows - 1, 0); }
+
+void Crpm_panel::OnReset() {
+  std::memcpy(flash.bytes() + img::kRpmMap, _rpm_map_temp.data(), img::kRpmMapSize);
+  map.Update(0, 0, rpm::kColumns - 1, rpm::kRows - 1);
+}
+
+void Crpm_panel::OnDone() {
+  // A focused step box loses the focus first and corrects itself.
+  if (parent) parent->setFocus(Qt::OtherFocusReason);
+  HideBlock();
+  base->hide();
+
+  // Eight map pages, each followed by its pause. The pauses run against
+  // fixed deadlines, so the time spent sending and repainting is part of
+  // them instead of adding to them.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point t0 = Clock::now();
+  for (int page = 0; page < kMapPages; ++page) {
+    kelvane.SetRpm(static_cast<uint8_t>(page));
+    // The window shows the page gone while the map goes out.
+    if (page == 0 && parent) parent->repaint();
+    std::this_thread::sleep_until(t0 + std::chrono::milliseconds(kPagePauseMs * (page + 1)));
+  }
+  if (rpm_interval.Store()) kelvane.SetRpmInterval();
+}

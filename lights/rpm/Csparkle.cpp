@@ -1,0 +1,94 @@
+#include "lights/rpm/Csparkle.h"
+
+#include <QMouseEvent>
+
+#include <chrono>
+
+#include "device/SKelvane_Flash.h"
+#include "editor/widgets/Look.h"
+#include "lights/rules/RpmRules.h"
+#include "shell/controls/MyControls.h"
+
+namespace {
+
+long long NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+constexpr int kKnobSize = 20;
+constexpr int kLineTop = 10;
+
+}  // namespace
+
+void Csparkle::Set() {
+  base = new MyLabel(parent);
+  base->setGeometry(location.x(), location.y(), kKnobSize, rpm::kKnobTravel + kKnobSize);
+  base->setFocusPolicy(Qt::ClickFocus);
+  base->setPicture(look::Picture(QStringLiteral("sparkle_base.png")));
+
+  l[1] = new MyLabel(base);  // tick at the top of the travel
+  l[1]->setGeometry(3, 9, 14, 2);
+  l[1]->setBackColor(Qt::white);
+  l[1]->setAttribute(Qt::WA_TransparentForMouseEvents);
+  l[2] = new MyLabel(base);  // line from the tick down to the knob
+  l[2]->setGeometry(8, kLineTop, 4, 3);
+  l[2]->setBackColor(Qt::white);
+  l[2]->setAttribute(Qt::WA_TransparentForMouseEvents);
+  l[3] = new MyLabel(base);  // the knob; named, so a press leaves the focus to the plane
+  l[3]->setName(QStringLiteral("knob"));
+  l[3]->setGeometry(0, rpm::kKnobTravel, kKnobSize, kKnobSize);
+  l[3]->raise();
+
+  connect(l[3], &MyLabel::mouseDown, this, &Csparkle::OnKnobDown);
+  connect(l[3], &MyLabel::mouseMove, this, &Csparkle::OnKnobMove);
+  connect(l[3], &MyLabel::mouseUp, this, &Csparkle::OnKnobUp);
+  Update();
+}
+
+void Csparkle::Update() {
+  uint8_t& stored = flash.at(img::kShiftLevel);
+  stored = rpm::ShownLevel(stored);
+  if (stored == 0) {
+    l[1]->hide();
+    l[2]->hide();
+    l[3]->setPicture(look::Picture(QStringLiteral("sparkle_off.png")));
+    return;
+  }
+  l[1]->show();
+  l[2]->show();
+  l[3]->setPicture(look::Picture(QStringLiteral("sparkle_on.png")));
+  MoveKnob(rpm::KnobTop(stored));
+}
+
+void Csparkle::MoveKnob(int top) {
+  l[3]->move(0, top);
+  l[2]->resize(l[2]->width(), top + 3);
+}
+
+int Csparkle::PointerTop(MyLabel* sender, const QMouseEvent* e) const {
+  const QPoint on_base = sender->mapTo(base, e->position().toPoint());
+  return rpm::ClampKnobTop(on_base.y() - mouse_location_to_controller.y());
+}
+
+void Csparkle::OnKnobDown(MyLabel*, QMouseEvent* e) {
+  start = NowMs();
+  mouse_down = true;
+  mouse_location_to_controller = e->position().toPoint();
+  base->setFocus(Qt::MouseFocusReason);
+}
+
+void Csparkle::OnKnobMove(MyLabel* sender, QMouseEvent* e) {
+  if (!mouse_down) return;
+  MoveKnob(PointerTop(sender, e));
+}
+
+void Csparkle::OnKnobUp(MyLabel* sender, QMouseEvent* e) {
+  if (!mouse_down) return;
+  mouse_down = false;
+  end = NowMs();
+  dur = end - start;
+  const int level = rpm::ReleaseLevel(dur, flash.at(img::kShiftLevel), PointerTop(sender, e));
+  flash.at(img::kShiftLevel) = static_cast<uint8_t>(level);
+  Update();
+}

@@ -1,3 +1,0 @@
-#include "shell/CCommon.h"
-
-std::array<CPanel*, CCommon::kSlots> CCommon::PanelPtrs{};

@@ -1,0 +1,25 @@
+// The main window's wiring of the pages to each other.
+#pragma once
+
+#include <memory>
+
+class CKelvane;
+class Cled_panel;
+class Cname_panel;
+class Crpm_panel;
+class Csetting_panel;
+struct ColourEditing;
+
+// The colour editors: the settings page's current colour and marker, the
+// editors of the toggle-switch, push-button and trigger-LED panels, and the
+// RPM page's editor and slot hooks. Colours are stored in the link's image
+// and sent through it (the program's `kelvane` when null).
+std::shared_ptr<ColourEditing> WireColourEditors(Csetting_panel& page, Cled_panel& toggle,
+                                                 Cled_panel& button, Cled_panel& respond,
+                                                 Crpm_panel& rpm, CKelvane* link = nullptr);
+
+// Joins the names page to the settings page: the page's refresh loads the
+// names, its "Done" handler (HideNamePanel, on the Done button) stores them,
+// refreshes the lists, puts the page behind, and then the names are sent.
+// Wiring the same pages again changes nothing.
+void WireNamesPage(Cname_panel& names, Csetting_panel& page);

@@ -1,0 +1,3 @@
+#include "shell/controls/CCommon.h"
+
+std::array<CPanel*, CCommon::kSlots> CCommon::PanelPtrs{};

@@ -1,0 +1,215 @@
+#include "shell/controls/MyControls.h"
+
+#include <QEnterEvent>
+#include <QFocusEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QWheelEvent>
+
+// ---- MyLabel ----
+
+MyLabel::MyLabel(QWidget* parent) : QLabel(parent) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAutoFillBackground(false);
+  setMargin(0);
+  setIndent(0);
+  setWordWrap(false);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setTextFormat(Qt::PlainText);
+  setMouseTracking(true);  // moves are reported while hovering too
+  QPalette pal = palette();
+  pal.setColor(QPalette::WindowText, fore_);
+  setPalette(pal);
+}
+
+void MyLabel::setImage(const QImage& image) {
+  image_ = image;
+  picture_ = {};
+  shown_ = {};
+  update();
+}
+
+void MyLabel::setPicture(const pictures::Picture& picture) {
+  if (picture == picture_ && image_.isNull()) return;
+  image_ = {};
+  picture_ = picture;
+  shown_ = {};
+  update();
+}
+
+QImage MyLabel::image() const { return picture_.isNull() ? image_ : picture_.At(1); }
+
+void MyLabel::setBackColor(const QColor& c) {
+  back_ = c;
+  update();
+}
+
+void MyLabel::setForeColor(const QColor& c) {
+  fore_ = c;
+  QPalette pal = palette();
+  pal.setColor(QPalette::WindowText, c);
+  setPalette(pal);
+  update();
+}
+
+void MyLabel::setAutoSize(bool on) {
+  auto_size_ = on;
+  if (on) adjustSize();
+}
+
+void MyLabel::setText(const QString& text) {
+  QLabel::setText(text);
+  if (auto_size_) adjustSize();
+}
+
+void MyLabel::changeEvent(QEvent* e) {
+  QLabel::changeEvent(e);
+  if (e->type() == QEvent::FontChange && auto_size_) adjustSize();
+}
+
+void MyLabel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  if (back_.alpha() > 0) p.fillRect(rect(), back_);
+  if (!picture_.isNull()) {
+    // Device pixels per pixel of whatever is painted on: the screen, or a
+    // picture the plate is rendered into.
+    double ratio = p.deviceTransform().m11();
+    if (!(ratio > 0)) ratio = devicePixelRatioF();
+    if (shown_.isNull() || shown_ratio_ != ratio) {
+      shown_ = picture_.At(ratio);
+      shown_ratio_ = ratio;
+    }
+  }
+  if (const QImage& shown = picture_.isNull() ? image_ : shown_; !shown.isNull()) {
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(rect()), shown);
+  }
+  if (!text().isEmpty()) {
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font());
+    p.setPen(fore_);
+    p.drawText(QRectF(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignTop, text());
+  }
+}
+
+void MyLabel::mousePressEvent(QMouseEvent* e) {
+  emit mouseDown(this, e);
+  e->accept();  // keeps the pointer on this plate until release
+}
+
+void MyLabel::mouseReleaseEvent(QMouseEvent* e) {
+  // A click is a release over the plate that was pressed: an unnamed plate
+  // takes the focus, which makes a focused entry commit or a list close.
+  if (rect().contains(e->position().toPoint()) && objectName().isEmpty())
+    setFocus(Qt::MouseFocusReason);
+  emit mouseUp(this, e);
+  e->accept();
+}
+
+void MyLabel::mouseMoveEvent(QMouseEvent* e) {
+  emit mouseMove(this, e);
+  e->accept();
+}
+
+void MyLabel::enterEvent(QEnterEvent* e) {
+  QLabel::enterEvent(e);
+  emit entered(this);
+}
+
+void MyLabel::leaveEvent(QEvent* e) {
+  QLabel::leaveEvent(e);
+  emit left(this);
+}
+
+void MyLabel::wheelEvent(QWheelEvent* e) {
+  // Unhandled wheel turns go on to the parent (a list under the plate scrolls).
+  if (isSignalConnected(QMetaMethod::fromSignal(&MyLabel::wheel))) {
+    emit wheel(this, e);
+    e->accept();
+  } else {
+    e->ignore();
+  }
+}
+
+// ---- MyTextBox ----
+
+MyTextBox::MyTextBox(QWidget* parent) : QLineEdit(parent) {
+  QPalette pal = palette();
+  const QColor back(19, 19, 19);
+  for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) pal.setColor(role, back);
+  for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+    pal.setColor(role, Qt::white);
+  setPalette(pal);
+  setFont(QFont(QStringLiteral("Source Han Sans SC Normal"), 9));
+  setFrame(false);
+  setMaxLength(20);
+}
+
+bool MyTextBox::acceptsKey(const QKeyEvent*) const { return true; }
+
+void MyTextBox::keyPressEvent(QKeyEvent* e) {
+  emit keyDown(this, e);
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  if (acceptsKey(e)) QLineEdit::keyPressEvent(e);
+  // Enter stays with the entry: it inserts nothing and is not passed to the window.
+  if (enter || !acceptsKey(e)) e->accept();
+}
+
+void MyTextBox::focusInEvent(QFocusEvent* e) {
+  QLineEdit::focusInEvent(e);
+  if (e->reason() != Qt::PopupFocusReason) emit gotFocus(this);
+}
+
+void MyTextBox::focusOutEvent(QFocusEvent* e) {
+  QLineEdit::focusOutEvent(e);
+  // The entry's own context menu does not count as leaving it.
+  if (e->reason() != Qt::PopupFocusReason) emit lostFocus(this);
+}
+
+// ---- MyTextBoxA ----
+
+QString RewriteDigitsOnly(const QString& text) {
+  QString digits;
+  for (QChar c : text)
+    if (c >= u'0' && c <= u'9') digits += c;
+  if (digits.isEmpty()) return digits;
+  qsizetype first = 0;
+  while (first < digits.size() - 1 && digits[first] == u'0') ++first;
+  digits = digits.mid(first);
+  if (digits.size() > 5) return QStringLiteral("0");
+  const int value = digits.toInt();
+  return value > 32767 ? QStringLiteral("0") : QString::number(value);
+}
+
+MyTextBoxA::MyTextBoxA(QWidget* parent) : MyTextBox(parent) {
+  // Pasting, dropping and undo change the text without a key of their own.
+  connect(this, &QLineEdit::textEdited, this, [this] { Rewrite(); });
+}
+
+bool MyTextBoxA::acceptsKey(const QKeyEvent* e) const {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return false;
+  if (e->key() == Qt::Key_Backspace) return true;
+  const QString t = e->text();
+  // Keys that type nothing printable (arrows, Delete, Home, the clipboard
+  // shortcuts) keep working; of the printable ones only digits get through.
+  if (t.isEmpty() || !t[0].isPrint() || e->modifiers() & Qt::ControlModifier) return true;
+  return t.size() == 1 && t[0] >= u'0' && t[0] <= u'9';
+}
+
+void MyTextBoxA::keyReleaseEvent(QKeyEvent* e) {
+  QLineEdit::keyReleaseEvent(e);
+  Rewrite();
+}
+
+void MyTextBoxA::Rewrite() {
+  const QString now = text();
+  const QString fixed = RewriteDigitsOnly(now);
+  if (fixed == now) return;
+  setText(fixed);
+  setCursorPosition(fixed.size());
+}

@@ -1,0 +1,123 @@
+// The three controls the whole interface is built from: the plate MyLabel,
+// the dark text entry MyTextBox and its digits-only variant MyTextBoxA.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QString>
+
+#include "shell/controls/Pictures.h"
+
+class QEnterEvent;
+class QFocusEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QPaintEvent;
+class QWheelEvent;
+
+// A plate: background colour and stretched picture, white text drawn at (0, 0)
+// with no margin or wrapping, see-through where it paints nothing. Its name is a
+// free tag panels read in their handlers; an unnamed plate takes the keyboard
+// focus when clicked, a named one leaves it where it is. The pressed plate keeps
+// the pointer until release, so drags started on it keep reporting moves. Moves
+// are reported while hovering too; wheel turns go to the parent unless `wheel`
+// has a receiver.
+class MyLabel : public QLabel {
+  Q_OBJECT
+ public:
+  explicit MyLabel(QWidget* parent = nullptr);
+
+  void setName(const QString& name) { setObjectName(name); }
+  QString name() const { return objectName(); }
+
+  // Background picture, stretched to the control; a null image shows none.
+  void setImage(const QImage& image);
+  // A picture of images/ as the background instead, drawn from the file made
+  // for the device pixels the plate paints on.
+  void setPicture(const pictures::Picture& picture);
+  const pictures::Picture& picture() const { return picture_; }
+  // The background shown: the image set, or the picture at 1x.
+  QImage image() const;
+  // Background colour painted below the picture; transparent by default.
+  void setBackColor(const QColor& c);
+  QColor backColor() const { return back_; }
+  // Text colour; white by default.
+  void setForeColor(const QColor& c);
+  QColor foreColor() const { return fore_; }
+
+  // With auto size on, the plate fits its text after every setText and font change.
+  void setAutoSize(bool on);
+  bool autoSize() const { return auto_size_; }
+  void setText(const QString& text);
+
+ signals:
+  void mouseDown(MyLabel* sender, QMouseEvent* e);
+  void mouseUp(MyLabel* sender, QMouseEvent* e);
+  void mouseMove(MyLabel* sender, QMouseEvent* e);
+  void entered(MyLabel* sender);
+  void left(MyLabel* sender);
+  void wheel(MyLabel* sender, QWheelEvent* e);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void enterEvent(QEnterEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  QImage image_;
+  pictures::Picture picture_;
+  QImage shown_;  // picture_ at shown_ratio_
+  double shown_ratio_ = 0;
+  QColor back_ = Qt::transparent;
+  QColor fore_ = Qt::white;
+  bool auto_size_ = false;
+};
+
+// The dark text entry: white on RGB(19, 19, 19), 9 pt, no frame, at most 20
+// characters. keyDown fires for every key press before the entry handles it
+// (owners react to Enter there); Enter itself inserts nothing.
+class MyTextBox : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit MyTextBox(QWidget* parent = nullptr);
+
+ signals:
+  void lostFocus(MyTextBox* sender);
+  void gotFocus(MyTextBox* sender);
+  void keyDown(MyTextBox* sender, QKeyEvent* e);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  // Whether a key press reaches the entry after keyDown; all do here.
+  virtual bool acceptsKey(const QKeyEvent* e) const;
+};
+
+// The rewrite a digits-only entry applies to its text: empty stays empty; the
+// digits of the text (anything else removed) as a canonical number 0..32767,
+// or "0" when the number is larger.
+QString RewriteDigitsOnly(const QString& text);
+
+// A MyTextBox for numbers: only digits and backspace (and editing keys such as
+// arrows, Delete and the clipboard shortcuts) get through, and after every key
+// release or edit the text is rewritten by RewriteDigitsOnly, caret at the end.
+class MyTextBoxA : public MyTextBox {
+  Q_OBJECT
+ public:
+  explicit MyTextBoxA(QWidget* parent = nullptr);
+
+ protected:
+  bool acceptsKey(const QKeyEvent* e) const override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+
+ private:
+  void Rewrite();
+};

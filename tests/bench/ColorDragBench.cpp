@@ -1,0 +1,89 @@
+// One pointer move of a colour drag on the interface thread: the hue and
+// saturation from the cursor, the cursor and the input's marker repainted,
+// the colour stored and one 65-byte report written to the simulated hub.
+// Reports the median and the 99th percentile of a move.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <chrono>
+#include <vector>
+
+#include "device/CKelvane.h"
+#include "lights/color/Cled_panel.h"
+#include "lights/color/ColorSlots.h"
+#include "lights/color/LedColorEdit.h"
+#include "lights/paint/Paint.h"
+#include "shell/controls/MyControls.h"
+#include "sim/SimHub.h"
+#include "tests/bench/BenchStats.h"
+#include "tests/support/QtInput.h"
+
+namespace {
+
+void BM_ColourDragMove(benchmark::State& state) {
+  auto hub = std::make_shared<sim::SimHub>();
+  SetHidPort(hub);
+  SKelvane_Flash image;
+  CKelvane link(&image);
+  if (!link.GetKelvaneHandle()) {
+    state.SkipWithError("the simulated hub was not found");
+    return;
+  }
+
+  QWidget window;
+  window.resize(400, 400);
+  Cled_panel editor;
+  editor.parent = &window;
+  editor.Set();
+  MyLabel marker(&window);  // the button's marker on the settings page
+  marker.setGeometry(360, 10, 36, 36);
+
+  int index = 15;
+  double H = 0, S = 0, V = 100;
+  QColor color;
+  ColourEditing e;
+  e.page = {&index, &H, &S, &V, &color, [&marker](const QColor& c, MarkerLook) {
+              marker.setImage(PaintCircle(marker.width(), 2, Qt::white, c));
+            }};
+  e.editors = {nullptr, &editor, nullptr, nullptr};
+  e.image = &image;
+  e.link = &link;
+  WireColourEditors(e);
+  window.show();
+  QApplication::processEvents();
+
+  MyLabel* wheel = editor.l[6];
+  Mouse(wheel, QEvent::MouseButtonPress, {86, 86}, Qt::LeftButton, Qt::LeftButton);
+  QApplication::processEvents();
+
+  std::vector<double> micros;
+  micros.reserve(static_cast<std::size_t>(state.max_iterations));
+  int step = 0;
+  for (auto _ : state) {
+    // Round the wheel, so every move changes the colour.
+    const double a = (step++ % 360) * 3.14159265 / 180;
+    const QPointF p(86 + 60 * std::cos(a), 86 - 60 * std::sin(a));
+    const auto t0 = std::chrono::steady_clock::now();
+    Mouse(wheel, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
+    QApplication::processEvents();  // the two repaints
+    const auto t1 = std::chrono::steady_clock::now();
+    micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    if (step % 4096 == 0) {  // the hub keeps every report; keep it small
+      state.PauseTiming();
+      hub->ClearReceived();
+      state.ResumeTiming();
+    }
+  }
+  Mouse(wheel, QEvent::MouseButtonRelease, {86, 86}, Qt::LeftButton, Qt::NoButton);
+
+  ReportPercentiles(state, micros, "us");
+  SetHidPort(nullptr);
+}
+BENCHMARK(BM_ColourDragMove)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

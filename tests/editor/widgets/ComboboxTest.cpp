@@ -1,0 +1,202 @@
+// The drop-down: its measures, opening and closing by focus, thumb dragging
+// and wheel scrolling.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include "editor/rules/FunctionLists.h"
+#include "editor/widgets/Ccombobox.h"
+#include "editor/widgets/ListTexts.h"
+#include "shell/controls/MyControls.h"
+#include "tests/support/QtInput.h"
+
+TEST(ComboGeometry, FortyOneEntries) {
+  const combo::Geometry g = combo::Measure(155, 32, 41);
+  EXPECT_EQ(g.base_w, 155);
+  EXPECT_EQ(g.base_h, 38 * 5);
+  EXPECT_EQ(g.box_w, 130);
+  EXPECT_EQ(g.box_h, 36 * 5);
+  EXPECT_EQ(g.strip_h, 37 * 41 - 5);
+  EXPECT_EQ(g.bar_x, 5 + 130 + 5);
+  EXPECT_EQ(g.bar_h, 180 * 5 / 41);
+  // The last thumb place shows the last entry whole.
+  const int last = combo::ClampThumb(g, 10000);
+  EXPECT_EQ(last, 180 - 21);
+  EXPECT_GE(combo::StripTop(g, last) + g.box_h, g.strip_h);
+  EXPECT_EQ(combo::ClampThumb(g, -3), 0);
+}
+
+TEST(ComboGeometry, FiveEntriesDoNotScroll) {
+  const combo::Geometry g = combo::Measure(240, 32, 5);
+  EXPECT_EQ(g.bar_h, 0);
+  EXPECT_EQ(combo::ClampThumb(g, 50), 0);  // nothing to scroll
+  EXPECT_EQ(combo::Measure(240, 32, 6).bar_h, 180 * 5 / 6);
+  EXPECT_EQ(combo::Measure(240, 32, 0).strip_h, 0);
+}
+
+TEST(ComboGeometry, WheelStepsAreSymmetric) {
+  for (int lines : {1, 3, 7}) {
+    for (int delta : {120, 240, 40, 360}) {
+      EXPECT_EQ(combo::WheelStep(delta, lines), -combo::WheelStep(-delta, lines)) << delta << " " << lines;
+    }
+  }
+  EXPECT_EQ(combo::WheelStep(120, 3), 15);
+  EXPECT_EQ(combo::WheelStep(30, 3), 0);  // too small a turn is ignored
+}
+
+class ComboboxTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    window.resize(600, 500);
+    other = new MyLabel(&window);  // an unnamed plate elsewhere takes the focus
+    other->setGeometry(400, 400, 50, 50);
+    box.parent = &window;
+    box.size = QSize(155, 32);
+    box.location = QPoint(20, 30);
+    box.id = 2;
+    box.str = functions::DefaultInputList();
+    box.Set();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+
+  void Wheel(QWidget* over, int delta) {
+    const QPointF at(5, 5);
+    QWheelEvent e(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(over, &e);
+  }
+
+  QWidget window;
+  MyLabel* other = nullptr;
+  Ccombobox box;
+};
+
+TEST_F(ComboboxTest, EntriesArePlatesNamedWithTheirPosition) {
+  ASSERT_EQ(box.item.size(), 41u);
+  EXPECT_EQ(box.item1.l[1]->text(), "Off");
+  for (int i : {0, 1, 35, 40}) {
+    const Citem& e = *box.item[i];
+    EXPECT_EQ(e.l[0]->geometry(), QRect(0, 37 * i, 130, 32));
+    for (auto& label : e.l) EXPECT_EQ(label->name(), QString::number(i));
+  }
+  EXPECT_EQ(box.item[35]->l[1]->text(), "1st Gear");
+  EXPECT_EQ(box.item[0]->l[1]->foreColor(), QColor(122, 122, 122));
+  EXPECT_EQ(box.bar->height(), 180 * 5 / 41);
+  EXPECT_EQ(box.base->geometry(), QRect(20, 30, 155, 190));
+  box.Show(40);
+  EXPECT_EQ(box.item1.l[1]->text(), "6th Gear");
+  box.Show(41);  // beyond the list: unchanged
+  EXPECT_EQ(box.item1.l[1]->text(), "6th Gear");
+}
+
+TEST_F(ComboboxTest, OpensOnTheMainEntryAndClosesWhenTheFocusLeaves) {
+  combobox_id = 0;
+  QTest::mouseClick(box.item1.l[0], Qt::LeftButton);
+  EXPECT_TRUE(box.IsOpen());
+  EXPECT_EQ(combobox_id, 2);
+  // The thumb and the entries are named: clicking them keeps it open.
+  QTest::mouseClick(box.item[1]->l[0], Qt::LeftButton);
+  EXPECT_TRUE(box.IsOpen());
+  box.bar->resize(10, 21);
+  QTest::mouseClick(box.bar, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(box.IsOpen());
+  QTest::mouseClick(other, Qt::LeftButton);
+  EXPECT_FALSE(box.IsOpen());
+}
+
+TEST_F(ComboboxTest, WheelMovesTheThumbAndTheStripTogether) {
+  QTest::mouseClick(box.item1.l[0], Qt::LeftButton);
+  const int step = combo::WheelStep(120, QApplication::wheelScrollLines());
+  ASSERT_GT(step, 0);
+  Wheel(box.item[2]->l[1], -120);  // towards the user: down the list
+  EXPECT_EQ(box.ThumbOffset(), step);
+  EXPECT_EQ(box.bar->y(), 5 + step);
+  EXPECT_EQ(box.list->y(), -(1512 * step / 180));
+  Wheel(box.item[2]->l[0], 120);
+  EXPECT_EQ(box.ThumbOffset(), 0);
+  Wheel(box.base, 120);  // already at the top
+  EXPECT_EQ(box.ThumbOffset(), 0);
+  for (int i = 0; i < 100; ++i) Wheel(box.base, -120);
+  EXPECT_EQ(box.ThumbOffset(), 180 - 21);
+}
+
+TEST_F(ComboboxTest, DraggingTheThumbKeepsTheGrabPoint) {
+  QTest::mouseClick(box.item1.l[0], Qt::LeftButton);
+  QTest::mousePress(box.bar, Qt::LeftButton, {}, QPoint(5, 4));
+  EXPECT_TRUE(box.mouse_down);
+  Move(box.bar, {5, 4 + 50});
+  EXPECT_EQ(box.ThumbOffset(), 50);
+  EXPECT_EQ(box.list->y(), -(1512 * 50 / 180));
+  Move(box.bar, {5, 900});
+  EXPECT_EQ(box.ThumbOffset(), 180 - 21);
+  QTest::mouseRelease(box.bar, Qt::LeftButton, {}, QPoint(5, 4));
+  EXPECT_FALSE(box.mouse_down);
+  EXPECT_TRUE(box.IsOpen());
+}
+
+TEST_F(ComboboxTest, ShortAndEmptyListsDoNotScroll) {
+  box.str = functions::CanRateList();
+  box.Update();
+  EXPECT_EQ(box.item.size(), 5u);
+  EXPECT_EQ(box.bar->height(), 0);
+  EXPECT_EQ(box.item1.l[1]->text(), "1Mbps");
+  QTest::mouseClick(box.item1.l[0], Qt::LeftButton);
+  Wheel(box.base, -120);
+  EXPECT_EQ(box.ThumbOffset(), 0);
+  EXPECT_EQ(box.list->y(), 0);
+
+  box.str.clear();
+  box.Update();
+  EXPECT_TRUE(box.item.empty());
+  EXPECT_EQ(box.item1.l[1]->text(), "  ");
+}
+
+TEST_F(ComboboxTest, RebuildingResetsTheMainEntryAndTheScroll) {
+  QTest::mouseClick(box.item1.l[0], Qt::LeftButton);
+  Wheel(box.base, -120);
+  box.Show(7);
+  box.Update();
+  EXPECT_EQ(box.item1.l[1]->text(), "Off");
+  EXPECT_EQ(box.ThumbOffset(), 0);
+  EXPECT_EQ(box.item.size(), 41u);
+}
+
+TEST_F(ComboboxTest, HoverLightsAnEntry) {
+  Citem& e = *box.item[3];
+  const QImage normal = e.l[0]->image();
+  e.OnEnter(e.l[1]);
+  EXPECT_EQ(e.l[1]->foreColor(), QColor(Qt::white));
+  EXPECT_NE(e.l[0]->image(), normal);
+  e.OnLeave(e.l[1]);
+  EXPECT_EQ(e.l[1]->foreColor(), QColor(122, 122, 122));
+  EXPECT_EQ(e.l[0]->image(), normal);
+  box.item1.OnEnter(box.item1.l[0]);
+  box.item1.OnLeave(box.item1.l[0]);
+  EXPECT_EQ(box.item1.l[1]->foreColor(), QColor(Qt::white));  // the main entry stays white
+}
+
+TEST(ComboboxLife, AWindowClosedWithTheListOpenTakesItAlong) {
+  Ccombobox box;
+  {
+    QWidget window;
+    window.resize(300, 300);
+    box.parent = &window;
+    box.size = QSize(155, 32);
+    box.location = QPoint(10, 10);
+    box.str = functions::DefaultOutputList();
+    box.Set();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(box.item1.l[0], Qt::LeftButton);
+    ASSERT_TRUE(box.base->hasFocus());
+  }  // the pop-up loses the focus while it is being destroyed
+  EXPECT_TRUE(box.base.isNull());
+  EXPECT_FALSE(box.IsOpen());
+  box.Update();  // nothing left to rebuild
+}

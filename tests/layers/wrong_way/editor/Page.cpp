@@ -1,0 +1,2 @@
+// A page that reaches up to the main window.
+#include "shell/Kelvane.h"

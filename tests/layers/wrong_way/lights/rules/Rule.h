@@ -1,0 +1,4 @@
+// A rule that needs the toolkit.
+#pragma once
+
+#include <QString>
