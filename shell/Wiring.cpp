@@ -59,6 +59,8 @@ void WireNamesPage(Cname_panel& names, Csetting_panel& page) {
   for (MyLabel* part : {names.buttonl[2], names.buttonl[5]}) {
     QObject::connect(part, &MyLabel::mouseUp, &names, [&names, &page](MyLabel* sender, QMouseEvent* e) {
       if (!IsClick(sender, e)) return;
+      // Names the code page cannot hold whole are stored only once the user agrees.
+      if (!names.ConfirmLosses()) return;
       page.HideNamePanel(sender, e);
       names.SendNames();
     });
