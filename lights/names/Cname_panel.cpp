@@ -196,27 +196,30 @@ ansi::NameLoss Cname_panel::LossOf(int i) const {
 
 bool Cname_panel::ShowsLoss(int i) const { return i >= 0 && i < kNameCount && lossy_[i]; }
 
-QString Cname_panel::LossText(const ansi::NameLoss& loss, int code_page) {
-  QStringList lines;
+QString Cname_panel::StoredAs(const QString& name, int code_page) {
+  const std::string bytes = ansi::Encode(name.toStdString(), code_page, ansi::kMaxNameBytes);
+  return QString::fromStdString(ansi::Decode(bytes, code_page));
+}
+
+QString Cname_panel::LossText(const ansi::NameLoss& loss, const QString& name, int code_page) {
+  QStringList parts;
   if (!loss.unencodable.empty()) {
     QStringList chars;
     for (const std::string& c : loss.unencodable) chars << QString::fromStdString(c);
-    lines << QStringLiteral("The hub's code page (%1) cannot hold %2: %3 stored as \"?\".")
-                 .arg(code_page)
-                 .arg(chars.join(QStringLiteral(" ")))
-                 .arg(chars.size() == 1 ? QStringLiteral("it is") : QStringLiteral("they are"));
+    parts << QStringLiteral("The hub's code page (%1) cannot hold %2.").arg(code_page).arg(chars.join(QStringLiteral(" ")));
   }
   if (!loss.cut.empty())
-    lines << QStringLiteral("The hub keeps %1 bytes of a name: \"%2\" at the end is cut off.")
+    parts << QStringLiteral("The hub keeps %1 bytes of a name: \"%2\" at the end is cut off.")
                  .arg(ansi::kMaxNameBytes)
                  .arg(QString::fromStdString(loss.cut));
-  return lines.join(QLatin1Char('\n'));
+  parts << QStringLiteral("Stored as \"%1\".").arg(StoredAs(name, code_page));
+  return parts.join(QLatin1Char(' '));
 }
 
 void Cname_panel::ShowLoss(int i) {
   const ansi::NameLoss loss = LossOf(i);
   const bool lossy = !loss.empty();
-  const QString tip = lossy ? LossText(loss, ansi::AnsiCodePage()) : QString();
+  const QString tip = lossy ? LossText(loss, textbox[i]->text(), ansi::AnsiCodePage()) : QString();
   if (textbox[i]->toolTip() != tip) {
     textbox[i]->setToolTip(tip);
     basel[i]->setToolTip(tip);
@@ -230,15 +233,17 @@ bool Cname_panel::ConfirmLosses() {
   const int code_page = ansi::AnsiCodePage();
   QStringList lines;
   for (int i = 0; i < kNameCount; ++i) {
-    const ansi::NameLoss loss = LossOf(i);
-    if (loss.empty()) continue;
-    lines << QStringLiteral("%1 \"%2\": %3").arg(NameCaption(i), textbox[i]->text(), LossText(loss, code_page));
+    if (LossOf(i).empty()) continue;
+    const QString name = textbox[i]->text();
+    lines << QStringLiteral("%1 \"%2\" becomes \"%3\"").arg(NameCaption(i), name, StoredAs(name, code_page));
   }
   if (lines.isEmpty()) return true;
-  const QString text =
-      QStringLiteral("%1 not be stored as typed:\n\n%2\n\nStore the names as the hub will keep them?")
-          .arg(lines.size() == 1 ? QStringLiteral("One name can") : QStringLiteral("%1 names can").arg(lines.size()))
-          .arg(lines.join(QLatin1Char('\n')));
+  const QString text = QStringLiteral(
+                           "The hub stores names in code page %1, which cannot hold %2 as typed:\n\n%3\n\n"
+                           "Store the names as the hub will keep them?")
+                           .arg(code_page)
+                           .arg(lines.size() == 1 ? QStringLiteral("this name") : QStringLiteral("these names"))
+                           .arg(lines.join(QLatin1Char('\n')));
   return Cconfirm_form::Ask(base, QStringLiteral("Names lose characters"), text, QStringLiteral("Store Anyway"));
 }
 

@@ -51,8 +51,10 @@ class Cname_panel : public QObject, public CPanel {
   ansi::NameLoss LossOf(int i) const;
   // Whether box i shows that it would lose characters (red frame, tooltip).
   bool ShowsLoss(int i) const;
-  // Says what a name loses, for the tooltip and the question before "Done".
-  static QString LossText(const ansi::NameLoss& loss, int code_page);
+  // Says what `name` loses and how it is stored (the tooltip of its box).
+  static QString LossText(const ansi::NameLoss& loss, const QString& name, int code_page);
+  // The name as the hub will keep it: in the code page, cut to 49 bytes.
+  static QString StoredAs(const QString& name, int code_page);
   // Before "Done": when a name would lose characters, asks whether to store
   // the names anyway. True when nothing is lost or the user agreed.
   bool ConfirmLosses();

@@ -238,8 +238,8 @@ TEST_P(NameWarning, WhileTypingARedFrameAndATipSayWhatWillBeLost) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, NameWarning,
-    ::testing::Values(LossCase{"HanInWestern", 1252, "变速 2", "变 速: they are stored as \"?\""},
-                      LossCase{"OneCharacter", 1252, "Map 方", "(1252) cannot hold 方: it is stored"},
+    ::testing::Values(LossCase{"HanInWestern", 1252, "变速 2", "cannot hold 变 速. Stored as \"?? 2\"."},
+                      LossCase{"OneCharacter", 1252, "Map 方", "(1252) cannot hold 方."},
                       LossCase{"CyrillicInWestern", 1252, "Пуск", "П у с к"},
                       LossCase{"HanInGbk", 936, "变速", nullptr},
                       LossCase{"WesternInWestern", 1252, "Gänge €", nullptr},
@@ -445,8 +445,7 @@ TEST_F(NamesWithHubTest, NameTheCodePageCannotHoldIsAskedAboutThenShowsAsStored)
   const auto cancelled = AnswerNextQuestion(false);
   Click(names().buttonl[2]);
   ASSERT_TRUE(cancelled->asked);
-  EXPECT_TRUE(cancelled->text.contains(QStringLiteral("IN2 \"方向盘 A\"")));
-  EXPECT_TRUE(cancelled->text.contains(QStringLiteral("方 向 盘")));
+  EXPECT_TRUE(cancelled->text.contains(QStringLiteral("IN2 \"方向盘 A\" becomes \"??? A\"")));
   EXPECT_TRUE(NamesSent().empty());
   EXPECT_TRUE(names().base->isVisible());
   EXPECT_EQ(names().textbox[13]->text(), QStringLiteral("方向盘 A"));
