@@ -61,8 +61,12 @@ void WireNamesPage(Cname_panel& names, Csetting_panel& page) {
       if (!IsClick(sender, e)) return;
       // Names the code page cannot hold whole are stored only once the user agrees.
       if (!names.ConfirmLosses()) return;
-      page.HideNamePanel(sender, e);
-      names.SendNames();
+      NamesDone(names, page);
     });
   }
+}
+
+void NamesDone(Cname_panel& names, Csetting_panel& page) {
+  page.HideNamePanel(nullptr, nullptr);
+  names.SendNames();
 }
