@@ -103,6 +103,33 @@ Plan MakePlan(const Profile& p, const SKelvane_Flash& hub, int code_page) {
   return plan;
 }
 
+std::vector<std::string> Listing(const SKelvane_Flash& image, int code_page) {
+  std::vector<std::string> lines;
+  for (const Key& k : Keys()) {
+    if (k.kind == Kind::kRpmMap) {
+      for (int y = 0; y < rpm::kRows; ++y) {
+        std::string line = "RPM map row " + std::to_string(y + 1) + ":";
+        for (int x = 0; x < rpm::kColumns; ++x) {
+          const std::size_t at = img::RpmCellOffset(x, y);
+          line += " " + std::to_string(image.u16(at)) + "/" + std::to_string(image.at(at + 2)) + "/" +
+                  std::to_string(image.at(at + 3));
+        }
+        lines.push_back(line);
+      }
+      continue;
+    }
+    if (k.kind == Kind::kRpmSteps) {
+      for (int y = 0; y < rpm::kSteps; ++y)
+        lines.push_back("RPM step " + std::to_string(y + 1) + ": " +
+                        std::to_string(image.u16(k.offset + 2 * static_cast<std::size_t>(y))));
+      continue;
+    }
+    const std::string label = k.kind == Kind::kName ? k.what + " (" + k.name + "):" : Label(k);
+    lines.push_back(label + " " + Describe(k, image, code_page));
+  }
+  return lines;
+}
+
 bool OtherFirmware(const Profile& p, int hub_revision) { return p.header.firmware_release != hub_revision; }
 
 std::optional<std::string> Refusal(const Profile& p, const CKelvane& link, bool other_firmware_confirmed) {
