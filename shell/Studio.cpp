@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "lights/color/ColorSlots.h"
 #include "shell/Process.h"
 #ifndef _WIN32
 #include "shell/EndRequest.h"
@@ -25,6 +26,9 @@ int RunStudio(int argc, char** argv, StudioSetup setup) {
   const bool older_gone = process::TerminateByExecutable(process::SelfExecutable());
 
   QApplication app(argc, argv);
+  // The user's data folder is named after the application: ~/.local/share/kelvane.
+  QCoreApplication::setApplicationName(QStringLiteral("kelvane"));
+  QGuiApplication::setDesktopFileName(setup.desktop_file_name);
   InstallFontSubstitutions();
   if (!older_gone) {
     ReportStartupFailure("an older instance of this program is still running and could not be ended.");
@@ -32,6 +36,7 @@ int RunStudio(int argc, char** argv, StudioSetup setup) {
   }
   try {
     resources::CheckPictures();
+    MigrateColorSlots();
     if (setup.prepare) setup.prepare(setup.options);
     Kelvane window(QApplication::arguments(), std::move(setup.options));
     if (setup.window_ready) setup.window_ready(window);
