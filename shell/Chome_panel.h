@@ -11,6 +11,7 @@
 #include "shell/controls/CCommon.h"
 
 class MyLabel;
+class QLabel;
 class QMouseEvent;
 class QWidget;
 
@@ -67,6 +68,11 @@ class Chome_panel : public CPanel, public chrome::WindowDrag {
   // answer (the link keeps trying meanwhile).
   void SetHubSilent(bool silent);
   bool HubSilentShown() const;
+  // On the connect screen: why a hub that is plugged in may not be opened
+  // (hid_error's text), in place of the loading note; empty puts the loading
+  // note back.
+  void ShowAccessProblem(const QString& reason);
+  QString AccessProblem() const;
 
   void OnMinEnter();
   void OnMinLeave();
@@ -87,6 +93,9 @@ class Chome_panel : public CPanel, public chrome::WindowDrag {
   // 9 connect screen, 10 connect prompt, 11 loading note, 14 the notice of a
   // hub that does not answer; 12, 13, 15 unused.
   std::array<MyLabel*, 16> l{};
+  // The connect screen's note for a hub this user may not open; selectable,
+  // so that the command in it can be copied.
+  QLabel* access_note = nullptr;
 
  private:
   void LayoutHeader();
