@@ -127,10 +127,9 @@ bool CKelvane::Write() {
 }
 
 bool CKelvane::WriteLocked(bool drain, int gap_after_ms) {
-  {
-    std::unique_lock lock(stop_mutex_);
-    stop_cv_.wait_until(lock, quiet_until_, [this] { return stop_.load(); });
-  }
+  // Kept even while the program ends: the last names or RPM pages sent on
+  // the way out need their pause as much as any.
+  std::this_thread::sleep_until(quiet_until_);
   if (drain && !DrainLocked()) return false;
   uint8_t report[wire::kOutBytes];
   wire::ToWire(out, report);

@@ -78,7 +78,12 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   Translate();
 }
 
-Kelvane::~Kelvane() { kelvane_worker.Join(); }
+Kelvane::~Kelvane() {
+  kelvane_worker.Join();
+  // Edits handed to the link go out before the studio ends (bounded, for a
+  // hub that blocks its writes).
+  link_->FlushWrites(3000);
+}
 
 void Kelvane::InitializeComponent() {
   setObjectName(QStringLiteral("KELVANE"));
