@@ -36,7 +36,7 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   CCommon::PanelPtrs.fill(nullptr);
 
   // 5. The background plate, parent of every panel.
-  background = look::Plate(this, {0, 0, 1200, 700}, resources::Image(QStringLiteral("home.png")));
+  background = look::Plate(this, {0, 0, 1200, 700}, look::Picture(QStringLiteral("home.png")));
 
   // 6. The panels; the settings page last, as it wires itself to the others.
   panel_home.stop_companion = options_.stop_companion;
