@@ -133,6 +133,7 @@ void Kelvane::LinkProgressChanged() {
     motec_panel.UpdateData(live.data());
   } else {
     panel_home.ShowIntroduction();
+    panel_home.ShowAccessProblem(QString::fromStdString(link.OpenError()));
   }
 
   // While the dialog is open (its update done, the hub back), a new
