@@ -7,6 +7,7 @@
 #include <array>
 
 #include "device/CKelvane.h"
+#include "editor/widgets/Cconfirm_form.h"
 #include "editor/widgets/Look.h"
 #include "lights/color/LedColorEdit.h"
 #include "lights/paint/Paint.h"
@@ -25,6 +26,7 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   if (!options_.firmware.stop_companion) options_.firmware.stop_companion = [] { process::StopCompanion(); };
   if (!options_.firmware.start_companion) options_.firmware.start_companion = [] { process::StartCompanion(); };
   if (!options_.stop_companion) options_.stop_companion = [] { process::StopCompanion(); };
+  if (!options_.quit) options_.quit = [] { QCoreApplication::exit(0); };
 
   // 2, 3. Fixed properties, centred, see-through where no plate is.
   InitializeComponent();
@@ -171,6 +173,32 @@ bool Kelvane::RunFirmwareDialog() {
   }
   firmware_open_ = false;
   return completed;
+}
+
+bool Kelvane::SendPendingEdits() {
+  bool sent = false;
+  if (rpm_panel.HasUnsentEdits()) {
+    rpm_panel.OnDone();
+    sent = true;
+  }
+  if (name_panel.HasUnsentEdits()) {
+    // Nobody is there to agree to losing characters: those names stay as
+    // the hub has them, the others are stored and sent.
+    name_panel.KeepStoredWhereLost();
+    NamesDone(name_panel, setting_panel);
+    sent = true;
+  }
+  return sent;
+}
+
+void Kelvane::EndOnRequest() {
+  if (ending_) return;  // a second request while the first is served
+  ending_ = true;
+  Cconfirm_form::RefuseAll();
+  SendPendingEdits();
+  close();
+  // A modal dialog (the firmware update, a question) runs a loop of its own.
+  options_.quit();
 }
 
 void Kelvane::RunPass() {
