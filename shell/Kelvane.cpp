@@ -75,6 +75,9 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   setting_panel.show_motec = [this] { ShowMotec(); };
   setting_panel.show_lock = [this] { ShowLock(); };
   WireNamesPage(name_panel, setting_panel);
+  // Profiles: the pages show what a restore read back at the next report.
+  profile_panel.Set(setting_panel.base, *link_, this);
+  profile_panel.refresh = [this] { data_ready.store(true); };
 
   // 10. The shown texts.
   Translate();
