@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPalette>
 #include <QScreen>
+#include <QToolTip>
 #include <array>
 
 #include "device/CKelvane.h"
@@ -73,6 +75,9 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   setting_panel.show_motec = [this] { ShowMotec(); };
   setting_panel.show_lock = [this] { ShowLock(); };
   WireNamesPage(name_panel, setting_panel);
+  // Profiles: the pages show what a restore read back at the next report.
+  profile_panel.Set(setting_panel.base, *link_, this);
+  profile_panel.refresh = [this] { data_ready.store(true); };
 
   // 10. The shown texts.
   Translate();
@@ -90,6 +95,12 @@ void Kelvane::InitializeComponent() {
   setWindowTitle(QStringLiteral("KELVANE"));
   setWindowIcon(QIcon(QPixmap::fromImage(resources::Image(QStringLiteral("KELVANE.ico")))));
   setFixedSize(1200, 700);
+  // Tooltips in the studio's colours and type, not the system's pale yellow.
+  QPalette tips = QToolTip::palette();
+  tips.setColor(QPalette::ToolTipBase, QColor(40, 40, 40));
+  tips.setColor(QPalette::ToolTipText, Qt::white);
+  QToolTip::setPalette(tips);
+  QToolTip::setFont(look::Font(9));
 }
 
 void Kelvane::AddPanel(CCommon::Slot slot, CPanel& panel) {

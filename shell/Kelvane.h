@@ -18,6 +18,7 @@
 #include "lights/names/Cname_panel.h"
 #include "lights/rpm/Crpm_panel.h"
 #include "shell/Chome_panel.h"
+#include "shell/Cprofile_panel.h"
 #include "shell/KelvaneWorker.h"
 #include "shell/controls/CCommon.h"
 #include "shell/motec/Cmotec_panel.h"
@@ -91,6 +92,7 @@ class Kelvane : public QWidget {
   Cmotec_panel motec_panel;
   Clock_panel lock_panel;
   Csetting_panel setting_panel;
+  Cprofile_panel profile_panel;  // "Export profile…" and "Import profile…" on the settings page
   std::atomic<bool> data_ready{false};
   CCommon ccommon;
   // Last: it is stopped and joined before anything it touches goes away.
