@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPalette>
 #include <QScreen>
+#include <QToolTip>
 #include <array>
 
 #include "device/CKelvane.h"
@@ -88,6 +90,12 @@ void Kelvane::InitializeComponent() {
   setWindowTitle(QStringLiteral("KELVANE"));
   setWindowIcon(QIcon(QPixmap::fromImage(resources::Image(QStringLiteral("KELVANE.ico")))));
   setFixedSize(1200, 700);
+  // Tooltips in the studio's colours and type, not the system's pale yellow.
+  QPalette tips = QToolTip::palette();
+  tips.setColor(QPalette::ToolTipBase, QColor(40, 40, 40));
+  tips.setColor(QPalette::ToolTipText, Qt::white);
+  QToolTip::setPalette(tips);
+  QToolTip::setFont(look::Font(9));
 }
 
 void Kelvane::AddPanel(CCommon::Slot slot, CPanel& panel) {
