@@ -44,7 +44,7 @@ void Cmotec_hub::Set() {
   const QImage frame = PaintLabelA(5, 1, kWidth, kHeight, kFrame, kFill, kFill);
   const QImage title = PaintLabelA(5, 0, kWidth, kTitleHeight, kTitleFill, kTitleFill, kTitleFill);
   const QImage button = PaintLabelA(3, 1, 200, kButtonHeight, kButtonBorder, kButtonFill, kButtonFill);
-  const QImage icon_image = look::Picture(QStringLiteral("ecu_icon.png"));
+  const pictures::Picture icon_image = look::Picture(QStringLiteral("ecu_icon.png"));
 
   // One view per mode, same size, stacked; ltext and limage indices of the
   // MoTeC view come first.
@@ -151,7 +151,7 @@ bool Cmotec_hub::ConfirmSwitch(MotecMode to) const {
   return Cconfirm_form::Ask(
       base, QStringLiteral("Switch to MOTEC?"),
       QStringLiteral("The hub's CAN protocol changes at once from the general protocol to the MOTEC data "
-                     "stream: the hub then exchanges the data stream with a MOTEC M1 ECU, sending on CAN ID "
+                     "stream: the hub then exchanges the data stream with a MOTEC M1 ECU, sending on CAN\u00a0ID\u00a0"
                      "%1.")
           .arg(id),
       QStringLiteral("Switch to MOTEC"));

@@ -109,8 +109,4 @@ bool TerminateByExecutable(const QString& executable, int wait_ms) {
   return all_gone;
 }
 
-void WatchEndRequests(std::function<void()>) {
-  // On Linux the request is SIGTERM, sent by TerminateByExecutable.
-}
-
 }  // namespace process

@@ -21,11 +21,13 @@ std::vector<pid_t> FindByExecutable(const QString& executable);
 // TerminateProcess.
 bool TerminateByExecutable(const QString& executable, int wait_ms = 2000);
 
+#ifdef _WIN32
 // Calls `on_request` (once) on the calling thread, which runs the event loop,
-// when a newer instance asks this one to end. Windows: a hidden window that
-// receives the end request message. On Linux the request is SIGTERM, which
-// this does not handle.
+// when a newer instance asks this one to end: a hidden window receives the
+// end request message. An empty function stops it. (On Linux the request is
+// SIGTERM, which EndRequest handles.)
 void WatchEndRequests(std::function<void()> on_request);
+#endif
 
 // The executable of this process.
 QString SelfExecutable();

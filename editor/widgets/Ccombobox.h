@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "shell/controls/Pictures.h"
+
 class MyLabel;
 class QKeyEvent;
 class QMouseEvent;
@@ -64,7 +66,7 @@ class Citem : public QObject {
   QSize size;
   QPoint location;
   QString text;
-  QImage image;  // only the main entry has an icon
+  pictures::Picture image;  // only the main entry has an icon
   QColor text_color{122, 122, 122};
   std::array<QPointer<MyLabel>, 3> l{};  // background, text, icon; named with `index`
   bool is_main = false;
@@ -154,11 +156,14 @@ class Ccombobox : public QObject {
   // Lights entry i for the keyboard and scrolls it into view.
   void MoveTo(int i);
   void Close();
+  // The pointer over entry i lights it and takes the keyboard's place.
+  void OnPointerOver(int i);
 
   combo::Geometry geometry_;
   int thumb_y_ = 0;
   int chosen_ = 0;
   int current_ = -1;
+  QPoint open_cursor_;  // where the pointer was when the list opened
   bool visible_ = true;
   bool suppressed_ = false;
 };

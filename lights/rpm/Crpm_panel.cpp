@@ -202,12 +202,30 @@ void Crpm_panel::UpdateSettings() {
   page->rpm_interval.Update();
   page->sparkle.Update();
   page->map.Update(0, 0, rpm::kColumns - 1, rpm::kRows - 1);
+  page->Remember();
 }
 
 void Crpm_panel::Show() {
   HideBlock();
+  Remember();
   base->show();
   base->raise();
+}
+
+void Crpm_panel::Remember() {
+  std::memcpy(opened_map_.data(), flash.bytes() + img::kRpmMap, img::kRpmMapSize);
+  for (int y = 0; y < rpm::kSteps; ++y)
+    opened_steps_[y] = rpm_interval.textbox[y] ? rpm_interval.textbox[y]->text() : QString();
+  opened_level_ = flash.at(img::kShiftLevel);
+}
+
+bool Crpm_panel::HasUnsentEdits() const {
+  if (!base || base->isHidden()) return false;  // "Done" sent what the page had
+  if (std::memcmp(opened_map_.data(), flash.bytes() + img::kRpmMap, img::kRpmMapSize) != 0) return true;
+  if (flash.at(img::kShiftLevel) != opened_level_) return true;
+  for (int y = 0; y < rpm::kSteps; ++y)
+    if (rpm_interval.textbox[y] && rpm_interval.textbox[y]->text() != opened_steps_[y]) return true;
+  return false;
 }
 
 // ---- The grid ----
@@ -330,16 +348,9 @@ void Crpm_panel::OnDone() {
   HideBlock();
   base->hide();
 
-  // Eight map pages, each followed by its pause. The pauses run against
-  // fixed deadlines, so the time spent sending and repainting is part of
-  // them instead of adding to them.
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point t0 = Clock::now();
-  for (int page = 0; page < kMapPages; ++page) {
-    kelvane.SetRpm(static_cast<uint8_t>(page));
-    // The window shows the page gone while the map goes out.
-    if (page == 0 && parent) parent->repaint();
-    std::this_thread::sleep_until(t0 + std::chrono::milliseconds(kPagePauseMs * (page + 1)));
-  }
+  // Eight map pages, then the steps. The link sends them from its own
+  // thread and leaves the hub its pause after each page, measured from the
+  // end of that page's send, so the window does not wait for them.
+  for (int page = 0; page < kMapPages; ++page) kelvane.SetRpm(static_cast<uint8_t>(page));
   if (rpm_interval.Store()) kelvane.SetRpmInterval();
 }

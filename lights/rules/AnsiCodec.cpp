@@ -132,6 +132,39 @@ std::string Encode(std::string_view utf8, int code_page, std::size_t max_bytes) 
 
 std::string Decode(std::string_view bytes, int code_page) { return platform::Decode(bytes, code_page); }
 
+NameLoss LossOf(std::string_view utf8, int code_page) {
+  NameLoss loss;
+  // Plain ASCII that fits is what most names are: every code page holds it.
+  if (utf8.size() <= kMaxNameBytes &&
+      std::all_of(utf8.begin(), utf8.end(), [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; }))
+    return loss;
+  const platform::Encoder to(code_page);
+  std::size_t used = 0;
+  while (!utf8.empty()) {
+    const std::size_t n = Utf8CharLength(utf8);
+    const std::string_view ch = utf8.substr(0, n == 0 ? 1 : n);
+    // A lost character becomes the one byte "?"; ASCII is one byte too.
+    bool lost = n == 0 || (n == 1 && ch[0] == '\0');
+    std::size_t width = 1;
+    if (n > 1) {
+      const std::string bytes = to.One(ch);
+      // Kept only if it comes back from the hub as it went.
+      lost = bytes.empty() || platform::Decode(bytes, code_page) != ch;
+      if (!lost) width = bytes.size();
+    }
+    if (used + width > kMaxNameBytes) {
+      loss.cut = std::string(utf8);
+      break;
+    }
+    const std::string c(ch);
+    if (lost && std::find(loss.unencodable.begin(), loss.unencodable.end(), c) == loss.unencodable.end())
+      loss.unencodable.push_back(c);
+    used += width;
+    utf8.remove_prefix(ch.size());
+  }
+  return loss;
+}
+
 NameField EncodeNameField(std::string_view utf8, int code_page) {
   NameField field{};
   const std::string bytes = Encode(utf8, code_page, kMaxNameBytes);

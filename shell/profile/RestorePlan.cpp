@@ -103,6 +103,33 @@ Plan MakePlan(const Profile& p, const SKelvane_Flash& hub, int code_page) {
   return plan;
 }
 
+std::vector<std::string> Listing(const SKelvane_Flash& image, int code_page) {
+  std::vector<std::string> lines;
+  for (const Key& k : Keys()) {
+    if (k.kind == Kind::kRpmMap) {
+      for (int y = 0; y < rpm::kRows; ++y) {
+        std::string line = "RPM map row " + std::to_string(y + 1) + ":";
+        for (int x = 0; x < rpm::kColumns; ++x) {
+          const std::size_t at = img::RpmCellOffset(x, y);
+          line += " " + std::to_string(image.u16(at)) + "/" + std::to_string(image.at(at + 2)) + "/" +
+                  std::to_string(image.at(at + 3));
+        }
+        lines.push_back(line);
+      }
+      continue;
+    }
+    if (k.kind == Kind::kRpmSteps) {
+      for (int y = 0; y < rpm::kSteps; ++y)
+        lines.push_back("RPM step " + std::to_string(y + 1) + ": " +
+                        std::to_string(image.u16(k.offset + 2 * static_cast<std::size_t>(y))));
+      continue;
+    }
+    const std::string label = k.kind == Kind::kName ? k.what + " (" + k.name + "):" : Label(k);
+    lines.push_back(label + " " + Describe(k, image, code_page));
+  }
+  return lines;
+}
+
 bool OtherFirmware(const Profile& p, int hub_revision) { return p.header.firmware_release != hub_revision; }
 
 std::optional<std::string> Refusal(const Profile& p, const CKelvane& link, bool other_firmware_confirmed) {
@@ -143,6 +170,8 @@ RestoreResult Restore(CKelvane& link, const Profile& p, const Plan& plan, int co
       case Command::kRpmInterval: ok = link.SetRpmInterval(); break;
       case Command::kName: ok = link.SetName(static_cast<uint8_t>(w.index)); break;
     }
+    // The link sends from its own thread: wait for this write to go out.
+    ok = link.FlushWrites() && ok;
     if (!ok || !link.connected.load()) {
       r.outcome = Outcome::kFailed;
       r.message = "Stopped after " + std::to_string(r.sent) + " of " + std::to_string(r.total) +

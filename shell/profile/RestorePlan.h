@@ -42,6 +42,10 @@ struct Plan {
 // writes that carry it. The owner block and the car byte are never in it.
 Plan MakePlan(const Profile& p, const SKelvane_Flash& hub, int code_page);
 
+// Every setting of an image in words, one line each, in the table's order:
+// "Push button 1: output channel OUT 1", "RPM map row 1: 0/100/100 ...".
+std::vector<std::string> Listing(const SKelvane_Flash& image, int code_page);
+
 // Pause after each indexed write, as the panels make.
 inline constexpr int kIndexedPauseMs = 10;
 

@@ -102,7 +102,7 @@ TEST_F(MotecHubTest, SwitchSendsTheModeWithTheUnchangedCanId) {
   const auto question = AnswerNextQuestion(true);
   Press(box.ltext[11]);
   EXPECT_TRUE(question->title.contains(QStringLiteral("MOTEC")));
-  EXPECT_TRUE(question->text.contains(QStringLiteral("CAN ID 512")));
+  EXPECT_TRUE(question->text.contains(QStringLiteral("CAN\u00a0ID\u00a0512")));
   EXPECT_EQ(flash.at(img::kMotecMode), 1);
   EXPECT_EQ(MotecFrames(), (std::vector<std::pair<int, int>>{{512, 1}}));
   EXPECT_EQ(box.shown(), MotecMode::kMotec);
@@ -324,6 +324,19 @@ TEST_F(MotecPanelTest, CanIdStoredAndSentOnEveryLossOfFocus) {
   EXPECT_FALSE(panel.textbox->hasFocus());
   EXPECT_EQ(panel.textbox->text(), QStringLiteral("7"));
   EXPECT_EQ(MotecFrames(), (std::vector<std::pair<int, int>>{{7, 1}}));
+}
+
+TEST_F(MotecPanelTest, TypedIdReplacesBothBytes) {
+  flash.set_u16(img::kMotecCanId, 1280);  // bytes 0x00, 0x05
+  panel.Update(1280);
+  panel.textbox->setFocus();
+  panel.textbox->clear();
+  QTest::keyClicks(panel.textbox, QStringLiteral("7"));
+  panel.base->setFocus();
+  EXPECT_EQ(flash.at(2047), 7);
+  EXPECT_EQ(flash.at(2048), 0) << "the high byte of 1280 must not stay";
+  EXPECT_EQ(MotecFrames(), (std::vector<std::pair<int, int>>{{7, 0}}));
+  EXPECT_EQ(hub->Configuration().at(2048), 0);
 }
 
 TEST_F(MotecPanelTest, EscapeRestoresTheIdTheEntryHadAndLeavingSendsIt) {
