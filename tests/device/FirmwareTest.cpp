@@ -344,7 +344,11 @@ TEST_P(FirmwareRefused, NothingIsSentAndTheCompanionIsLeftAlone) {
   const RefusedCase c = GetParam();
   if (c.size == -2) fs::create_directories(dir / "can_1.bin");
   if (c.size == -3) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps no named pipes among its files";
+#else
     ASSERT_EQ(::mkfifo((dir / "can_1.bin").c_str(), 0600), 0);
+#endif
   }
   options.file_path = c.size == -1   ? (dir / "absent.bin").string()
                       : c.size <= -2 ? (dir / "can_1.bin").string()
