@@ -129,7 +129,9 @@ bool CKelvane::Write() {
 bool CKelvane::WriteLocked(bool drain, int gap_after_ms) {
   // Kept even while the program ends: the last names or RPM pages sent on
   // the way out need their pause as much as any.
-  std::this_thread::sleep_until(quiet_until_);
+  // Until the time, not once: on Windows a sleep may end a little early, and
+  // libstdc++ does not sleep again for a steady clock.
+  while (steady_clock::now() < quiet_until_) std::this_thread::sleep_until(quiet_until_);
   if (drain && !DrainLocked()) return false;
   uint8_t report[wire::kOutBytes];
   wire::ToWire(out, report);

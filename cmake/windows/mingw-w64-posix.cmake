@@ -8,9 +8,11 @@ set(KELVANE_MINGW x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${KELVANE_MINGW}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${KELVANE_MINGW}-g++-posix)
 set(CMAKE_RC_COMPILER ${KELVANE_MINGW}-windres)
-# GCC 12 warns falsely about inlined std::string copies at -O3 (-Wrestrict,
-# its bug 105329, and -Warray-bounds); the Linux builds keep both warnings.
-set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict -Wno-array-bounds")
+# GCC 12 warns falsely about inlined std::string copies (-Wrestrict, its bug
+# 105329, -Warray-bounds, -Wstringop-overread); the Linux builds keep these
+# warnings. -O2 as Debian builds its packages.
+set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict -Wno-array-bounds -Wno-stringop-overread")
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
 
 if(NOT KELVANE_WIN_CACHE)
   if(DEFINED ENV{KELVANE_WIN_CACHE})

@@ -43,14 +43,21 @@ done
 ls "$build"/Kelvane-*-windows-x64.zip "$build"/Kelvane-*-setup.exe
 
 echo "== Windows tests under wine"
-# Left out here: shell_tests (it drives Linux programs and /proc), the
+# Left out here: shell_tests (it drives Linux programs and /proc); the
 # checks of the installed Chinese font and of caption widths (wine has
-# neither Microsoft YaHei nor Windows' fonts), and, unbuilt for Windows, the
-# colour-slot file tests (Linux file modes) and kelvane-cli's spawn tests
-# (this script runs the program itself below). wine needs a display for
-# windows of other processes, hence Xvfb. Under load wine now and then hangs
-# at a test program's exit after its cases passed: one more try then.
-GTEST_FILTER='-InstalledFonts.*:NamesPageTest.BuiltAsTheLayoutSays' \
+# neither Microsoft YaHei nor Windows' fonts); the udev note, the Linux
+# spelling of the folders looked in, and the slot file made unwritable by
+# Linux file modes. Not built for Windows: the colour-slot file tests and the
+# spawn tests of kelvane-cli (this script runs the program itself below).
+# wine needs a display for windows of other processes, hence Xvfb. Under
+# load wine now and then hangs at a test program's exit after its cases
+# passed: one more try then.
+wine_skips='InstalledFonts.*:NamesPageTest.BuiltAsTheLayoutSays:AccessNoteTest.SaysWhyAndNamesTheUdevRule'
+wine_skips+=':ResourceLookupText.NamesEveryFolderLookedIn:LedEditorTest.AFailedSlotWriteIsReportedAndTheSlotStaysAsShown'
+# Each run starts without the test programs' data folders (on Linux a fresh
+# XDG_DATA_HOME; under wine AppData in the cached prefix).
+rm -rf "$cache"/wine-prefix/drive_c/users/*/AppData/Roaming/*_tests
+GTEST_FILTER="-$wine_skips" \
   xvfb-run -a -s "-screen 0 1400x900x24" \
   ctest --test-dir "$build" -j "$jobs" --timeout 120 --repeat until-pass:2 --output-on-failure -E '^shell_tests$'
 
