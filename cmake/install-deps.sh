@@ -19,6 +19,7 @@ run_packages=(
 # The tests, the sanitizer and fuzzing builds, the benchmarks.
 test_packages=(
   clang libgtest-dev googletest libbenchmark-dev libclang-rt-14-dev
+  umockdev libumockdev-dev
   x11-utils
 )
 # The package check (packaging/linux/check-package.sh): the .deb and its metadata.
