@@ -165,11 +165,11 @@ QImage PaintLabelA(int radius, int penwidth, int Width, int Height, const QColor
 void Transparent(QWidget* form) {
   if (!form) return;
   form->setWindowFlags(form->windowFlags() | Qt::FramelessWindowHint);
-  form->setAttribute(Qt::WA_TranslucentBackground);
-  // The key colour is realised as "no paint": the window's background brush is
-  // transparent, so wherever the key would be painted the desktop shows.
+  form->setAttribute(Qt::WA_TranslucentBackground, false);
+  // The key colour is the opaque backing; the mask hides where it would show.
   QPalette pal = form->palette();
-  pal.setColor(QPalette::Window, Qt::transparent);
+  pal.setColor(QPalette::Window, QColor(kTransparencyKey));
   form->setPalette(pal);
-  form->setAutoFillBackground(false);
+  form->setAutoFillBackground(true);
+  FitMaskToPlates(form);
 }
