@@ -1,10 +1,12 @@
 #include "shell/Chome_panel.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
 
+#include "device/AccessHint.h"
 #include "editor/widgets/Look.h"
 #include "shell/Process.h"
 #include "shell/controls/MyControls.h"
@@ -91,6 +93,16 @@ void Chome_panel::Set() {
   l[9]->hide();
   l[10] = look::Text(l[9], QStringLiteral("将您的设备成功连接至PC"), {905, 565}, 16, true);
   l[11] = look::Text(l[9], QStringLiteral("将进入设置"), {905, 605}, 16);
+  // Below the wheel and the cable, across the screen: room for the reason and the command.
+  access_note = new QLabel(l[9]);
+  access_note->setObjectName(QStringLiteral("access_note"));
+  access_note->setGeometry(80, 612, 1100, 80);
+  access_note->setWordWrap(true);
+  access_note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  access_note->setFont(look::Font(12));
+  access_note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  access_note->setStyleSheet(QStringLiteral("color: rgb(240, 190, 60); background: transparent;"));
+  access_note->hide();
 
   l[1] = look::Plate(parent, {1090, 10, 45, 28}, look::Picture(QStringLiteral("min_normal.png")));
   l[2] = look::Plate(parent, {1145, 10, 45, 28}, look::Picture(QStringLiteral("close_normal.png")));
@@ -161,6 +173,17 @@ void Chome_panel::HideIntroduction() {
 }
 
 bool Chome_panel::IntroductionShown() const { return l[9]->isVisible(); }
+
+void Chome_panel::ShowAccessProblem(const QString& reason) {
+  // Called at every pass while no hub is connected: only a change repaints.
+  const QString text = reason.isEmpty() ? QString() : QString::fromStdString(CannotOpenMessage(reason.toStdString()));
+  if (text == access_note->text() && access_note->isVisible() == !text.isEmpty()) return;
+  access_note->setText(text);
+  access_note->setVisible(!text.isEmpty());
+  l[11]->setVisible(text.isEmpty());
+}
+
+QString Chome_panel::AccessProblem() const { return access_note->isVisible() ? access_note->text() : QString(); }
 
 void Chome_panel::SetVersion(int32_t revision) {
   l[5]->setText(QStringLiteral("V") + QString::number(revision >> 8));

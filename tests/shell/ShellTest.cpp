@@ -437,6 +437,9 @@ void ShellTest::secondInstanceReplacesTheFirst() {
   second.start(demo, {});
   QVERIFY(second.waitForStarted());
   QVERIFY(first.waitForFinished(10000));
+  // It ended itself on the request, well before it would have been killed.
+  QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(first.exitCode(), 0);
   QVERIFY(!second.waitForFinished(1000));
   QCOMPARE(second.state(), QProcess::Running);
   second.kill();
@@ -447,6 +450,7 @@ void ShellTest::startupFailureIsReported_data() {
   QTest::addColumn<QString>("leave_out");  // "images": the whole folder
   QTest::addColumn<QString>("named");
   QTest::newRow("no picture folder") << "images" << "images";
+  QTest::newRow("no picture folder, installed one named too") << "images" << "/share/kelvane/images";
   QTest::newRow("one picture missing") << "home.png" << "home.png";
 }
 
