@@ -147,7 +147,7 @@ void Cname_panel::Update() {
   if (!base) return;
   const int code_page = ansi::AnsiCodePage();
   for (int i = 0; i < kNameCount; ++i) {
-    const QString name = ReadName(flash, i, code_page);
+    const QString name = ReadName(context.Image(), i, code_page);
     // A longer name read from the hub is shown whole; typing stays limited to 20.
     textbox[i]->setMaxLength(std::max<int>(20, static_cast<int>(name.size())));
     textbox[i]->setText(name);
@@ -165,7 +165,7 @@ NameTexts Cname_panel::Texts() const {
 void Cname_panel::WriteBoxes() {
   const int code_page = ansi::AnsiCodePage();
   const NameTexts names = Texts();
-  for (int i = 0; i < kNameCount; ++i) WriteName(flash, i, names[i], code_page);
+  for (int i = 0; i < kNameCount; ++i) WriteName(context.Image(), i, names[i], code_page);
 }
 
 void Cname_panel::Load(QStringList& output_str, QStringList& motec_str, QStringList& en_an_str,
@@ -182,8 +182,8 @@ void Cname_panel::Store(QStringList& output_str, QStringList& motec_str, QString
 
 void Cname_panel::SendNames() {
   for (int i = 0; i < kNameCount; ++i) {
-    kelvane.SetName(static_cast<uint8_t>(i));
-    kelvane.Pause(kPause);  // the hub writes each name to its storage
+    context.Link().SetName(static_cast<uint8_t>(i));
+    context.Link().Pause(kPause);  // the hub writes each name to its storage
   }
 }
 

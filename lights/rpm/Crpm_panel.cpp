@@ -85,12 +85,15 @@ void Crpm_panel::Set() {
   for (const Text& t : kTexts) l[t.label]->setText(QString::fromUtf8(t.chinese));
 
   map.parent = base;
+  map.context = context;
   map.location = kGridAt;
   map.Set();
   rpm_interval.parent = base;
+  rpm_interval.context = context;
   rpm_interval.location = kStepsAt;
   rpm_interval.Set();
   sparkle.parent = base;
+  sparkle.context = context;
   sparkle.location = kSparkleAt;
   sparkle.Set();
   led_panel.parent = base;
@@ -197,7 +200,8 @@ RpmSlotHooks Crpm_panel::SlotHooks() {
 
 void Crpm_panel::UpdateSettings() {
   Crpm_panel* page = current_;
-  std::memcpy(_rpm_map_temp.data(), flash.bytes() + img::kRpmMap, img::kRpmMapSize);
+  const SKelvane_Flash& image = page ? page->context.Image() : Context{}.Image();
+  std::memcpy(_rpm_map_temp.data(), image.bytes() + img::kRpmMap, img::kRpmMapSize);
   if (!page) return;
   page->rpm_interval.Update();
   page->sparkle.Update();
@@ -212,7 +216,7 @@ void Crpm_panel::Show() {
 
 // ---- The grid ----
 
-SLedData Crpm_panel::Anchor() const { return Cmap::Stored(x1, y1); }
+SLedData Crpm_panel::Anchor() const { return map.Stored(x1, y1); }
 
 void Crpm_panel::SelectSelection() { map.Select(x1, y1, x2, y2); }
 
@@ -320,7 +324,7 @@ QColor Crpm_panel::OnPickColor(const Sslot& slot) {
 void Crpm_panel::OnClear() { map.SetV(0, 0, rpm::kColumns - 1, rpm::kRows - 1, 0); }
 
 void Crpm_panel::OnReset() {
-  std::memcpy(flash.bytes() + img::kRpmMap, _rpm_map_temp.data(), img::kRpmMapSize);
+  std::memcpy(context.Image().bytes() + img::kRpmMap, _rpm_map_temp.data(), img::kRpmMapSize);
   map.Update(0, 0, rpm::kColumns - 1, rpm::kRows - 1);
 }
 
@@ -336,10 +340,10 @@ void Crpm_panel::OnDone() {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point t0 = Clock::now();
   for (int page = 0; page < kMapPages; ++page) {
-    kelvane.SetRpm(static_cast<uint8_t>(page));
+    context.Link().SetRpm(static_cast<uint8_t>(page));
     // The window shows the page gone while the map goes out.
     if (page == 0 && parent) parent->repaint();
     std::this_thread::sleep_until(t0 + std::chrono::milliseconds(kPagePauseMs * (page + 1)));
   }
-  if (rpm_interval.Store()) kelvane.SetRpmInterval();
+  if (rpm_interval.Store()) context.Link().SetRpmInterval();
 }
