@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins libgl1-mesa-dev
-  libhidapi-dev libhidapi-hidraw0
+  libhidapi-dev libhidapi-hidraw0 libcli11-dev
   libgtest-dev googletest libbenchmark-dev libclang-rt-14-dev
   fonts-noto-cjk
   xvfb xauth imagemagick x11-utils

@@ -26,18 +26,26 @@ std::shared_ptr<HidPort> ActiveHidPort() {
   return g_port;
 }
 
-int GetHandle(uint16_t vid, uint16_t pid, int32_t* rev, HidPort::Handle* handle) {
+int GetHandle(uint16_t vid, uint16_t pid, int32_t* rev, HidPort::Handle* handle,
+              std::string* open_error) {
   auto port = ActiveHidPort();
+  std::string why;
   // Only devices that already match are opened: nothing else is touched.
   for (const auto& dev : port->Enumerate(vid, pid)) {
     if (dev.vendor_id != vid || dev.product_id != pid) continue;
     HidPort::Handle h = port->OpenPath(dev.path);
     *handle = h;
-    if (h == nullptr) continue;
+    if (h == nullptr) {
+      if (why.empty()) why = port->OpenError();
+      if (why.empty()) why = "cannot open " + dev.path;
+      continue;
+    }
     *rev = dev.release_number;
+    if (open_error != nullptr) open_error->clear();
     return 1;
   }
   *handle = nullptr;
+  if (open_error != nullptr) *open_error = why;
   return 0;
 }
 
@@ -65,10 +73,20 @@ bool CKelvane::GetKelvaneHandle() {
   port_ = ActiveHidPort();
   int32_t rev = revision.load();
   HidPort::Handle h = nullptr;
-  const int found = GetHandle(kKelvaneVid, kKelvanePid, &rev, &h);
+  std::string why;
+  const int found = GetHandle(kKelvaneVid, kKelvanePid, &rev, &h, &why);
   handle_ = h;
   if (found) revision.store(rev);
+  {
+    std::lock_guard lock(open_error_mutex_);
+    open_error_ = std::move(why);
+  }
   return found != 0;
+}
+
+std::string CKelvane::OpenError() const {
+  std::lock_guard lock(open_error_mutex_);
+  return open_error_;
 }
 
 void CKelvane::MarkFailed() {

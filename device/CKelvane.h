@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "HidData.h"
 #include "HidPort.h"
@@ -22,8 +23,10 @@ inline constexpr int kLiveEntries = 83;
 
 // Finds the first present device with this vendor and product through the
 // active HID port, opens it and stores its handle and release number.
-// Returns 1 when found, 0 otherwise.
-int GetHandle(uint16_t vid, uint16_t pid, int32_t* rev, hid::HidPort::Handle* handle);
+// Returns 1 when found, 0 otherwise. When a matching device is present but
+// none opens, `open_error` (if given) gets the port's reason, else it is cleared.
+int GetHandle(uint16_t vid, uint16_t pid, int32_t* rev, hid::HidPort::Handle* handle,
+              std::string* open_error = nullptr);
 
 // The HID port the program talks through: hidapi unless a test or the demo
 // put another one (the simulated hub) in its place before the link runs.
@@ -54,6 +57,9 @@ class CKelvane {
   ReadResult ReadFor(int timeout_ms, bool poll_side = false);
 
   bool GetKelvaneHandle();
+  // Why the last discovery found the hub but could not open it (hid_error's
+  // text, e.g. "Permission denied"); empty when it opened or was not there.
+  std::string OpenError() const;
 
   // Read commands (group 17), run on the poll thread.
   bool GetLED();
@@ -138,6 +144,8 @@ class CKelvane {
   std::atomic<int> frame_waiters_{0};  // writes waiting for frame_mutex_
   std::atomic<int> io_waiters_{0};     // writes waiting for io_mutex_
   std::atomic<bool> stop_{false};
+  mutable std::mutex open_error_mutex_;
+  std::string open_error_;
   std::mutex stop_mutex_;
   std::condition_variable stop_cv_;
 };

@@ -13,6 +13,8 @@ struct HidApiCalls {
   int (*write)(hid_device* dev, const unsigned char* data, size_t length);
   int (*read_timeout)(hid_device* dev, unsigned char* data, size_t length, int milliseconds);
   void (*close)(hid_device* dev);
+  // hid_error: with nullptr, why the last enumerate or open failed.
+  const wchar_t* (*error)(hid_device* dev);
 };
 
 }  // namespace hid

@@ -26,8 +26,10 @@ class HidPort {
   virtual ~HidPort() = default;
   // Devices present with this vendor and product (0 matches any), in enumeration order.
   virtual std::vector<HidDeviceEntry> Enumerate(uint16_t vendor_id, uint16_t product_id) = 0;
-  // nullptr when the device cannot be opened.
+  // nullptr when the device cannot be opened; OpenError then says why.
   virtual Handle OpenPath(const std::string& path) = 0;
+  // Why the last OpenPath failed, in the system's words (hid_error), or empty.
+  virtual std::string OpenError() const { return {}; }
   virtual int Write(Handle h, const uint8_t* data, std::size_t length) = 0;
   virtual int ReadTimeout(Handle h, uint8_t* data, std::size_t length, int milliseconds) = 0;
   virtual void Close(Handle h) = 0;

@@ -1,4 +1,5 @@
 #include <mutex>
+#include <string>
 
 #include "HidApiCalls.h"
 #include "HidPort.h"
@@ -8,11 +9,36 @@ namespace hid {
 const HidApiCalls& SystemHidApi() {
   static const HidApiCalls calls{&hid_init,     &hid_enumerate,      &hid_free_enumeration,
                                  &hid_open_path, &hid_write,          &hid_read_timeout,
-                                 &hid_close};
+                                 &hid_close,    &hid_error};
   return calls;
 }
 
 namespace {
+
+// hid_error's wide text as UTF-8 (wchar_t holds UTF-32 here).
+std::string ToUtf8(const wchar_t* text) {
+  std::string out;
+  for (; text != nullptr && *text != 0; ++text) {
+    auto c = static_cast<uint32_t>(*text);
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
 
 class HidapiPort final : public HidPort {
  public:
@@ -32,7 +58,21 @@ class HidapiPort final : public HidPort {
     return found;
   }
 
-  Handle OpenPath(const std::string& path) override { return api_.open_path(path.c_str()); }
+  Handle OpenPath(const std::string& path) override {
+    Handle h = api_.open_path(path.c_str());
+    std::lock_guard lock(error_mutex_);
+    open_error_.clear();
+    if (h == nullptr) {
+      if (api_.error != nullptr) open_error_ = ToUtf8(api_.error(nullptr));
+      if (open_error_.empty()) open_error_ = "cannot open " + path;
+    }
+    return h;
+  }
+
+  std::string OpenError() const override {
+    std::lock_guard lock(error_mutex_);
+    return open_error_;
+  }
 
   int Write(Handle h, const uint8_t* data, std::size_t length) override {
     return api_.write(static_cast<hid_device*>(h), data, length);
@@ -48,6 +88,8 @@ class HidapiPort final : public HidPort {
 
  private:
   HidApiCalls api_;
+  mutable std::mutex error_mutex_;
+  std::string open_error_;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include "device/CKelvane.h"
+#include "editor/widgets/Cconfirm_form.h"
 #include "editor/widgets/Look.h"
 #include "lights/paint/Paint.h"
 #include "shell/controls/MyControls.h"
@@ -139,12 +140,31 @@ void Cmotec_hub::SetMode(MotecMode mode) {
   Update();
 }
 
+bool Cmotec_hub::ConfirmSwitch(MotecMode to) const {
+  const QString id = QString::number(flash.u16(img::kMotecCanId));
+  if (to == MotecMode::kGeneral)
+    return Cconfirm_form::Ask(
+        base, QStringLiteral("Switch to General?"),
+        QStringLiteral("The hub's CAN protocol changes at once from the MOTEC data stream to the general "
+                       "protocol: the hub stops exchanging the data stream with the MOTEC M1 ECU."),
+        QStringLiteral("Switch to General"));
+  return Cconfirm_form::Ask(
+      base, QStringLiteral("Switch to MOTEC?"),
+      QStringLiteral("The hub's CAN protocol changes at once from the general protocol to the MOTEC data "
+                     "stream: the hub then exchanges the data stream with a MOTEC M1 ECU, sending on CAN ID "
+                     "%1.")
+          .arg(id),
+      QStringLiteral("Switch to MOTEC"));
+}
+
 void Cmotec_hub::ToGeneralMode(MyLabel*, QMouseEvent* e) {
   if (e && e->button() != Qt::LeftButton) return;
+  if (!ConfirmSwitch(MotecMode::kGeneral)) return;
   SetMode(MotecMode::kGeneral);
 }
 
 void Cmotec_hub::ToMotecMode(MyLabel*, QMouseEvent* e) {
   if (e && e->button() != Qt::LeftButton) return;
+  if (!ConfirmSwitch(MotecMode::kMotec)) return;
   SetMode(MotecMode::kMotec);
 }

@@ -33,8 +33,8 @@ class Cmotec_hub : public QObject {
   void Set();
   // Brings the view matching image offset 2045 to the front.
   void Update();
-  // Mouse-down on a view's switch button or its texts: store the other mode,
-  // send it with the CAN ID, show its view.
+  // Mouse-down on a view's switch button or its texts: after the user has
+  // confirmed, store the other mode, send it with the CAN ID, show its view.
   void ToGeneralMode(MyLabel* sender, QMouseEvent* e);
   void ToMotecMode(MyLabel* sender, QMouseEvent* e);
   // Places what depends on the width of texts: each title centred with its
@@ -63,6 +63,8 @@ class Cmotec_hub : public QObject {
  private:
   void Show(MotecMode mode);
   void SetMode(MotecMode mode);
+  // Asks before the hub's protocol changes; false: nothing is sent.
+  bool ConfirmSwitch(MotecMode to) const;
 
   MotecMode shown_ = MotecMode::kGeneral;
 };

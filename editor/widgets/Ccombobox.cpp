@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
@@ -16,6 +17,7 @@ namespace {
 const QColor kEntryBack(40, 40, 40);
 const QColor kEntryHover(53, 53, 53);
 const QColor kThumb(69, 69, 69);
+const QColor kChosenText(255, 187, 0);  // the entry now chosen, in the open list
 const QString kKeepFocus = QStringLiteral("ManualHide");  // clicks on it leave the pop-up open
 }  // namespace
 
@@ -43,6 +45,38 @@ int ClampThumb(const Geometry& g, int y) {
 int StripTop(const Geometry& g, int y) { return g.box_h > 0 ? g.strip_h * y / g.box_h : 0; }
 
 int WheelStep(int delta, int scroll_lines) { return (delta * scroll_lines / 120) * 5; }
+
+namespace {
+int LastThumb(const Geometry& g) { return g.bar_h == 0 ? 0 : std::max(0, g.box_h - g.bar_h); }
+// Pixels of entry `index` the viewport shows at thumb offset y.
+int ShownOf(const Geometry& g, int h, int index, int y) {
+  const int top = (h + 5) * index - StripTop(g, y);
+  return std::max(0, std::min(top + h, g.box_h) - std::max(top, 0));
+}
+}  // namespace
+
+int ThumbShowing(const Geometry& g, int h, int index, int from) {
+  const int last = LastThumb(g);
+  from = std::clamp(from, 0, last);
+  const int whole = std::min(h, g.box_h);
+  int best = from, best_shown = ShownOf(g, h, index, from);
+  if (best_shown >= whole) return from;
+  for (int d = 1; d <= last; ++d) {
+    for (int y : {from - d, from + d}) {
+      if (y < 0 || y > last) continue;
+      const int shown = ShownOf(g, h, index, y);
+      if (shown >= whole) return y;
+      if (shown > best_shown) best = y, best_shown = shown;
+    }
+  }
+  return best;
+}
+
+int ThumbCentring(const Geometry& g, int h, int index) {
+  if (g.bar_h == 0 || g.strip_h <= 0) return 0;
+  const int strip_top = (h + 5) * index - (g.box_h - h) / 2;  // the entry in the middle
+  return ThumbShowing(g, h, index, strip_top * g.box_h / g.strip_h);
+}
 
 }  // namespace combo
 
@@ -95,14 +129,30 @@ void Citem::Paint(bool hover) {
   if (l[0]) l[0]->setImage(hover ? hover_ : normal_);
 }
 
+QColor Citem::RestingTextColor() const { return chosen_ && !is_main ? kChosenText : text_color; }
+
 void Citem::OnEnter(MyLabel*) {
   Paint(true);
-  if (l[1]) l[1]->setForeColor(Qt::white);
+  // The chosen entry keeps its mark under the pointer.
+  if (l[1]) l[1]->setForeColor(chosen_ && !is_main ? kChosenText : QColor(Qt::white));
 }
 
 void Citem::OnLeave(MyLabel*) {
-  Paint(false);
-  if (l[1] && !is_main) l[1]->setForeColor(text_color);
+  Paint(lit_);
+  if (l[1] && !is_main && !lit_) l[1]->setForeColor(RestingTextColor());
+}
+
+void Citem::SetChosen(bool chosen) {
+  if (chosen_ == chosen) return;
+  chosen_ = chosen;
+  if (l[1] && !is_main) l[1]->setForeColor(lit_ && !chosen ? QColor(Qt::white) : RestingTextColor());
+}
+
+void Citem::SetLit(bool lit) {
+  if (lit_ == lit) return;
+  lit_ = lit;
+  Paint(lit);
+  if (l[1] && !is_main) l[1]->setForeColor(lit && !chosen_ ? QColor(Qt::white) : RestingTextColor());
 }
 
 // ---- Ccombobox ----
@@ -172,6 +222,12 @@ void Ccombobox::Update() {
   bar->resize(g.bar_w, g.bar_h);
   bar->setVisible(g.bar_h > 0);
   mouse_down = false;
+  chosen_ = 0;
+  current_ = -1;
+  for (auto& entry : item) {
+    entry->SetChosen(false);
+    entry->SetLit(false);
+  }
   ScrollTo(0);
   if (str.isEmpty()) return;
 
@@ -188,22 +244,91 @@ void Ccombobox::Update() {
     entry->text = str[i];
     entry->index = i;
     entry->Set();
-    // A turn of the wheel anywhere over the pop-up scrolls it.
-    for (auto& label : entry->l) connect(label, &MyLabel::wheel, this, &Ccombobox::OnBarWheel);
+    // A turn of the wheel anywhere over the pop-up scrolls it; the pointer
+    // over an entry takes the keyboard's place with it.
+    for (auto& label : entry->l) {
+      connect(label, &MyLabel::wheel, this, &Ccombobox::OnBarWheel);
+      connect(label, &MyLabel::entered, this, [this, i] {
+        if (current_ == i || i >= static_cast<int>(item.size())) return;
+        if (current_ >= 0 && current_ < static_cast<int>(item.size())) item[current_]->SetLit(false);
+        current_ = i;
+      });
+    }
     item.push_back(std::move(entry));
   }
 }
 
 void Ccombobox::Show(int p) {
-  if (p >= 0 && p < str.size()) item1.SetText(str[p]);
+  if (p < 0 || p >= str.size()) return;
+  item1.SetText(str[p]);
+  chosen_ = p;
 }
 
 void Ccombobox::OnShowBase(MyLabel*, QMouseEvent*) {
   if (!base || !IsShown()) return;
+  // The chosen entry marked and lit for the keyboard, in the middle of the view.
+  const int n = static_cast<int>(item.size());
+  for (int i = 0; i < n; ++i) {
+    item[i]->SetChosen(i == chosen_);
+    item[i]->SetLit(i == chosen_);
+  }
+  current_ = chosen_ < n ? chosen_ : -1;
+  mouse_down = false;
+  ScrollTo(combo::ThumbCentring(geometry_, size.height(), chosen_));
   base->show();
   base->raise();
   base->setFocus(Qt::MouseFocusReason);
   combobox_id = id;
+}
+
+void Ccombobox::MoveTo(int i) {
+  const int n = static_cast<int>(item.size());
+  if (n == 0) return;
+  i = std::clamp(i, 0, n - 1);
+  if (current_ >= 0 && current_ < n && current_ != i) item[current_]->SetLit(false);
+  current_ = i;
+  item[i]->SetLit(true);
+  ScrollTo(combo::ThumbShowing(geometry_, size.height(), i, thumb_y_));
+}
+
+void Ccombobox::Close() {
+  // As a click elsewhere: the focus goes to the drop-down's own plate, and
+  // losing it closes the pop-up.
+  if (parent) parent->setFocus(Qt::OtherFocusReason);
+  OnHideBase();
+}
+
+bool Ccombobox::OnKey(QKeyEvent* e) {
+  if (!IsOpen()) return false;
+  const int n = static_cast<int>(item.size());
+  const int at = current_ >= 0 ? current_ : chosen_;
+  switch (e->key()) {
+    case Qt::Key_Escape:
+      Close();
+      return true;
+    case Qt::Key_Up: MoveTo(current_ >= 0 ? at - 1 : at); return true;
+    case Qt::Key_Down: MoveTo(current_ >= 0 ? at + 1 : at); return true;
+    case Qt::Key_PageUp: MoveTo(at - combo::kVisible); return true;
+    case Qt::Key_PageDown: MoveTo(at + combo::kVisible); return true;
+    case Qt::Key_Home: MoveTo(0); return true;
+    case Qt::Key_End: MoveTo(n - 1); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space: {
+      if (current_ < 0 || current_ >= n) return true;
+      // The owner's choice handler is on the entry's plates: a click on the
+      // lit entry chooses it, with everything that choice sends.
+      QPointer<MyLabel> plate = item[current_]->l[0];
+      if (!plate) return true;
+      const QPointF centre(plate->width() / 2.0, plate->height() / 2.0);
+      QMouseEvent release(QEvent::MouseButtonRelease, centre, plate->mapToGlobal(centre), Qt::LeftButton,
+                          Qt::NoButton, Qt::NoModifier);
+      emit plate->mouseUp(plate, &release);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 void Ccombobox::OnHideBase() {
@@ -219,6 +344,8 @@ bool Ccombobox::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::FocusOut && qobject_cast<MyLabel*>(watched) != nullptr && watched == base &&
       static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
     OnHideBase();
+  if (event->type() == QEvent::KeyPress && qobject_cast<MyLabel*>(watched) != nullptr && watched == base)
+    return OnKey(static_cast<QKeyEvent*>(event));
   return QObject::eventFilter(watched, event);
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 class MyLabel;
+class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
 class QWidget;
@@ -42,6 +43,12 @@ int ClampThumb(const Geometry& g, int y);
 int StripTop(const Geometry& g, int y);
 // Thumb movement of one wheel event; 0 means ignore it.
 int WheelStep(int delta, int scroll_lines);
+// The thumb offset nearest to `from` at which entry `index` (of height h)
+// shows whole in the viewport; with no such offset, the one showing most of it.
+int ThumbShowing(const Geometry& g, int h, int index, int from);
+// The thumb offset that shows entry `index` in the middle of the viewport,
+// or as near to it as the list allows.
+int ThumbCentring(const Geometry& g, int h, int index);
 }  // namespace combo
 
 // One entry: background, text and icon plates laid on `parent` at `location`.
@@ -68,11 +75,20 @@ class Citem : public QObject {
   void SetText(const QString& t);
   void OnEnter(MyLabel* sender);
   void OnLeave(MyLabel* sender);
+  // The entry now chosen is marked in the open list.
+  void SetChosen(bool chosen);
+  bool IsChosen() const { return chosen_; }
+  // Lit as under the pointer (the entry the keyboard is on).
+  void SetLit(bool lit);
+  bool IsLit() const { return lit_; }
 
  private:
   void Paint(bool hover);
+  QColor RestingTextColor() const;
 
   QImage normal_, hover_;
+  bool chosen_ = false;
+  bool lit_ = false;
 };
 
 class Ccombobox : public QObject {
@@ -101,8 +117,12 @@ class Ccombobox : public QObject {
   void Set();
   // Rebuilds the entries from `str`; the main entry shows text 0 again.
   void Update();
-  // The main entry shows text p (nothing for a position beyond the list).
+  // The main entry shows text p (nothing for a position beyond the list);
+  // the open list marks entry p and opens scrolled to it.
   void Show(int p);
+  int Chosen() const { return chosen_; }
+  // The entry the keyboard is on while the list is open.
+  int Current() const { return current_; }
 
   void OnShowBase(MyLabel* sender, QMouseEvent* e);
   void OnHideBase();
@@ -110,6 +130,10 @@ class Ccombobox : public QObject {
   void OnBarMove(MyLabel* sender, QMouseEvent* e);
   void OnBarUp(MyLabel* sender, QMouseEvent* e);
   void OnBarWheel(MyLabel* sender, QWheelEvent* e);
+  // Keys while the list is open: Up, Down, Home, End, Page Up and Page Down
+  // move over the entries, Enter chooses the one lit (as a click on it
+  // would), Escape closes the list without choosing.
+  bool OnKey(QKeyEvent* e);
 
   // Brings the whole drop-down in front of its siblings, or hides/shows it.
   void BringToFront();
@@ -127,9 +151,14 @@ class Ccombobox : public QObject {
 
  private:
   void ScrollTo(int y);
+  // Lights entry i for the keyboard and scrolls it into view.
+  void MoveTo(int i);
+  void Close();
 
   combo::Geometry geometry_;
   int thumb_y_ = 0;
+  int chosen_ = 0;
+  int current_ = -1;
   bool visible_ = true;
   bool suppressed_ = false;
 };

@@ -166,7 +166,10 @@ QString RewriteDigitsOnly(const QString& text) {
 
 MyTextBoxA::MyTextBoxA(QWidget* parent) : MyTextBox(parent) {
   // Pasting, dropping and undo change the text without a key of their own.
-  connect(this, &QLineEdit::textEdited, this, [this] { Rewrite(); });
+  connect(this, &QLineEdit::textEdited, this, [this] {
+    restored_ = false;
+    Rewrite();
+  });
 }
 
 bool MyTextBoxA::acceptsKey(const QKeyEvent* e) const {
@@ -179,12 +182,84 @@ bool MyTextBoxA::acceptsKey(const QKeyEvent* e) const {
   return t.size() == 1 && t[0] >= u'0' && t[0] <= u'9';
 }
 
+void MyTextBoxA::keyPressEvent(QKeyEvent* e) {
+  select_click_ = false;
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    // Back to the number the box held when it gained the focus; the box keeps
+    // the focus, its number selected again.
+    setText(on_focus_);
+    selectAll();
+    restored_ = true;  // not rewritten until the user edits again
+    e->accept();
+    return;
+  }
+  MyTextBox::keyPressEvent(e);
+}
+
 void MyTextBoxA::keyReleaseEvent(QKeyEvent* e) {
   QLineEdit::keyReleaseEvent(e);
   Rewrite();
 }
 
+void MyTextBoxA::focusInEvent(QFocusEvent* e) {
+  // The entry's own context menu closing, or the window becoming active
+  // again, brings the focus back: not a new visit.
+  const bool back = e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason;
+  if (!back || !visited_) on_focus_ = text();
+  visited_ = true;
+  restored_ = false;
+  MyTextBox::focusInEvent(e);
+  switch (e->reason()) {
+    case Qt::MouseFocusReason:
+      // The click that gave the focus would place the caret and drop the
+      // selection; it selects instead.
+      select_click_ = true;
+      [[fallthrough]];
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+      selectAll();
+      break;
+    default:
+      break;
+  }
+}
+
+void MyTextBoxA::focusOutEvent(QFocusEvent* e) {
+  select_click_ = false;
+  MyTextBox::focusOutEvent(e);
+}
+
+void MyTextBoxA::mousePressEvent(QMouseEvent* e) {
+  if (select_click_ && e->button() == Qt::LeftButton) {
+    selectAll();
+    e->accept();
+    return;
+  }
+  select_click_ = false;
+  MyTextBox::mousePressEvent(e);
+}
+
+void MyTextBoxA::mouseMoveEvent(QMouseEvent* e) {
+  if (select_click_) {
+    e->accept();
+    return;
+  }
+  MyTextBox::mouseMoveEvent(e);
+}
+
+void MyTextBoxA::mouseReleaseEvent(QMouseEvent* e) {
+  if (select_click_) {
+    select_click_ = false;
+    e->accept();
+    return;
+  }
+  MyTextBox::mouseReleaseEvent(e);
+}
+
 void MyTextBoxA::Rewrite() {
+  if (restored_) return;
   const QString now = text();
   const QString fixed = RewriteDigitsOnly(now);
   if (fixed == now) return;

@@ -99,15 +99,31 @@ QString RewriteDigitsOnly(const QString& text);
 // A MyTextBox for numbers: only digits and backspace (and editing keys such as
 // arrows, Delete and the clipboard shortcuts) get through, and after every key
 // release or edit the text is rewritten by RewriteDigitsOnly, caret at the end.
+// Gaining the focus by a click or from the keyboard selects the whole number,
+// so typing replaces it; Escape brings back the number it held then.
 class MyTextBoxA : public MyTextBox {
   Q_OBJECT
  public:
   explicit MyTextBoxA(QWidget* parent = nullptr);
 
+  // The text the box held when it last gained the focus.
+  const QString& textOnFocus() const { return on_focus_; }
+
  protected:
   bool acceptsKey(const QKeyEvent* e) const override;
+  void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
   void Rewrite();
+
+  QString on_focus_;
+  bool visited_ = false;
+  bool restored_ = false;      // Escape put back the text: it stays as it was
+  bool select_click_ = false;  // the press that gave the focus selects, not places the caret
 };

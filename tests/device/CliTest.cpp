@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <sstream>
@@ -109,6 +110,61 @@ TEST(Cli, WatchPrintsLiveValuesUntilInterrupted) {
     distinct.insert(line);
   }
   EXPECT_GE(distinct.size(), 3u);  // the values move, and each change is printed
+}
+
+// The command line as a script meets it: what goes where, and the exit status.
+struct LineCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  const char* out;  // expected start of standard output ("" for none)
+  const char* err;  // expected start of standard error ("" for none)
+};
+
+const LineCase kLineCases[] = {
+    {"Help", {"--help"}, 0, "Finds the Kelvane hub", ""},
+    {"ShortHelp", {"-h"}, 0, "Finds the Kelvane hub", ""},
+    {"HelpOfACommand", {"dump", "--help"}, 0, "read the whole configuration", ""},
+    {"Version", {"--version"}, 0, "kelvane-cli 3.0\n", ""},
+    {"NoCommand", {}, 2, "", "kelvane-cli: a command is required; see kelvane-cli --help\n"},
+    {"OnlyAGlobalOption", {"--simulate"}, 2, "", "kelvane-cli: a command is required"},
+    {"UnknownCommand", {"frobnicate"}, 2, "", "kelvane-cli: unknown command frobnicate; see"},
+    {"UnknownOption", {"--frob", "info"}, 2, "", "kelvane-cli: "},
+    {"UnknownOptionAlone", {"--verbose"}, 2, "", "kelvane-cli: unknown option --verbose; see"},
+    {"UnknownOptionOfACommand", {"--simulate", "info", "--raw"}, 2, "", "kelvane-cli: "},
+    {"ExtraArgument", {"--simulate", "watch", "now"}, 2, "", "kelvane-cli: "},
+    {"MissingRequiredOption", {"--simulate", "dump"}, 2, "", "kelvane-cli: --raw is required"},
+    {"GlobalOptionAfterTheCommand", {"info", "--simulate"}, 0, "V3\n", ""},
+};
+
+class CliLine : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(CliLine, AnswersOnTheRightStreamWithItsStatus) {
+  const LineCase& c = GetParam();
+  const CliRun r = RunCli(c.args);
+  EXPECT_EQ(r.status, c.status) << r.err;
+  if (*c.out == 0) {
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+  if (*c.err == 0) {
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
+  if (c.status == 2) {
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;  // one line
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CliLine, ::testing::ValuesIn(kLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Cli, HelpListsEveryCommandAndExitStatus) {
+  const CliRun r = RunCli({"--help"});
+  for (const char* want : {"--simulate", "--version", "info", "dump", "watch", "Exit status:", "  0  ", "  1  ",
+                           "  2  ", "  3  the hub is plugged in, but this user may not open it"}) {
+    EXPECT_NE(r.out.find(want), std::string::npos) << want;
+  }
 }
 
 TEST(Cli, NoHubSaysSoOnStderrAndFailsWithinASecond) {

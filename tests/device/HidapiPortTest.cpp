@@ -1,11 +1,15 @@
 // The hidapi port driven against stand-ins for the hidapi calls themselves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "device/CKelvane.h"
 #include "device/HidApiCalls.h"
+#include "shell/programs/cli/CliCommands.h"
 
 namespace {
 
@@ -19,7 +23,8 @@ struct FakeHidapi {
   std::vector<unsigned char> next_read;
   int closes = 0;
   int frees = 0;
-  bool fail_open = false;
+  bool fail_open = false;  // as a hidraw node of another user: EACCES
+  std::wstring error;      // what hid_error(nullptr) reports
 };
 FakeHidapi* fake = nullptr;
 hid_device* const kDevice = reinterpret_cast<hid_device*>(0x1234);
@@ -47,8 +52,17 @@ void FakeFree(hid_device_info* d) {
 }
 hid_device* FakeOpen(const char* path) {
   fake->opened.push_back(path);
-  return fake->fail_open ? nullptr : kDevice;
+  if (!fake->fail_open) {
+    fake->error.clear();
+    return kDevice;
+  }
+  // hidapi's hidraw backend words it so.
+  errno = EACCES;
+  const std::string text = std::string("Failed to open a device with path '") + path + "': " + std::strerror(errno);
+  fake->error.assign(text.begin(), text.end());
+  return nullptr;
 }
+const wchar_t* FakeError(hid_device*) { return fake->error.empty() ? nullptr : fake->error.c_str(); }
 int FakeWrite(hid_device*, const unsigned char* data, size_t length) {
   fake->written.emplace_back(data, data + length);
   return static_cast<int>(length);
@@ -64,7 +78,7 @@ int FakeRead(hid_device*, unsigned char* data, size_t length, int ms) {
 void FakeClose(hid_device*) { ++fake->closes; }
 
 const hid::HidApiCalls kFakeCalls{&FakeInit, &FakeEnumerate, &FakeFree, &FakeOpen,
-                                  &FakeWrite, &FakeRead, &FakeClose};
+                                  &FakeWrite, &FakeRead, &FakeClose, &FakeError};
 
 class HidapiPortTest : public ::testing::Test {
  protected:
@@ -134,6 +148,54 @@ TEST_F(HidapiPortTest, AHubThatCannotBeOpenedIsNotConnected) {
   EXPECT_EQ(link.connected.load(), 0);
   EXPECT_FALSE(link.SetCAN(0));  // no handle: fails, never crashes
   EXPECT_EQ(state.closes, 0);
+}
+
+TEST_F(HidapiPortTest, AHubThatCannotBeOpenedKeepsHidapisReason) {
+  state.fail_open = true;
+  SKelvane_Flash image;
+  CKelvane link(&image);
+  link.ReadInput();
+  EXPECT_EQ(link.OpenError(), "Failed to open a device with path '/dev/hidraw0': Permission denied");
+
+  state.fail_open = false;  // the udev rule is in place and the hub plugged in again
+  link.ReadInput();
+  EXPECT_EQ(link.connected.load(), 1);
+  EXPECT_EQ(link.OpenError(), "");
+}
+
+TEST_F(HidapiPortTest, NoHubIsNotACannotOpen) {
+  state.devices.clear();
+  state.paths.clear();
+  Add("/dev/hidraw1", 0x046d, 0xc52b, 0x1201);  // another device only
+  state.fail_open = true;
+  SKelvane_Flash image;
+  CKelvane link(&image);
+  link.ReadInput();
+  EXPECT_EQ(link.connected.load(), 0);
+  EXPECT_EQ(link.OpenError(), "");
+  EXPECT_TRUE(state.opened.empty());
+}
+
+TEST_F(HidapiPortTest, TheCliSaysWhyAndExitsWithItsOwnStatus) {
+  state.fail_open = true;
+  cli::Cli tool;
+  cli::AddHubCommands(tool);
+  const char* argv[] = {"kelvane-cli", "info"};
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int status = tool.Run(2, argv);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, cli::kCannotOpen);
+  EXPECT_EQ(status, 3);  // documented in --help and the manual
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err.rfind("kelvane-cli: the hub is connected, but this user may not open it: Failed to open a device "
+                      "with path '/dev/hidraw0': Permission denied. Install the udev rule: sudo install",
+                      0),
+            0u)
+      << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
+  kelvane.CloseHandle();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
+#include <vector>
 
 #include "editor/rules/FunctionLists.h"
 #include "editor/widgets/Ccombobox.h"
@@ -45,6 +46,39 @@ TEST(ComboGeometry, WheelStepsAreSymmetric) {
   }
   EXPECT_EQ(combo::WheelStep(120, 3), 15);
   EXPECT_EQ(combo::WheelStep(30, 3), 0);  // too small a turn is ignored
+}
+
+// Whether entry i of height h shows whole at thumb offset y. The strip moves
+// by strip height x offset / viewport height, so at the thumb's end the last
+// entry may lose up to 5 px of its bottom edge.
+bool ShowsWhole(const combo::Geometry& g, int h, int i, int y) {
+  const int top = (h + 5) * i - combo::StripTop(g, y);
+  const int n = (g.strip_h + 5) / (h + 5);
+  return top >= 0 && top + h <= g.box_h + (i == n - 1 ? 5 : 0);
+}
+
+TEST(ComboGeometry, EveryEntryCanBeScrolledIntoView) {
+  for (int n : {6, 12, 41}) {
+    const combo::Geometry g = combo::Measure(155, 32, n);
+    for (int i = 0; i < n; ++i) {
+      const int centred = combo::ThumbCentring(g, 32, i);
+      EXPECT_TRUE(ShowsWhole(g, 32, i, centred)) << n << " entries, entry " << i;
+      EXPECT_EQ(centred, combo::ClampThumb(g, centred));
+      // From either end of the list, the nearest offset that shows it.
+      for (int from : {0, 10000}) {
+        const int y = combo::ThumbShowing(g, 32, i, from);
+        EXPECT_TRUE(ShowsWhole(g, 32, i, y)) << n << " entries, entry " << i << " from " << from;
+        EXPECT_FALSE(i < n - 1 && from == 0 && y > 0 && ShowsWhole(g, 32, i, y - 1));
+      }
+    }
+  }
+  const combo::Geometry g = combo::Measure(155, 32, 41);
+  EXPECT_EQ(combo::ThumbCentring(g, 32, 0), 0);
+  EXPECT_EQ(combo::ThumbCentring(g, 32, 40), combo::ClampThumb(g, 10000));
+  // In the middle of the list, the entry stands in the middle of the view.
+  const int top = 37 * 20 - combo::StripTop(g, combo::ThumbCentring(g, 32, 20));
+  EXPECT_NEAR(top, (g.box_h - 32) / 2, 5);
+  EXPECT_EQ(combo::ThumbCentring(combo::Measure(240, 32, 5), 32, 4), 0);  // no scrolling
 }
 
 class ComboboxTest : public testing::Test {
@@ -178,6 +212,93 @@ TEST_F(ComboboxTest, HoverLightsAnEntry) {
   box.item1.OnEnter(box.item1.l[0]);
   box.item1.OnLeave(box.item1.l[0]);
   EXPECT_EQ(box.item1.l[1]->foreColor(), QColor(Qt::white));  // the main entry stays white
+}
+
+TEST_F(ComboboxTest, OpensScrolledToTheChosenEntryAndMarksIt) {
+  box.Show(35);
+  QTest::mouseClick(box.item1.l[0], Qt::LeftButton);
+  ASSERT_TRUE(box.IsOpen());
+  const combo::Geometry g = combo::Measure(155, 32, 41);
+  EXPECT_TRUE(ShowsWhole(g, 32, 35, box.ThumbOffset()));
+  EXPECT_EQ(box.list->y(), -combo::StripTop(g, box.ThumbOffset()));
+  for (int i = 0; i < 41; ++i) EXPECT_EQ(box.item[i]->IsChosen(), i == 35) << i;
+  EXPECT_EQ(box.item[35]->l[1]->foreColor(), QColor(255, 187, 0));
+  EXPECT_EQ(box.item[34]->l[1]->foreColor(), QColor(122, 122, 122));
+  EXPECT_EQ(box.Current(), 35);
+  // The mark follows the choice; the pointer over it keeps it.
+  QTest::mouseClick(other, Qt::LeftButton);
+  box.Show(2);
+  QTest::mouseClick(box.item1.l[0], Qt::LeftButton);
+  EXPECT_EQ(box.ThumbOffset(), 0);
+  EXPECT_TRUE(box.item[2]->IsChosen());
+  EXPECT_FALSE(box.item[35]->IsChosen());
+  EXPECT_EQ(box.item[35]->l[1]->foreColor(), QColor(122, 122, 122));
+  box.item[2]->OnEnter(box.item[2]->l[1]);
+  box.item[2]->OnLeave(box.item[2]->l[1]);
+  EXPECT_EQ(box.item[2]->l[1]->foreColor(), QColor(255, 187, 0));
+}
+
+TEST_F(ComboboxTest, KeysChooseWhileOpenAndEscapeClosesWithoutChoosing) {
+  // An owner's choice handler, as the panels attach it: the position from the
+  // plate's name, then the focus to the page.
+  std::vector<int> choices;
+  for (auto& entry : box.item)
+    for (auto& label : entry->l)
+      QObject::connect(label, &MyLabel::mouseUp, [&](MyLabel* sender, QMouseEvent* e) {
+        ASSERT_NE(e, nullptr);
+        if (e->button() != Qt::LeftButton || !sender->rect().contains(e->position().toPoint())) return;
+        choices.push_back(sender->name().toInt());
+        box.Show(choices.back());
+        other->setFocus(Qt::OtherFocusReason);
+      });
+  const auto open = [&] {
+    QTest::mouseClick(box.item1.l[0], Qt::LeftButton);
+    ASSERT_TRUE(box.IsOpen());
+    ASSERT_TRUE(box.base->hasFocus());
+  };
+
+  box.Show(3);
+  open();
+  QTest::keyClick(box.base, Qt::Key_Down);
+  QTest::keyClick(box.base, Qt::Key_Down);
+  QTest::keyClick(box.base, Qt::Key_Up);
+  EXPECT_EQ(box.Current(), 4);
+  EXPECT_TRUE(box.item[4]->IsLit());
+  EXPECT_FALSE(box.item[3]->IsLit());
+  QTest::keyClick(box.base, Qt::Key_Return);
+  EXPECT_EQ(choices, std::vector<int>{4});
+  EXPECT_FALSE(box.IsOpen());
+  EXPECT_EQ(box.item1.l[1]->text(), "IN 4");
+
+  // Escape: closed, nothing chosen, the focus off the pop-up.
+  open();
+  QTest::keyClick(box.base, Qt::Key_Down);
+  QTest::keyClick(box.base, Qt::Key_Escape);
+  EXPECT_FALSE(box.IsOpen());
+  EXPECT_FALSE(box.base->hasFocus());
+  EXPECT_EQ(choices, std::vector<int>{4});
+  EXPECT_EQ(box.item1.l[1]->text(), "IN 4");
+
+  // Moving beyond the view scrolls it along; the ends stop the keys.
+  open();
+  QTest::keyClick(box.base, Qt::Key_End);
+  EXPECT_EQ(box.Current(), 40);
+  EXPECT_TRUE(ShowsWhole(combo::Measure(155, 32, 41), 32, 40, box.ThumbOffset()));
+  QTest::keyClick(box.base, Qt::Key_Down);
+  EXPECT_EQ(box.Current(), 40);
+  QTest::keyClick(box.base, Qt::Key_Home);
+  QTest::keyClick(box.base, Qt::Key_Up);
+  EXPECT_EQ(box.Current(), 0);
+  EXPECT_EQ(box.ThumbOffset(), 0);
+  QTest::keyClick(box.base, Qt::Key_PageDown);
+  EXPECT_EQ(box.Current(), 5);
+  EXPECT_TRUE(ShowsWhole(combo::Measure(155, 32, 41), 32, 5, box.ThumbOffset()));
+  // The pointer over an entry takes the keyboard's place.
+  box.item[2]->l[1]->entered(box.item[2]->l[1]);
+  QTest::keyClick(box.base, Qt::Key_Down);
+  EXPECT_EQ(box.Current(), 3);
+  QTest::keyClick(box.base, Qt::Key_Enter);
+  EXPECT_EQ(choices, (std::vector<int>{4, 3}));
 }
 
 TEST(ComboboxLife, AWindowClosedWithTheListOpenTakesItAlong) {

@@ -131,6 +131,20 @@ TEST_F(StepsTest, EnterMovesDownAndFromTheBottomToThePlane) {
   EXPECT_EQ(text(9), "1");  // leaving the bottom box corrected its 0
 }
 
+TEST_F(StepsTest, EnterSelectsTheNextBoxSoTypingReplacesItsNumber) {
+  box(2)->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(box(2), Qt::Key_Return);
+  ASSERT_TRUE(box(3)->hasFocus());
+  EXPECT_EQ(box(3)->selectedText(), "6000");
+  QTest::keyClicks(box(3), "5500");
+  EXPECT_EQ(text(3), "5500");
+  // Escape brings back the number the box had when the focus came.
+  QTest::keyClick(box(3), Qt::Key_Escape);
+  EXPECT_EQ(text(3), "6000");
+  Leave();
+  EXPECT_EQ(text(3), "6000");
+}
+
 TEST_F(StepsTest, AHubValueAboveWhatCanBeTypedStaysUntilEdited) {
   SetStep(0, 61000);  // above the top box's ceiling too
   SetStep(1, 40000);

@@ -142,6 +142,64 @@ TEST_F(ControlsTest, PastedTextIsRewrittenToo) {
   EXPECT_EQ(boxa->cursorPosition(), 1);
 }
 
+// ---- MyTextBoxA: gaining the focus and Escape ----
+
+// A click into a box that does not have the focus yet, as the window system delivers it.
+void ClickInto(QWidget* window, QWidget* w, QPoint at = {5, 5}) {
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, w->mapTo(window, at));
+}
+
+TEST_F(ControlsTest, GainingTheFocusSelectsTheNumberSoTypingReplacesIt) {
+  boxa->setText(QStringLiteral("4500"));
+  ClickInto(window.get(), boxa, {60, 12});  // in the middle of the digits
+  ASSERT_TRUE(boxa->hasFocus());
+  EXPECT_EQ(boxa->selectedText(), QStringLiteral("4500"));
+  Type(boxa, QStringLiteral("4200"));
+  EXPECT_EQ(boxa->text(), QStringLiteral("4200"));
+
+  // A further click in the focused box places the caret as usual.
+  ClickInto(window.get(), boxa, {2, 12});
+  EXPECT_FALSE(boxa->hasSelectedText());
+
+  // From the keyboard (Tab, or the owner moving the focus on Enter) it selects too.
+  box->setFocus(Qt::MouseFocusReason);
+  boxa->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(boxa->selectedText(), QStringLiteral("4200"));
+  box->setFocus(Qt::MouseFocusReason);
+  boxa->setFocus(Qt::OtherFocusReason);
+  EXPECT_EQ(boxa->selectedText(), QStringLiteral("4200"));
+}
+
+TEST_F(ControlsTest, EscapeRestoresTheNumberHeldOnGainingTheFocus) {
+  boxa->setText(QStringLiteral("4500"));
+  ClickInto(window.get(), boxa);
+  Type(boxa, QStringLiteral("12"));
+  ASSERT_EQ(boxa->text(), QStringLiteral("12"));
+  QTest::keyClick(boxa, Qt::Key_Escape);
+  EXPECT_EQ(boxa->text(), QStringLiteral("4500"));
+  EXPECT_TRUE(boxa->hasFocus());
+  EXPECT_EQ(boxa->selectedText(), QStringLiteral("4500"));  // typing replaces it again
+  Type(boxa, QStringLiteral("7"));
+  EXPECT_EQ(boxa->text(), QStringLiteral("7"));
+
+  // A number the box cannot hold as typed (a hub value) comes back as it was,
+  // not rewritten by the key's release.
+  box->setFocus(Qt::MouseFocusReason);
+  boxa->setText(QStringLiteral("40000"));
+  ClickInto(window.get(), boxa);
+  Type(boxa, QStringLiteral("3"));
+  QTest::keyClick(boxa, Qt::Key_Escape);
+  EXPECT_EQ(boxa->text(), QStringLiteral("40000"));
+
+  // Leaving and coming back: Escape restores what the box held on the new visit.
+  box->setFocus(Qt::MouseFocusReason);
+  boxa->setText(QStringLiteral("88"));
+  ClickInto(window.get(), boxa);
+  Type(boxa, QStringLiteral("9"));
+  QTest::keyClick(boxa, Qt::Key_Escape);
+  EXPECT_EQ(boxa->text(), QStringLiteral("88"));
+}
+
 // ---- MyTextBox ----
 
 TEST_F(ControlsTest, TextBoxTakesTwentyCharactersAndNoEnter) {

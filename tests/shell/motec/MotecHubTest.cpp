@@ -14,6 +14,7 @@
 #include "shell/motec/Cmotec_panel.h"
 #include "sim/SimHub.h"
 #include "tests/support/HubFrames.h"
+#include "tests/support/Questions.h"
 
 namespace {
 
@@ -85,7 +86,10 @@ TEST_F(MotecHubTest, SwitchSendsTheModeWithTheUnchangedCanId) {
     flash.at(img::kMotecMode) = 1;
     box.Update();
     hub->ClearReceived();
+    const auto question = AnswerNextQuestion(true);
     Press(part);
+    EXPECT_TRUE(question->asked);
+    EXPECT_EQ(question->title, QStringLiteral("Switch to General?"));
     EXPECT_EQ(flash.at(img::kMotecMode), 0);
     EXPECT_EQ(flash.u16(img::kMotecCanId), 512);
     EXPECT_EQ(MotecFrames(), (std::vector<std::pair<int, int>>{{512, 0}}));
@@ -95,11 +99,32 @@ TEST_F(MotecHubTest, SwitchSendsTheModeWithTheUnchangedCanId) {
   EXPECT_EQ(hub->Configuration().u16(img::kMotecCanId), 512);
 
   hub->ClearReceived();
+  const auto question = AnswerNextQuestion(true);
   Press(box.ltext[11]);
+  EXPECT_TRUE(question->title.contains(QStringLiteral("MOTEC")));
+  EXPECT_TRUE(question->text.contains(QStringLiteral("CAN ID 512")));
   EXPECT_EQ(flash.at(img::kMotecMode), 1);
   EXPECT_EQ(MotecFrames(), (std::vector<std::pair<int, int>>{{512, 1}}));
   EXPECT_EQ(box.shown(), MotecMode::kMotec);
   EXPECT_EQ(hub->Configuration().at(img::kMotecMode), 1);
+}
+
+TEST_F(MotecHubTest, CancellingTheQuestionSendsNothing) {
+  for (MyLabel* part : {box.limage[6], box.ltext[10], box.ltext[11]}) {
+    const auto question = AnswerNextQuestion(false);
+    Press(part);
+    EXPECT_TRUE(question->asked);
+    EXPECT_EQ(flash.at(img::kMotecMode), 0);
+    EXPECT_EQ(box.shown(), MotecMode::kGeneral);
+  }
+  // Escape is Cancel too.
+  QTimer::singleShot(0, [] {
+    if (QWidget* form = QApplication::activeModalWidget()) QTest::keyClick(form, Qt::Key_Escape);
+  });
+  Press(box.ltext[11]);
+  EXPECT_EQ(flash.at(img::kMotecMode), 0);
+  EXPECT_TRUE(MotecFrames().empty());
+  EXPECT_EQ(hub->Configuration().at(img::kMotecMode), 0);
 }
 
 TEST_F(MotecHubTest, RightButtonSwitchesNothing) {
@@ -299,6 +324,23 @@ TEST_F(MotecPanelTest, CanIdStoredAndSentOnEveryLossOfFocus) {
   EXPECT_FALSE(panel.textbox->hasFocus());
   EXPECT_EQ(panel.textbox->text(), QStringLiteral("7"));
   EXPECT_EQ(MotecFrames(), (std::vector<std::pair<int, int>>{{7, 1}}));
+}
+
+TEST_F(MotecPanelTest, EscapeRestoresTheIdTheEntryHadAndLeavingSendsIt) {
+  flash.set_u16(img::kMotecCanId, 300);
+  panel.Update(300);
+  panel.base->setFocus();
+  hub->ClearReceived();
+  panel.textbox->setFocus(Qt::MouseFocusReason);
+  EXPECT_EQ(panel.textbox->selectedText(), QStringLiteral("300"));
+  QTest::keyClicks(panel.textbox, QStringLiteral("45"));
+  EXPECT_EQ(panel.textbox->text(), QStringLiteral("45"));
+  QTest::keyClick(panel.textbox, Qt::Key_Escape);
+  EXPECT_EQ(panel.textbox->text(), QStringLiteral("300"));
+  EXPECT_TRUE(MotecFrames().empty());
+  panel.base->setFocus();
+  EXPECT_EQ(flash.u16(img::kMotecCanId), 300);
+  EXPECT_EQ(MotecFrames(), (std::vector<std::pair<int, int>>{{300, 0}}));
 }
 
 TEST_F(MotecPanelTest, EmptyEntryStoresNothingAndShowsTheStoredValue) {

@@ -1,0 +1,97 @@
+#include "CliCommands.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "device/CKelvane.h"
+#include "sim/SimHub.h"
+
+#ifndef KELVANE_VERSION
+#define KELVANE_VERSION "unknown"
+#endif
+
+namespace cli {
+
+std::span<const ExitStatusRow> ExitStatuses() {
+  static constexpr ExitStatusRow kRows[] = {
+      {kOk, "success"},
+      {kFailed, "no hub found, or the hub did not answer or went away"},
+      {kUsage, "unknown option or command, or a missing or bad argument"},
+      {kCannotOpen, "the hub is plugged in, but this user may not open it (see the udev rule)"},
+  };
+  return kRows;
+}
+
+namespace {
+
+std::string ExitStatusFooter() {
+  std::string text = "Exit status:\n";
+  for (const ExitStatusRow& row : ExitStatuses()) {
+    text += "  " + std::to_string(row.status) + "  " + row.meaning + "\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+Cli::Cli() : app_("Finds the Kelvane hub and prints what it holds, for diagnostics and scripts.",
+                  "kelvane-cli") {
+  app_.set_version_flag("--version", "kelvane-cli " KELVANE_VERSION);
+  app_.add_flag("--simulate", simulate_, "talk to the simulated hub instead of a real one");
+  app_.require_subcommand(1);
+  app_.fallthrough();  // global options may follow the command too
+  app_.footer([] { return ExitStatusFooter(); });
+  app_.get_formatter()->label("SUBCOMMAND", "COMMAND");
+}
+
+CLI::App* Cli::Add(const std::string& name, const std::string& description, std::function<int()> run) {
+  CLI::App* command = app_.add_subcommand(name, description);
+  command->group("Commands");
+  command->callback([this, run = std::move(run)] { chosen_ = run; });
+  return command;
+}
+
+int Cli::Run(int argc, const char* const* argv) {
+  try {
+    app_.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app_.help().c_str(), stdout);
+    return kOk;
+  } catch (const CLI::CallForAllHelp&) {
+    std::fputs(app_.help("", CLI::AppFormatMode::All).c_str(), stdout);
+    return kOk;
+  } catch (const CLI::CallForVersion&) {
+    std::printf("%s\n", app_.version().c_str());
+    return kOk;
+  } catch (const CLI::ParseError& e) {
+    std::string what = e.what();
+    if (app_.get_subcommands().empty()) {
+      // Without a command CLI11 names only the missing one; say what is wrong instead.
+      what = "a command is required";
+      for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg[0] != '-') {
+          what = "unknown command " + arg;
+          break;
+        }
+        if (app_.get_option_no_throw(arg.substr(0, arg.find('='))) == nullptr) {
+          what = "unknown option " + arg;
+          break;
+        }
+      }
+    }
+    std::fprintf(stderr, "kelvane-cli: %s; see kelvane-cli --help\n", what.c_str());
+    return kUsage;
+  }
+  if (!chosen_) return kUsage;  // parse succeeds only with one command
+  if (simulate_) {
+    auto hub = std::make_shared<sim::SimHub>();
+    hub->FillDemoConfiguration();
+    hub->SetLively(true);
+    hub->SetStatusRate(200);  // the hub streams its live values on its own
+    SetHidPort(hub);
+  }
+  return chosen_();
+}
+
+}  // namespace cli

@@ -1,0 +1,56 @@
+// kelvane-cli's command line: the global options, one subcommand per command
+// and the exit statuses. Each group of commands adds itself in a function of
+// its own (AddHubCommands below); main only runs the table.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <span>
+#include <string>
+
+namespace cli {
+
+// The tool's exit statuses; each one is listed in ExitStatuses() for --help.
+enum ExitStatus : int {
+  kOk = 0,
+  kFailed = 1,      // no hub, or the hub did not do what was asked
+  kUsage = 2,       // unknown option or command, missing or bad argument
+  kCannotOpen = 3,  // the hub is plugged in, but this user may not open it
+};
+
+struct ExitStatusRow {
+  int status;
+  const char* meaning;
+};
+std::span<const ExitStatusRow> ExitStatuses();
+
+class Cli {
+ public:
+  Cli();
+
+  // Adds a command. `run` is called once the whole line has parsed and
+  // returns the exit status; the command's own options go on the returned
+  // subcommand (their variables must outlive Run).
+  CLI::App* Add(const std::string& name, const std::string& description, std::function<int()> run);
+
+  // --simulate: talk to the simulated hub. Run sets it up before any command runs.
+  bool simulate() const { return simulate_; }
+
+  // Parses the line and runs the chosen command. --help and --version
+  // print to standard output and return 0; a bad line prints one line to
+  // standard error and returns kUsage.
+  int Run(int argc, const char* const* argv);
+
+  CLI::App& app() { return app_; }
+
+ private:
+  CLI::App app_;
+  bool simulate_ = false;
+  std::function<int()> chosen_;
+};
+
+// info, dump, watch.
+void AddHubCommands(Cli& cli);
+
+}  // namespace cli

@@ -1,0 +1,97 @@
+// info, dump --raw, watch: what the hub is and holds, read-only.
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "CliCommands.h"
+#include "HubSession.h"
+#include "device/CKelvane.h"
+
+namespace cli {
+
+namespace {
+
+int Info() {
+  if (const int status = Connect(); status != kOk) return status;
+  std::printf("V%d\n", kelvane.revision.load() >> 8);
+  return kOk;
+}
+
+int Dump() {
+  if (const int status = Connect(); status != kOk) return status;
+  if (kelvane.revision.load() != kExpectedRevision) {
+    std::fprintf(stderr,
+                 "kelvane-cli: the hub runs firmware V%d (0x%04x), not V3 (0x0300); its configuration "
+                 "is not read. Update it with the studio first.\n",
+                 kelvane.revision.load() >> 8, static_cast<unsigned>(kelvane.revision.load()));
+    return kFailed;
+  }
+  const bool complete = FullRead(kelvane);
+  if (!kelvane.connected.load()) {
+    std::fprintf(stderr, "kelvane-cli: the hub went away during the read.\n");
+    return kFailed;
+  }
+  if (!complete) {
+    // Part of the image would be the start values, not the hub's.
+    std::fprintf(stderr, "kelvane-cli: the hub did not answer every read; nothing is written.\n");
+    return kFailed;
+  }
+  const uint8_t* bytes = kelvane.image().bytes();
+  std::size_t done = 0;
+  while (done < img::kSize) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes + done, img::kSize - done);
+    if (n <= 0) {
+      std::perror("kelvane-cli: write");
+      return kFailed;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return kOk;
+}
+
+int Watch() {
+  if (const int status = Connect(); status != kOk) return status;
+  std::array<int32_t, kLiveEntries> shown{};
+  bool first = true;
+  while (!Interrupted()) {
+    kelvane.ReadInput();
+    if (!kelvane.connected.load()) {
+      if (!Interrupted()) std::fprintf(stderr, "kelvane-cli: the hub went away.\n");
+      return Interrupted() ? kOk : kFailed;
+    }
+    std::array<int32_t, kLiveEntries> now{};
+    for (int i = 0; i < kLiveEntries; ++i) now[i] = kelvane.live_input[i].load();
+    if (first || now != shown) {
+      shown = now;
+      first = false;
+      std::string line = "out";
+      for (int i = 0; i < 12; ++i) line += ' ' + std::to_string(now[i]);
+      line += " | knobs";
+      for (int i = 12; i < 16; ++i) line += ' ' + std::to_string(now[i]);
+      line += " | in";
+      for (int i = 16; i < 28; ++i) line += ' ' + std::to_string(now[i]);
+      line += " | ecu";
+      for (int i = 28; i < 56; ++i) line += now[i] ? '1' : '0';
+      line += " | rpm " + std::to_string(now[57] * 256 + now[56]);
+      std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+    }
+    kelvane.Pause(10);
+  }
+  return kOk;
+}
+
+}  // namespace
+
+void AddHubCommands(Cli& cli) {
+  cli.Add("info", "find the hub and print its firmware version", Info);
+  static bool raw = false;  // the only format so far; required so that later ones fit beside it
+  cli.Add("dump", "read the whole configuration and write its 2051 bytes to standard output", Dump)
+      ->add_flag("--raw", raw, "the bytes as the hub stores them")
+      ->required();
+  cli.Add("watch", "print the hub's live values as they change, until interrupted", Watch);
+}
+
+}  // namespace cli

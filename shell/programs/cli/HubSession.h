@@ -1,0 +1,15 @@
+// What every command that talks to the hub shares: the connection with its
+// explanation when it fails, and Ctrl-C.
+#pragma once
+
+namespace cli {
+
+// Stops the link's waits on SIGINT and SIGTERM.
+void CatchInterrupts();
+bool Interrupted();
+
+// Connects within about a second. Returns kOk, or says on standard error
+// why not and returns the exit status for it.
+int Connect();
+
+}  // namespace cli
