@@ -141,7 +141,7 @@ void Cmotec_hub::SetMode(MotecMode mode) {
 }
 
 bool Cmotec_hub::ConfirmSwitch(MotecMode to) const {
-  const QString id = QString::number(flash.u16(img::kMotecCanId));
+  const QString id = QString::number(context.Image().u16(img::kMotecCanId));
   if (to == MotecMode::kGeneral)
     return Cconfirm_form::Ask(
         base, QStringLiteral("Switch to General?"),
