@@ -10,6 +10,7 @@
 #include "shell/Kelvane.h"
 #include "shell/controls/MyControls.h"
 #include "sim/SimHub.h"
+#include "tests/support/Questions.h"
 
 namespace {
 
@@ -80,7 +81,10 @@ const PageCase kPages[] = {
      [](Kelvane& w) { w.setting_panel.OnSet(w.setting_panel.l[21], nullptr); }},
     {"power-up lock", img::kKeilReset, 0, 1, [](Kelvane& w) { w.lock_panel.Reset(); }},
     {"protocol mode", img::kMotecMode, 0, 1,
-     [](Kelvane& w) { w.setting_panel.motec_hub.ToMotecMode(nullptr, nullptr); }},
+     [](Kelvane& w) {
+       AnswerNextQuestion(true);
+       w.setting_panel.motec_hub.ToMotecMode(nullptr, nullptr);
+     }},
     {"RPM map (Clear, Done)", img::RpmCellOffset(0, 0) + 3, 100, 0,
      [](Kelvane& w) {
        w.rpm_panel.OnClear();
