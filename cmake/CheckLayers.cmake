@@ -18,6 +18,7 @@ set(folders
   lights/rpm/ rpm
   lights/names/ names
   shell/motec/ motec
+  shell/profile/ profile
   shell/ shell
   shell/programs/ programs
   assets/ assets)
@@ -26,17 +27,18 @@ set(folders
 set(may_device "")
 set(may_sim device)
 set(may_rules device)
+set(may_profile device rules)
 set(may_widgets device rules)
 set(may_color device rules widgets)
 set(may_editor device rules widgets color)
 set(may_rpm device rules widgets color)
 set(may_names device rules widgets)
 set(may_motec device rules widgets)
-set(may_shell device rules widgets color editor rpm names motec)
-set(may_programs device sim rules widgets color editor rpm names motec shell)
+set(may_shell device rules widgets color editor rpm names motec profile)
+set(may_programs device sim rules widgets color editor rpm names motec shell profile)
 set(may_assets rules)
 # Layers without Qt.
-set(qt_free device sim rules)
+set(qt_free device sim rules profile)
 # Layers that reach the image and the link only through their context, never
 # through the program's `flash` and `kelvane`.
 set(through_context color editor rpm names motec)

@@ -44,7 +44,7 @@ void Cmotec_hub::Set() {
   const QImage frame = PaintLabelA(5, 1, kWidth, kHeight, kFrame, kFill, kFill);
   const QImage title = PaintLabelA(5, 0, kWidth, kTitleHeight, kTitleFill, kTitleFill, kTitleFill);
   const QImage button = PaintLabelA(3, 1, 200, kButtonHeight, kButtonBorder, kButtonFill, kButtonFill);
-  const QImage icon_image = look::Picture(QStringLiteral("ecu_icon.png"));
+  const pictures::Picture icon_image = look::Picture(QStringLiteral("ecu_icon.png"));
 
   // One view per mode, same size, stacked; ltext and limage indices of the
   // MoTeC view come first.

@@ -23,6 +23,7 @@
 #include "lights/color/ColorSlots.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/controls/MyControls.h"
+#include "shell/controls/Resources.h"
 
 namespace {
 
@@ -399,9 +400,8 @@ void Csetting_panel::ShowRPMPanel(MyLabel* sender, QMouseEvent* e) {
 
 void Csetting_panel::OpenHelpPage(MyLabel* sender, QMouseEvent* e) {
   if (!IsClick(sender, e)) return;
-  const QString path = !help_page.isEmpty() ? help_page
-                                             : QCoreApplication::applicationDirPath() +
-                                                   QStringLiteral("/files/kelvane guidebook.htm");
+  const QString path =
+      !help_page.isEmpty() ? help_page : resources::FilePath(QStringLiteral("kelvane guidebook.htm"));
   QString problem;
   if (!QFileInfo(path).isFile()) {
     problem = QStringLiteral("The help page is missing. It belongs at:\n%1\nReinstall the studio to restore it.")

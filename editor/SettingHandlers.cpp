@@ -46,7 +46,7 @@ void Csetting_panel::PaintUnselected(int n) {
       break;
     case Kind::kTriggerLed:
       l[n - 4]->setBackColor(stored);
-      l[n]->setImage(look::Picture(hotspots::TriggerPicture(n, false)));
+      l[n]->setPicture(look::Picture(hotspots::TriggerPicture(n, false)));
       break;
     case Kind::kKnob: l[n + 2]->hide(); break;
     default: break;
@@ -59,7 +59,7 @@ void Csetting_panel::PaintSelected(int n, const QColor& c) {
     case Kind::kToggle: l[n]->setImage(hotspots::ToggleMarker(l[n]->width(), true, c)); break;
     case Kind::kTriggerLed:
       l[n - 4]->setBackColor(c);
-      l[n]->setImage(look::Picture(hotspots::TriggerPicture(n, true)));
+      l[n]->setPicture(look::Picture(hotspots::TriggerPicture(n, true)));
       break;
     default: break;
   }

@@ -39,7 +39,7 @@ Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget*
   Transparent(this);
   if (options_.file_path.empty()) options_.file_path = resources::FirmwarePath().toStdString();
 
-  l[0] = look::Plate(this, {0, 0, kWidth, kHeight}, resources::Image(QStringLiteral("message_box.png")));
+  l[0] = look::Plate(this, {0, 0, kWidth, kHeight}, look::Picture(QStringLiteral("message_box.png")));
   Attach(l[0]);
 
   l[1] = look::Text(l[0], {}, {15, 10}, 12, true);
@@ -48,7 +48,7 @@ Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget*
   l[2] = look::Plate(l[0], {kWidth - 55, 10, 45, 28});
   chrome::MakeButton(l[2], QStringLiteral("close"), [this] { done(Completed() ? Accepted : Rejected); });
 
-  l[3] = look::Plate(l[0], {(kWidth - 98) / 2, 25, 98, 85}, resources::Image(QStringLiteral("alert.png")));
+  l[3] = look::Plate(l[0], {(kWidth - 98) / 2, 25, 98, 85}, look::Picture(QStringLiteral("alert.png")));
 
   l[4] = look::Text(l[0], {}, {}, 10.5);
   SetText(l[4], QStringLiteral("需要新的固件"), QStringLiteral("New Firmware is required"));

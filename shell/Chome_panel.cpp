@@ -1,14 +1,15 @@
 #include "shell/Chome_panel.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
 
+#include "device/AccessHint.h"
 #include "editor/widgets/Look.h"
 #include "shell/Process.h"
 #include "shell/controls/MyControls.h"
-#include "shell/controls/Resources.h"
 
 namespace chrome {
 
@@ -47,7 +48,7 @@ void WindowDrag::OnMouseUp(MyLabel*, QMouseEvent*) { mouse_down = false; }
 namespace {
 
 void ShowState(MyLabel* button, const QString& stem, const char* state) {
-  button->setImage(resources::Image(stem + u'_' + QLatin1String(state) + QStringLiteral(".png")));
+  button->setPicture(look::Picture(stem + u'_' + QLatin1String(state) + QStringLiteral(".png")));
 }
 
 }  // namespace
@@ -80,21 +81,31 @@ void Chome_panel::Set() {
   l[0] = look::Plate(parent, {0, 50, 1200, 650});
   l[0]->hide();
 
-  l[3] = look::Plate(parent, {30, 194, 762, 399}, resources::Image(QStringLiteral("kelvane.png")));
+  l[3] = look::Plate(parent, {30, 194, 762, 399}, look::Picture(QStringLiteral("kelvane.png")));
   l[4] = look::Text(parent, QStringLiteral("Kelvane"), {205, 20}, 12, true);
   l[5] = look::Text(parent, QStringLiteral("V1"), {300, 20}, 12, false, QColor(kVersionGrey));
-  l[6] = look::Plate(parent, {0, 20, 32, 32}, resources::Image(QStringLiteral("warnning_icon.png")));
+  l[6] = look::Plate(parent, {0, 20, 32, 32}, look::Picture(QStringLiteral("warnning_icon.png")));
   l[7] = look::Text(parent, QStringLiteral("如需设置请联系您的ECU电脑技师，由专业人士操作，因非专业操作造成的设备损害概不负责"),
                     {0, 25}, 10.5, false, QColor(kNoteGrey));
   l[8] = look::Text(parent, QStringLiteral("（此设备仅用于赛车）"), {0, 25}, 10.5, false, QColor(kNoteGrey));
 
-  l[9] = look::Plate(parent, {1, 1, 1210, 700}, resources::Image(QStringLiteral("disconnected.png")));
+  l[9] = look::Plate(parent, {1, 1, 1210, 700}, look::Picture(QStringLiteral("disconnected.png")));
   l[9]->hide();
   l[10] = look::Text(l[9], QStringLiteral("将您的设备成功连接至PC"), {905, 565}, 16, true);
   l[11] = look::Text(l[9], QStringLiteral("将进入设置"), {905, 605}, 16);
+  // Below the wheel and the cable, across the screen: room for the reason and the command.
+  access_note = new QLabel(l[9]);
+  access_note->setObjectName(QStringLiteral("access_note"));
+  access_note->setGeometry(80, 612, 1100, 80);
+  access_note->setWordWrap(true);
+  access_note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  access_note->setFont(look::Font(12));
+  access_note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  access_note->setStyleSheet(QStringLiteral("color: rgb(240, 190, 60); background: transparent;"));
+  access_note->hide();
 
-  l[1] = look::Plate(parent, {1090, 10, 45, 28}, resources::Image(QStringLiteral("min_normal.png")));
-  l[2] = look::Plate(parent, {1145, 10, 45, 28}, resources::Image(QStringLiteral("close_normal.png")));
+  l[1] = look::Plate(parent, {1090, 10, 45, 28}, look::Picture(QStringLiteral("min_normal.png")));
+  l[2] = look::Plate(parent, {1145, 10, 45, 28}, look::Picture(QStringLiteral("close_normal.png")));
   QObject::connect(l[1], &MyLabel::entered, l[1], [this] { OnMinEnter(); });
   QObject::connect(l[1], &MyLabel::left, l[1], [this] { OnMinLeave(); });
   QObject::connect(l[1], &MyLabel::mouseDown, l[1], [this](MyLabel*, QMouseEvent* e) {
@@ -163,6 +174,17 @@ void Chome_panel::HideIntroduction() {
 
 bool Chome_panel::IntroductionShown() const { return l[9]->isVisible(); }
 
+void Chome_panel::ShowAccessProblem(const QString& reason) {
+  // Called at every pass while no hub is connected: only a change repaints.
+  const QString text = reason.isEmpty() ? QString() : QString::fromStdString(CannotOpenMessage(reason.toStdString()));
+  if (text == access_note->text() && access_note->isVisible() == !text.isEmpty()) return;
+  access_note->setText(text);
+  access_note->setVisible(!text.isEmpty());
+  l[11]->setVisible(text.isEmpty());
+}
+
+QString Chome_panel::AccessProblem() const { return access_note->isVisible() ? access_note->text() : QString(); }
+
 void Chome_panel::SetVersion(int32_t revision) {
   l[5]->setText(QStringLiteral("V") + QString::number(revision >> 8));
   LayoutHeader();
@@ -170,21 +192,21 @@ void Chome_panel::SetVersion(int32_t revision) {
 
 QString Chome_panel::Version() const { return l[5]->text(); }
 
-void Chome_panel::OnMinEnter() { l[1]->setImage(resources::Image(QStringLiteral("min_enter.png"))); }
-void Chome_panel::OnMinLeave() { l[1]->setImage(resources::Image(QStringLiteral("min_normal.png"))); }
-void Chome_panel::OnMinPressed() { l[1]->setImage(resources::Image(QStringLiteral("min_pressed.png"))); }
+void Chome_panel::OnMinEnter() { l[1]->setPicture(look::Picture(QStringLiteral("min_enter.png"))); }
+void Chome_panel::OnMinLeave() { l[1]->setPicture(look::Picture(QStringLiteral("min_normal.png"))); }
+void Chome_panel::OnMinPressed() { l[1]->setPicture(look::Picture(QStringLiteral("min_pressed.png"))); }
 
 void Chome_panel::OnMin() {
-  l[1]->setImage(resources::Image(QStringLiteral("min_normal.png")));
+  l[1]->setPicture(look::Picture(QStringLiteral("min_normal.png")));
   parent->window()->showMinimized();
 }
 
-void Chome_panel::OnCloseEnter() { l[2]->setImage(resources::Image(QStringLiteral("close_enter.png"))); }
-void Chome_panel::OnCloseLeave() { l[2]->setImage(resources::Image(QStringLiteral("close_normal.png"))); }
-void Chome_panel::OnClosePressed() { l[2]->setImage(resources::Image(QStringLiteral("close_pressed.png"))); }
+void Chome_panel::OnCloseEnter() { l[2]->setPicture(look::Picture(QStringLiteral("close_enter.png"))); }
+void Chome_panel::OnCloseLeave() { l[2]->setPicture(look::Picture(QStringLiteral("close_normal.png"))); }
+void Chome_panel::OnClosePressed() { l[2]->setPicture(look::Picture(QStringLiteral("close_pressed.png"))); }
 
 void Chome_panel::OnClose() {
   if (stop_companion) stop_companion();
-  l[2]->setImage(resources::Image(QStringLiteral("close_normal.png")));
+  l[2]->setPicture(look::Picture(QStringLiteral("close_normal.png")));
   parent->window()->close();
 }

@@ -11,6 +11,7 @@
 #include "shell/controls/CCommon.h"
 
 class MyLabel;
+class QLabel;
 class QMouseEvent;
 class QWidget;
 
@@ -61,6 +62,11 @@ class Chome_panel : public CPanel, public chrome::WindowDrag {
   void SetVersion(int32_t revision);
   QString Version() const;
   bool IntroductionShown() const;
+  // On the connect screen: why a hub that is plugged in may not be opened
+  // (hid_error's text), in place of the loading note; empty puts the loading
+  // note back.
+  void ShowAccessProblem(const QString& reason);
+  QString AccessProblem() const;
 
   void OnMinEnter();
   void OnMinLeave();
@@ -80,6 +86,9 @@ class Chome_panel : public CPanel, public chrome::WindowDrag {
   // 5 version, 6 warning icon, 7 liability note, 8 racing-only note,
   // 9 connect screen, 10 connect prompt, 11 loading note; 12..15 unused.
   std::array<MyLabel*, 16> l{};
+  // The connect screen's note for a hub this user may not open; selectable,
+  // so that the command in it can be copied.
+  QLabel* access_note = nullptr;
 
  private:
   void LayoutHeader();

@@ -36,7 +36,7 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   CCommon::PanelPtrs.fill(nullptr);
 
   // 5. The background plate, parent of every panel.
-  background = look::Plate(this, {0, 0, 1200, 700}, resources::Image(QStringLiteral("home.png")));
+  background = look::Plate(this, {0, 0, 1200, 700}, look::Picture(QStringLiteral("home.png")));
 
   // 6. The panels; the settings page last, as it wires itself to the others.
   panel_home.stop_companion = options_.stop_companion;
@@ -132,6 +132,7 @@ void Kelvane::LinkProgressChanged() {
     motec_panel.UpdateData(live.data());
   } else {
     panel_home.ShowIntroduction();
+    panel_home.ShowAccessProblem(QString::fromStdString(link.OpenError()));
   }
 
   // While the dialog is open (its update done, the hub back), a new

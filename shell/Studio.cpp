@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "lights/color/ColorSlots.h"
 #include "shell/Process.h"
 #include "shell/controls/Fonts.h"
 #include "shell/controls/Resources.h"
@@ -22,6 +23,9 @@ int RunStudio(int argc, char** argv, StudioSetup setup) {
   const bool older_gone = process::TerminateByExecutable(process::SelfExecutable());
 
   QApplication app(argc, argv);
+  // The user's data folder is named after the application: ~/.local/share/kelvane.
+  QCoreApplication::setApplicationName(QStringLiteral("kelvane"));
+  QGuiApplication::setDesktopFileName(setup.desktop_file_name);
   InstallFontSubstitutions();
   if (!older_gone) {
     ReportStartupFailure("an older instance of this program is still running and could not be ended.");
@@ -29,6 +33,7 @@ int RunStudio(int argc, char** argv, StudioSetup setup) {
   }
   try {
     resources::CheckPictures();
+    MigrateColorSlots();
     if (setup.prepare) setup.prepare(setup.options);
     Kelvane window(QApplication::arguments(), std::move(setup.options));
     if (setup.window_ready) setup.window_ready(window);

@@ -1,6 +1,7 @@
 // The program around the main window, shared by the studio and the demo.
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <string>
 
@@ -8,13 +9,16 @@
 
 struct StudioSetup {
   KelvaneOptions options;
+  // The desktop entry's name without .desktop, so that docks match the window to it.
+  QString desktop_file_name = QStringLiteral("io.kelvane.Studio");
   // Called once the application exists, before the window is built.
   std::function<void(KelvaneOptions&)> prepare;
   // Called once the window is built, before it is shown.
   std::function<void(Kelvane&)> window_ready;
 };
 
-// Ends older instances of this program, checks the pictures, builds and runs
+// Ends older instances of this program, moves the favourite colours of an
+// older studio to the user's data folder, checks the pictures, builds and runs
 // the main window. 0 when the window was closed; non-zero, with a message,
 // when the studio could not start.
 int RunStudio(int argc, char** argv, StudioSetup setup = {});

@@ -99,7 +99,16 @@ QByteArray DibEntry(const QImage& source) {
 
 }  // namespace
 
-QImage RenderSvg(const QString& file, QSize size) {
+QSize PixelSize(QSize size, double ratio) {
+  return {int(std::lround(size.width() * ratio)), int(std::lround(size.height() * ratio))};
+}
+
+void ScaleTo(QPainter& painter, QSize size, const QImage& image) {
+  if (size.isEmpty()) return;
+  painter.scale(double(image.width()) / size.width(), double(image.height()) / size.height());
+}
+
+QImage RenderSvg(const QString& file, QSize size, double ratio) {
   QSvgRenderer renderer;
   LoadSvg(renderer, file);
   if (renderer.defaultSize() != size)
@@ -109,24 +118,25 @@ QImage RenderSvg(const QString& file, QSize size) {
                       .arg(renderer.defaultSize().height())
                       .arg(size.width())
                       .arg(size.height()));
-  QImage image = Blank(size);
+  QImage image = Blank(PixelSize(size, ratio));
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+  renderer.render(&painter, QRectF(image.rect()));
   return image;
 }
 
-QImage RenderSvgElement(const QString& file, const QString& id, QSize size) {
+QImage RenderSvgElement(const QString& file, const QString& id, QSize size, double ratio) {
   QSvgRenderer renderer;
   LoadSvg(renderer, file);
   if (!renderer.elementExists(id)) throw Failure(file + " has no element " + id);
   const QRectF view = renderer.viewBoxF();
   const double sx = size.width() / view.width(), sy = size.height() / view.height();
   const QRectF b = renderer.transformForElement(id).mapRect(renderer.boundsOnElement(id));
-  QImage image = Blank(size);
+  QImage image = Blank(PixelSize(size, ratio));
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
+  ScaleTo(painter, size, image);
   renderer.render(&painter, id,
                   QRectF((b.x() - view.x()) * sx, (b.y() - view.y()) * sy, b.width() * sx, b.height() * sy));
   return image;
@@ -175,27 +185,29 @@ void AddGrain(QImage& image, quint32 seed) {
   }
 }
 
-QImage DrawPalette(QSize size) {
+QImage DrawPalette(QSize size, double ratio) {
   // The cursor is 23 px; with its corner at (75, 75), the wheel's centre, its
   // middle lies at (86.5, 86.5). Its corner stays within 75 px of (75, 75).
   constexpr double kHalfCursor = 11.5;
   constexpr double kRadius = 75.0;
   const double cx = 75.0 + kHalfCursor, cy = 75.0 + kHalfCursor;
   constexpr int kSub = 4;  // edge coverage samples per axis
-  QImage image(size, QImage::Format_ARGB32);
+  const QSize pixels = PixelSize(size, ratio);
+  const double kx = double(size.width()) / pixels.width(), ky = double(size.height()) / pixels.height();
+  QImage image(pixels, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
-  for (int py = 0; py < size.height(); ++py) {
+  for (int py = 0; py < pixels.height(); ++py) {
     QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(py));
-    for (int px = 0; px < size.width(); ++px) {
+    for (int px = 0; px < pixels.width(); ++px) {
       int inside = 0;
       for (int sy = 0; sy < kSub; ++sy)
         for (int sx = 0; sx < kSub; ++sx) {
-          const double dx = px + (sx + 0.5) / kSub - cx, dy = py + (sy + 0.5) / kSub - cy;
+          const double dx = (px + (sx + 0.5) / kSub) * kx - cx, dy = (py + (sy + 0.5) / kSub) * ky - cy;
           if (dx * dx + dy * dy <= kRadius * kRadius) ++inside;
         }
       if (inside == 0) continue;
       // The cursor corner whose middle lies on this pixel's centre.
-      double x = px + 0.5 - kHalfCursor, y = py + 0.5 - kHalfCursor, h = 0, s = 0;
+      double x = (px + 0.5) * kx - kHalfCursor, y = (py + 0.5) * ky - kHalfCursor, h = 0, s = 0;
       Location2HSV(x, y, h, s);
       uint8_t r = 0, g = 0, b = 0;
       HSVtoRGB(r, g, b, int32_t(h), int32_t(s), 100);

@@ -22,18 +22,27 @@ struct Sources {
 // A fully transparent ARGB picture.
 QImage Blank(QSize size);
 
-// Renders an SVG file into a picture of exactly `size`; the file must declare
-// that size, so that a source drawn for another size is caught. Throws on error.
-QImage RenderSvg(const QString& file, QSize size);
+// The pixel size of a picture of `size` device-independent pixels drawn for
+// a screen of `ratio` device pixels each.
+QSize PixelSize(QSize size, double ratio);
 
-// Renders one element (by id) of an SVG file at its place in a picture of
-// `size`, the size the file declares. Throws on error.
-QImage RenderSvgElement(const QString& file, const QString& id, QSize size);
+// Scales `painter` so that device-independent coordinates of a picture of
+// `size` fill `image`, which was made at PixelSize(size, ratio).
+void ScaleTo(QPainter& painter, QSize size, const QImage& image);
+
+// Renders an SVG file at `ratio` into a picture of PixelSize(size, ratio); the
+// file must declare `size`, so that a source drawn for another size is caught.
+// Throws on error.
+QImage RenderSvg(const QString& file, QSize size, double ratio = 1);
+
+// Renders one element (by id) of an SVG file at its place, as RenderSvg
+// renders the whole file. Throws on error.
+QImage RenderSvgElement(const QString& file, const QString& id, QSize size, double ratio = 1);
 
 // Renders an SVG file into `target` of an open painter. Throws on error.
 void DrawSvg(QPainter& painter, const QString& file, const QRectF& target);
 
-// The alpha of `layer`, blurred by `radius` pixels, in `colour`.
+// The alpha of `layer`, blurred by `radius` pixels of the layer, in `colour`.
 QImage SoftShadow(const QImage& layer, int radius, QColor colour);
 
 // Adds a faint, repeatable grain to opaque pixels so that large gradients do
@@ -42,10 +51,10 @@ void AddGrain(QImage& image, quint32 seed);
 
 // The hue/saturation wheel: each pixel shows the colour that the cursor picks
 // when its middle lies on the pixel's centre.
-QImage DrawPalette(QSize size);
+QImage DrawPalette(QSize size, double ratio = 1);
 
 // The steering wheel with its controls at their hot-spots.
-QImage DrawWheel(const Sources& src, QSize size);
+QImage DrawWheel(const Sources& src, QSize size, double ratio = 1);
 
 // An ICO container: 32-bit DIB entries below 256 pixels, PNG at 256.
 QByteArray IcoContainer(const QList<QImage>& images);

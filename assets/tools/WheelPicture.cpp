@@ -170,11 +170,13 @@ void PaintShiftPod(QPainter& p) {
 
 // A twill carbon weave: each tow passes over two and under two, one step on
 // per row.
-QImage Carbon(QSize size) {
+QImage Carbon(QSize size, double ratio) {
   constexpr int kCell = 4;
-  QImage tile = Blank(QSize(4 * kCell, 4 * kCell));
+  const QSize tile_size(4 * kCell, 4 * kCell);
+  QImage tile = Blank(PixelSize(tile_size, ratio));
   {
     QPainter t(&tile);
+    ScaleTo(t, tile_size, tile);
     for (int row = 0; row < 4; ++row)
       for (int col = 0; col < 4; ++col) {
         const QRectF cell(col * kCell, row * kCell, kCell, kCell);
@@ -187,7 +189,7 @@ QImage Carbon(QSize size) {
         t.fillRect(cell, g);
       }
   }
-  QImage out = Blank(size);
+  QImage out = Blank(PixelSize(size, ratio));
   QPainter p(&out);
   p.fillRect(out.rect(), QBrush(tile));
   return out;
@@ -195,36 +197,42 @@ QImage Carbon(QSize size) {
 
 }  // namespace
 
-QImage DrawWheel(const Sources& src, QSize size) {
-  const QImage paddles = RenderSvg(src.Path("wheel_paddles.svg"), size);
-  const QImage body = RenderSvg(src.Path("wheel_body.svg"), size);
+QImage DrawWheel(const Sources& src, QSize size, double ratio) {
+  const QSize pixels = PixelSize(size, ratio);
+  const QImage paddles = RenderSvg(src.Path("wheel_paddles.svg"), size, ratio);
+  const QImage body = RenderSvg(src.Path("wheel_body.svg"), size, ratio);
+  // Shadows are offset and blurred in device-independent pixels.
+  const double down = double(pixels.height()) / size.height();
+  auto blur = [ratio](double radius) { return int(std::lround(radius * ratio)); };
 
-  QImage silhouette = Blank(size);
+  QImage silhouette = Blank(pixels);
   {
     QPainter p(&silhouette);
     p.drawImage(0, 0, paddles);
     p.drawImage(0, 0, body);
   }
-  QImage wheel = Blank(size);
+  QImage wheel = Blank(pixels);
   QPainter p(&wheel);
   p.setRenderHint(QPainter::Antialiasing);
-  p.drawImage(QPointF(0, 3), SoftShadow(silhouette, 4, QColor(0, 0, 0, 150)));
+  p.drawImage(QPointF(0, 3 * down), SoftShadow(silhouette, blur(4), QColor(0, 0, 0, 150)));
   p.drawImage(0, 0, paddles);
-  p.drawImage(QPointF(0, 2), SoftShadow(body, 3, QColor(0, 0, 0, 120)));
+  p.drawImage(QPointF(0, 2 * down), SoftShadow(body, blur(3), QColor(0, 0, 0, 120)));
   p.drawImage(0, 0, body);
 
   // carbon over the centre plate, then the trim that sits on it
-  QImage carbon = Carbon(size);
+  QImage carbon = Carbon(size, ratio);
   {
     QPainter c(&carbon);
     c.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    c.drawImage(0, 0, RenderSvgElement(src.Path("wheel_body.svg"), "plate", size));
+    c.drawImage(0, 0, RenderSvgElement(src.Path("wheel_body.svg"), "plate", size, ratio));
   }
   p.setOpacity(0.85);
   p.drawImage(0, 0, carbon);
   p.setOpacity(1);
-  p.drawImage(0, 0, RenderSvg(src.Path("wheel_trim.svg"), size));
+  p.drawImage(0, 0, RenderSvg(src.Path("wheel_trim.svg"), size, ratio));
 
+  // the controls are drawn in device-independent coordinates
+  ScaleTo(p, size, wheel);
   PaintShiftPod(p);
   for (const QRect& spot : kButtons) PaintButton(p, spot);
   for (const QRect& spot : kToggles) PaintToggle(p, spot);

@@ -6,8 +6,11 @@
 // assembled from SVG layers and controls painted at the wheel's hot-spots, the
 // colour wheel is computed from the colour model, and the window icon is an ICO
 // container of several sizes. Without picture names every picture is drawn.
+// Each picture is drawn once per screen ratio the studio chooses among
+// (name.png, name@1.5x.png, name@2x.png); the icon carries its own sizes.
 
 #include "assets/tools/AssetPainting.h"
+#include "lights/rules/PictureFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,19 +28,24 @@ namespace {
 
 using kelvane_assets::Sources;
 
+// Draws a picture of `size` device-independent pixels at a screen ratio.
+using Drawing = std::function<QImage(const Sources&, QSize, double)>;
+
 struct Picture {
   QString name;
   QSize size;
-  std::function<QImage(const Sources&, QSize)> draw;
+  Drawing draw;
 };
 
-std::function<QImage(const Sources&, QSize)> Svg(const QString& file) {
-  return [file](const Sources& src, QSize size) { return kelvane_assets::RenderSvg(src.Path(file), size); };
+Drawing Svg(const QString& file) {
+  return [file](const Sources& src, QSize size, double ratio) {
+    return kelvane_assets::RenderSvg(src.Path(file), size, ratio);
+  };
 }
 
-std::function<QImage(const Sources&, QSize)> SvgWithGrain(const QString& file) {
-  return [file](const Sources& src, QSize size) {
-    QImage image = kelvane_assets::RenderSvg(src.Path(file), size);
+Drawing SvgWithGrain(const QString& file) {
+  return [file](const Sources& src, QSize size, double ratio) {
+    QImage image = kelvane_assets::RenderSvg(src.Path(file), size, ratio);
     kelvane_assets::AddGrain(image, 0x4b1d);
     return image;
   };
@@ -48,7 +56,8 @@ std::vector<Picture> Catalogue() {
       {"kelvane.png", {762, 399}, kelvane_assets::DrawWheel},
       {"home.png", {1200, 700}, SvgWithGrain("home.svg")},
       {"disconnected.png", {1210, 700}, SvgWithGrain("disconnected.svg")},
-      {"palette.png", {172, 172}, [](const Sources&, QSize size) { return kelvane_assets::DrawPalette(size); }},
+      {"palette.png", {172, 172},
+       [](const Sources&, QSize size, double ratio) { return kelvane_assets::DrawPalette(size, ratio); }},
       {"message_box.png", {330, 210}, Svg("message_box.svg")},
       {"alert.png", {98, 85}, Svg("alert.svg")},
       {"warnning_icon.png", {32, 32}, Svg("warnning_icon.svg")},
@@ -88,12 +97,15 @@ std::vector<Picture> Catalogue() {
 constexpr const char* kIconName = "KELVANE.ico";
 
 void Draw(const Picture& picture, const Sources& src, const QDir& out) {
-  QImage image = picture.draw(src, picture.size);
-  if (image.size() != picture.size)
-    throw std::runtime_error(picture.name.toStdString() + ": drawn at the wrong size");
-  const QString path = out.filePath(picture.name);
-  if (!image.save(path, "PNG"))
-    throw std::runtime_error("cannot write " + path.toStdString());
+  for (const double ratio : pictures::kDrawnRatios) {
+    const QString name = QString::fromStdString(pictures::FileName(picture.name.toStdString(), ratio));
+    const QImage image = picture.draw(src, picture.size, ratio);
+    if (image.size() != kelvane_assets::PixelSize(picture.size, ratio))
+      throw std::runtime_error(name.toStdString() + ": drawn at the wrong size");
+    const QString path = out.filePath(name);
+    if (!image.save(path, "PNG"))
+      throw std::runtime_error("cannot write " + path.toStdString());
+  }
 }
 
 }  // namespace

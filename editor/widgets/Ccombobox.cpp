@@ -108,7 +108,7 @@ void Citem::Set() {
 
   const int top = h / 2 - 10;
   l[2]->setGeometry(location.x() + w - 20 - top, location.y() + top, 20, 20);
-  l[2]->setImage(image);
+  l[2]->setPicture(image);
 
   for (auto& label : l) label->show();
 }

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include "shell/controls/Pictures.h"
+
 class MyLabel;
 class QKeyEvent;
 class QMouseEvent;
@@ -64,7 +66,7 @@ class Citem : public QObject {
   QSize size;
   QPoint location;
   QString text;
-  QImage image;  // only the main entry has an icon
+  pictures::Picture image;  // only the main entry has an icon
   QColor text_color{122, 122, 122};
   std::array<QPointer<MyLabel>, 3> l{};  // background, text, icon; named with `index`
   bool is_main = false;

@@ -9,12 +9,19 @@ namespace look {
 
 QFont Font(double point_size, bool medium) { return StudioFont(point_size, medium ? QFont::Medium : QFont::Normal); }
 
-QImage Picture(const QString& name) { return resources::Image(name); }
+pictures::Picture Picture(const QString& name) { return pictures::Get(name); }
 
 MyLabel* Plate(QWidget* parent, QRect at, const QImage& image) {
   auto* p = new MyLabel(parent);
   p->setGeometry(at);
   p->setImage(image);
+  return p;
+}
+
+MyLabel* Plate(QWidget* parent, QRect at, const pictures::Picture& picture) {
+  auto* p = new MyLabel(parent);
+  p->setGeometry(at);
+  p->setPicture(picture);
   return p;
 }
 
@@ -27,8 +34,8 @@ MyLabel* Button(QWidget* parent, QRect at) {
 }
 
 MyLabel* Picture(QWidget* parent, const QString& name, QPoint at) {
-  const QImage image = Picture(name);
-  return Plate(parent, QRect(at, image.size()), image);
+  const pictures::Picture picture = Picture(name);
+  return Plate(parent, QRect(at, picture.size()), picture);
 }
 
 MyLabel* Text(QWidget* parent, const QString& text, QPoint at, const QFont& font, const QColor& colour) {

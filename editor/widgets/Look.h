@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QString>
 
+#include "shell/controls/Pictures.h"
+
 class MyLabel;
 class QWidget;
 
@@ -16,12 +18,15 @@ namespace look {
 // The studio's type: "Source Han Sans SC Normal" or "... Medium".
 QFont Font(double point_size, bool medium = false);
 
-// A picture from images/ beside the program, decoded once. A missing picture
-// throws, as at start-up every picture must be there.
-QImage Picture(const QString& name);
+// A picture from images/ beside the program, decoded when first shown and
+// drawn for the screen it is shown on. A missing picture throws, as at
+// start-up every picture must be there.
+pictures::Picture Picture(const QString& name);
 
 // A plate on `parent` over `at`, showing `image` stretched (none when null).
 MyLabel* Plate(QWidget* parent, QRect at, const QImage& image = QImage());
+// The same showing a picture of images/.
+MyLabel* Plate(QWidget* parent, QRect at, const pictures::Picture& picture);
 // A button plate over `at`: dark, light-edged, with the pointing cursor.
 MyLabel* Button(QWidget* parent, QRect at);
 // A plate showing the picture `name` from images/ at its own size.

@@ -84,8 +84,10 @@ void Ccolor_slot::Update() {
 void Ccolor_slot::ShowSelected(bool selected) {
   selected_ = selected;
   if (!base) return;
-  base->setImage(selected ? PaintCircle(kFrame, 1, Qt::white, Qt::transparent)
-                          : look::Picture(QStringLiteral("slot.png")));
+  if (selected)
+    base->setImage(PaintCircle(kFrame, 1, Qt::white, Qt::transparent));
+  else
+    base->setPicture(look::Picture(QStringLiteral("slot.png")));
 }
 
 void AddColor(ColourEditing& ctx, int n, bool right_button) {

@@ -140,7 +140,7 @@ void Cled_panel::ShowColour(const SLedData& colour) {
 
 void Cled_panel::ShowSwitch(bool on) {
   switch_on_ = on;
-  if (l[5]) l[5]->setImage(look::Picture(on ? QStringLiteral("switch_on.png") : QStringLiteral("switch_off.png")));
+  if (l[5]) l[5]->setPicture(look::Picture(on ? QStringLiteral("switch_on.png") : QStringLiteral("switch_off.png")));
 }
 
 void Cled_panel::SetReactionCaption(const QString& text) {

@@ -1,6 +1,7 @@
 #include "lights/color/ColorSlots.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include "lights/rules/ColorModel.h"
 
@@ -79,7 +81,28 @@ void SlotsFromBytes(SlotArray& all, const uint8_t* bytes, std::size_t length) {
   for (std::size_t i = 0; i < all.size(); ++i) all[i] = Decode(merged.data() + sizeof(Sslot) * i);
 }
 
-QString ColorSlotsPath() { return QDir::current().filePath(QStringLiteral("files/color_slots")); }
+QString ColorSlotsPath() {
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/color_slots");
+}
+
+QString LegacyColorSlotsPath() { return QDir::current().filePath(QStringLiteral("files/color_slots")); }
+
+bool MigrateColorSlots(const QString& to, const QString& from) {
+  if (QFileInfo::exists(to) || !QFileInfo(from).isFile()) return false;
+  std::array<uint8_t, kSlotFileSize> bytes{};
+  QString why;
+  const long long got = BlockFile(from, bytes.data(), bytes.size(), true, &why);
+  if (got <= 0) return false;
+  if (BlockFile(to, bytes.data(), static_cast<std::size_t>(got), false, &why) != got) {
+    std::fprintf(stderr, "kelvane: the favourite colours in %s could not be copied to %s: %s\n",
+                 qPrintable(QDir::toNativeSeparators(from)), qPrintable(QDir::toNativeSeparators(to)),
+                 qPrintable(why));
+    return false;
+  }
+  std::fprintf(stderr, "kelvane: copied the favourite colours from %s to %s, where they are kept from now on\n",
+               qPrintable(QDir::toNativeSeparators(from)), qPrintable(QDir::toNativeSeparators(to)));
+  return true;
+}
 
 long long BlockFile(const QString& path, void* head, std::size_t length, bool read, QString* error) {
   const auto fail = [&](const QString& why) -> long long {

@@ -1,5 +1,6 @@
 // The 14 colour slots: the user's favourite colours, shared by every colour
-// editor and kept in the file "files/color_slots" (140 bytes, slot 0 first).
+// editor and kept in the file color_slots of the user's data folder (140
+// bytes, slot 0 first).
 // Data, file I/O and the rules of filling, emptying and applying a slot; no
 // widgets here.
 #pragma once
@@ -44,8 +45,14 @@ std::array<uint8_t, kSlotFileSize> SlotsToBytes(const SlotArray& all);
 // changes only what it covers, bytes are taken as they are.
 void SlotsFromBytes(SlotArray& all, const uint8_t* bytes, std::size_t length);
 
-// "files/color_slots", relative to the working directory.
+// color_slots in the user's data folder (QStandardPaths::AppDataLocation,
+// e.g. ~/.local/share/kelvane/color_slots).
 QString ColorSlotsPath();
+// Where earlier studios kept it: files/color_slots in the working directory.
+QString LegacyColorSlotsPath();
+// When `to` does not exist and `from` is a file, copies `from`'s bytes (the
+// same format) to `to` and says so on standard error. True when it copied.
+bool MigrateColorSlots(const QString& to = ColorSlotsPath(), const QString& from = LegacyColorSlotsPath());
 
 // Whole-block file transfer. Reading copies at most `length` bytes and returns
 // how many it got (0 when the path is not a plain file or cannot be opened).

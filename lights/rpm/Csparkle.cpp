@@ -5,9 +5,9 @@
 #include <chrono>
 
 #include "device/SKelvane_Flash.h"
+#include "editor/widgets/Look.h"
 #include "lights/rules/RpmRules.h"
 #include "shell/controls/MyControls.h"
-#include "shell/controls/Resources.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void Csparkle::Set() {
   base = new MyLabel(parent);
   base->setGeometry(location.x(), location.y(), kKnobSize, rpm::kKnobTravel + kKnobSize);
   base->setFocusPolicy(Qt::ClickFocus);
-  base->setImage(resources::Image(QStringLiteral("sparkle_base.png")));
+  base->setPicture(look::Picture(QStringLiteral("sparkle_base.png")));
 
   l[1] = new MyLabel(base);  // tick at the top of the travel
   l[1]->setGeometry(3, 9, 14, 2);
@@ -52,12 +52,12 @@ void Csparkle::Update() {
   if (stored == 0) {
     l[1]->hide();
     l[2]->hide();
-    l[3]->setImage(resources::Image(QStringLiteral("sparkle_off.png")));
+    l[3]->setPicture(look::Picture(QStringLiteral("sparkle_off.png")));
     return;
   }
   l[1]->show();
   l[2]->show();
-  l[3]->setImage(resources::Image(QStringLiteral("sparkle_on.png")));
+  l[3]->setPicture(look::Picture(QStringLiteral("sparkle_on.png")));
   MoveKnob(rpm::KnobTop(stored));
 }
 

@@ -29,8 +29,20 @@ MyLabel::MyLabel(QWidget* parent) : QLabel(parent) {
 
 void MyLabel::setImage(const QImage& image) {
   image_ = image;
+  picture_ = {};
+  shown_ = {};
   update();
 }
+
+void MyLabel::setPicture(const pictures::Picture& picture) {
+  if (picture == picture_ && image_.isNull()) return;
+  image_ = {};
+  picture_ = picture;
+  shown_ = {};
+  update();
+}
+
+QImage MyLabel::image() const { return picture_.isNull() ? image_ : picture_.At(1); }
 
 void MyLabel::setBackColor(const QColor& c) {
   back_ = c;
@@ -63,9 +75,19 @@ void MyLabel::changeEvent(QEvent* e) {
 void MyLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (back_.alpha() > 0) p.fillRect(rect(), back_);
-  if (!image_.isNull()) {
+  if (!picture_.isNull()) {
+    // Device pixels per pixel of whatever is painted on: the screen, or a
+    // picture the plate is rendered into.
+    double ratio = p.deviceTransform().m11();
+    if (!(ratio > 0)) ratio = devicePixelRatioF();
+    if (shown_.isNull() || shown_ratio_ != ratio) {
+      shown_ = picture_.At(ratio);
+      shown_ratio_ = ratio;
+    }
+  }
+  if (const QImage& shown = picture_.isNull() ? image_ : shown_; !shown.isNull()) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(rect()), image_);
+    p.drawImage(QRectF(rect()), shown);
   }
   if (!text().isEmpty()) {
     p.setRenderHint(QPainter::TextAntialiasing);

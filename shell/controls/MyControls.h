@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QString>
 
+#include "shell/controls/Pictures.h"
+
 class QEnterEvent;
 class QFocusEvent;
 class QKeyEvent;
@@ -32,7 +34,12 @@ class MyLabel : public QLabel {
 
   // Background picture, stretched to the control; a null image shows none.
   void setImage(const QImage& image);
-  const QImage& image() const { return image_; }
+  // A picture of images/ as the background instead, drawn from the file made
+  // for the device pixels the plate paints on.
+  void setPicture(const pictures::Picture& picture);
+  const pictures::Picture& picture() const { return picture_; }
+  // The background shown: the image set, or the picture at 1x.
+  QImage image() const;
   // Background colour painted below the picture; transparent by default.
   void setBackColor(const QColor& c);
   QColor backColor() const { return back_; }
@@ -65,6 +72,9 @@ class MyLabel : public QLabel {
 
  private:
   QImage image_;
+  pictures::Picture picture_;
+  QImage shown_;  // picture_ at shown_ratio_
+  double shown_ratio_ = 0;
   QColor back_ = Qt::transparent;
   QColor fore_ = Qt::white;
   bool auto_size_ = false;

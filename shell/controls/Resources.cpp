@@ -6,11 +6,26 @@
 #include <QHash>
 #include <QImageReader>
 
+#include "shell/controls/ResourceLookup.h"
+
 namespace resources {
 
+#ifndef KELVANE_DATA_FROM_BIN
+#define KELVANE_DATA_FROM_BIN "../share/kelvane"
+#endif
+
 QString ProgramDir() { return QCoreApplication::applicationDirPath(); }
-QString ImagesDir() { return ProgramDir() + QStringLiteral("/images"); }
-QString FilesDir() { return ProgramDir() + QStringLiteral("/files"); }
+
+QStringList DataDirs() { return DataDirCandidates(ProgramDir(), QStringLiteral(KELVANE_DATA_FROM_BIN)); }
+
+QString DataDir() {
+  // Looked up once: the folders do not move while the studio runs.
+  static const QString found = FindDataDir(DataDirs());
+  return found.isEmpty() ? ProgramDir() : found;
+}
+
+QString ImagesDir() { return DataDir() + QStringLiteral("/images"); }
+QString FilesDir() { return DataDir() + QStringLiteral("/files"); }
 QString ImagePath(const QString& name) { return ImagesDir() + u'/' + name; }
 QString FilePath(const QString& name) { return FilesDir() + u'/' + name; }
 QString FirmwarePath() { return FilePath(QStringLiteral("can_1.bin")); }
@@ -34,7 +49,9 @@ const QStringList& StudioPictures() {
 
 void CheckPictures(const QStringList& names) {
   const QFileInfo dir(ImagesDir());
-  if (!dir.isDir()) throw ResourceError("The picture folder " + ImagesDir().toStdString() + " is missing.");
+  if (!dir.isDir())
+    throw ResourceError("The picture folder images was not found in " +
+                        LookedIn(DataDirs(), QStringLiteral("images")).toStdString() + ".");
   if (!dir.isReadable() || !dir.isExecutable())
     throw ResourceError("The picture folder " + ImagesDir().toStdString() + " cannot be read.");
   QStringList missing;

@@ -1,5 +1,5 @@
-// Where the studio finds what lies beside the program: the pictures in
-// images/ and the firmware file and help page in files/.
+// Where the studio finds what it ships: the pictures in images/ and the
+// firmware file and help page in files/, beside the program or installed.
 #pragma once
 
 #include <QImage>
@@ -16,6 +16,10 @@ class ResourceError : public std::runtime_error {
 };
 
 QString ProgramDir();
+// The folders that may hold images/ and files/ (ResourceLookup.h), and the
+// one that does: beside the program, or share/kelvane once installed.
+QStringList DataDirs();
+QString DataDir();
 QString ImagesDir();
 QString FilesDir();
 QString ImagePath(const QString& name);

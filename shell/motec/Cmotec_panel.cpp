@@ -9,7 +9,6 @@
 #include "editor/widgets/Look.h"
 #include "lights/paint/Paint.h"
 #include "shell/controls/MyControls.h"
-#include "shell/controls/Resources.h"
 
 std::array<int32_t, motec::kStates> motec_temp{};
 
@@ -103,11 +102,11 @@ void Cmotec_panel::Set() {
   AttachBackdrop(base);
   base->hide();
 
-  limage[0] = look::Plate(base, {30, 15, 20, 20}, resources::Image(QStringLiteral("ecu_icon.png")));
+  limage[0] = look::Plate(base, {30, 15, 20, 20}, look::Picture(QStringLiteral("ecu_icon.png")));
   ltext[0] = look::Text(base, QStringLiteral("MOTEC CAN 数据流设置"), {}, 14, true);
   ltext[0]->move(55, 15 + (20 - ltext[0]->height()) / 2);
 
-  limage[1] = look::Plate(base, {1110, 10, 30, 30}, resources::Image(QStringLiteral("back_2.png")));
+  limage[1] = look::Plate(base, {1110, 10, 30, 30}, look::Picture(QStringLiteral("back_2.png")));
   limage[1]->setCursor(Qt::PointingHandCursor);
   connect(limage[1], &MyLabel::mouseDown, this, &Cmotec_panel::HideBase);
 

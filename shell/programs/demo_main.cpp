@@ -1,15 +1,17 @@
 // The studio with the simulated hub in place of the real one.
 //
-//   kelvane-demo [--firmware RELEASE] [--unplugged] [--status-rate N] [--still]
+//   kelvane-demo [--firmware RELEASE] [--unplugged] [--no-access] [--status-rate N] [--still]
 //
 // --firmware (or KELVANE_DEMO_FIRMWARE) starts the hub on another release,
 // such as 0x0200, to show the forced update; the demo then supplies a made-up
 // firmware file of its own unless files/can_1.bin is beside the program.
-// --unplugged starts with the hub unplugged. F5 unplugs and plugs the hub.
+// --unplugged starts with the hub unplugged, --no-access with a hub this
+// user may not open. F5 unplugs and plugs the hub.
 // --status-rate sets the hub's status reports per second (200), --still
 // keeps their values unchanged. With KELVANE_DEMO_TIMING set, the demo
 // prints the wall-clock time of the window's first painted frame and its
 // peak memory then, for start-up measurements.
+#include <QCommandLineParser>
 #include <QEvent>
 #include <QFile>
 #include <QShortcut>
@@ -76,35 +78,83 @@ class FirstFrame : public QObject {
   bool done_ = false;
 };
 
+// The hub as a user without the udev rule meets it: listed, but its hidraw
+// node may not be opened.
+class NoAccessPort final : public hid::HidPort {
+ public:
+  explicit NoAccessPort(std::shared_ptr<hid::HidPort> hub) : hub_(std::move(hub)) {}
+  std::vector<hid::HidDeviceEntry> Enumerate(uint16_t vendor_id, uint16_t product_id) override {
+    return hub_->Enumerate(vendor_id, product_id);
+  }
+  Handle OpenPath(const std::string&) override { return nullptr; }
+  std::string OpenError() const override {
+    return "Failed to open a device with path '/dev/hidraw3': Permission denied";
+  }
+  int Write(Handle, const uint8_t*, std::size_t) override { return -1; }
+  int ReadTimeout(Handle, uint8_t*, std::size_t, int) override { return -1; }
+  void Close(Handle) override {}
+
+ private:
+  std::shared_ptr<hid::HidPort> hub_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<uint16_t> release = ParseRelease(std::getenv("KELVANE_DEMO_FIRMWARE"));
-  bool unplugged = false;
-  bool still = false;
-  double status_rate = 200;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--firmware") == 0 && i + 1 < argc) {
-      release = ParseRelease(argv[++i]);
-      if (!release) {
-        std::fprintf(stderr, "kelvane-demo: --firmware takes a release number such as 0x0200\n");
-        return 2;
-      }
-    } else if (std::strcmp(argv[i], "--unplugged") == 0) {
-      unplugged = true;
-    } else if (std::strcmp(argv[i], "--still") == 0) {
-      still = true;
-    } else if (std::strcmp(argv[i], "--status-rate") == 0 && i + 1 < argc) {
-      status_rate = std::strtod(argv[++i], nullptr);
-      if (!(status_rate >= 0 && status_rate <= 100000)) {
-        std::fprintf(stderr, "kelvane-demo: --status-rate takes reports per second, 0 to 100000\n");
-        return 2;
-      }
-    } else if (std::strcmp(argv[i], "--help") == 0) {
-      std::printf("usage: kelvane-demo [--firmware RELEASE] [--unplugged] [--status-rate N] [--still]\n");
-      return 0;
-    }
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "The Kelvane studio with a simulated hub in place of the USB device. F5 unplugs and plugs the hub."));
+  const QCommandLineOption help_option({QStringLiteral("h"), QStringLiteral("help")},
+                                       QStringLiteral("Print this help and exit."));
+  const QCommandLineOption version_option(QStringLiteral("version"), QStringLiteral("Print the version and exit."));
+  const QCommandLineOption firmware_option(
+      QStringLiteral("firmware"),
+      QStringLiteral("Start the hub on another firmware release, such as 0x0200, to show the forced update "
+                     "(also KELVANE_DEMO_FIRMWARE)."),
+      QStringLiteral("RELEASE"));
+  const QCommandLineOption unplugged_option(QStringLiteral("unplugged"), QStringLiteral("Start with the hub unplugged."));
+  const QCommandLineOption no_access_option(
+      QStringLiteral("no-access"),
+      QStringLiteral("Plug the hub in, but as one this user may not open (as without the udev rule)."));
+  const QCommandLineOption rate_option(QStringLiteral("status-rate"),
+                                       QStringLiteral("The hub's status reports per second, 0 to 100000 (200)."),
+                                       QStringLiteral("N"));
+  const QCommandLineOption still_option(QStringLiteral("still"), QStringLiteral("Keep the live values unchanged."));
+  parser.addOptions({help_option, version_option, firmware_option, unplugged_option, no_access_option, rate_option,
+                     still_option});
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  const auto fail = [](QString why) {
+    if (why.endsWith(u'.')) why.chop(1);
+    std::fprintf(stderr, "kelvane-demo: %s; see kelvane-demo --help\n", qPrintable(why));
+    return 2;
+  };
+  if (!parser.parse(args)) return fail(parser.errorText());
+  if (parser.isSet(help_option)) {
+    std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("kelvane-demo"))), stdout);
+    return 0;
   }
+  if (parser.isSet(version_option)) {
+    std::printf("kelvane-demo %s\n", KELVANE_VERSION);
+    return 0;
+  }
+  if (!parser.positionalArguments().isEmpty())
+    return fail(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments()[0]));
+
+  std::optional<uint16_t> release = ParseRelease(std::getenv("KELVANE_DEMO_FIRMWARE"));
+  if (parser.isSet(firmware_option)) {
+    release = ParseRelease(parser.value(firmware_option).toLocal8Bit().constData());
+    if (!release) return fail(QStringLiteral("--firmware takes a release number such as 0x0200"));
+  }
+  double status_rate = 200;
+  if (parser.isSet(rate_option)) {
+    bool ok = false;
+    status_rate = parser.value(rate_option).toDouble(&ok);
+    if (!ok || !(status_rate >= 0 && status_rate <= 100000))
+      return fail(QStringLiteral("--status-rate takes reports per second, 0 to 100000"));
+  }
+  const bool unplugged = parser.isSet(unplugged_option);
+  const bool still = parser.isSet(still_option);
 
   auto hub = std::make_shared<sim::SimHub>(release.value_or(sim::kFirmwareRelease));
   hub->FillDemoConfiguration();
@@ -113,9 +163,14 @@ int main(int argc, char** argv) {
   hub->SetRestartDelay(std::chrono::milliseconds(1500));
   hub->SetUpdatedRelease(sim::kFirmwareRelease);
   if (unplugged) hub->Unplug();
-  SetHidPort(hub);
+  if (parser.isSet(no_access_option)) {
+    SetHidPort(std::make_shared<NoAccessPort>(hub));
+  } else {
+    SetHidPort(hub);
+  }
 
   StudioSetup setup;
+  setup.desktop_file_name = QStringLiteral("io.kelvane.Studio.Demo");
   std::unique_ptr<QTemporaryDir> firmware_dir;
   setup.prepare = [&](KelvaneOptions& options) {
     // The studio ships no firmware: the demo makes one up, in a folder of

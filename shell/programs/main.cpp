@@ -1,4 +1,29 @@
-// The Kelvane studio.
+// The Kelvane studio. It takes no options; --help and --version answer on
+// standard output before any window or display is needed.
+#include <cstdio>
+#include <cstring>
+
 #include "shell/Studio.h"
 
-int main(int argc, char** argv) { return RunStudio(argc, argv); }
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf(
+          "Usage: kelvane\n"
+          "The Kelvane studio: configures the Kelvane steering-wheel hub (USB vendor 0x1818, product 2).\n"
+          "It takes no options: plug the hub in and start it. A newer start ends an older one.\n"
+          "\n"
+          "  -h, --help   print this help and exit\n"
+          "  --version    print the version and exit\n"
+          "\n"
+          "The favourite colours are kept in ~/.local/share/kelvane/color_slots. For the hub to open\n"
+          "without root, the udev rule 60-kelvane-hub.rules must be installed; see kelvane(1).\n");
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("kelvane %s\n", KELVANE_VERSION);
+      return 0;
+    }
+  }
+  return RunStudio(argc, argv);
+}

@@ -462,7 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlipCase{"trigger LED 33", 33, 238, [] () -> Cled_panel& { return Crespond_led::led_panel; },
                  [](const Csetting_panel& p, const QColor& c) {
                    EXPECT_EQ(p.l[29]->backColor(), c);
-                   EXPECT_EQ(p.l[33]->image(), look::Picture("selected_3.png"));
+                   EXPECT_EQ(p.l[33]->picture(), look::Picture("selected_3.png"));
                  }}));
 
 TEST_F(SettingsTest, MarkersFollowTheSelection) {
@@ -486,10 +486,10 @@ TEST_F(SettingsTest, MarkersFollowTheSelection) {
   SetColour(232, 60, 100, 100);  // LED 32 trigger
   Select(32);
   EXPECT_EQ(page->l[28]->backColor(), Preview(60, 100, 100));
-  EXPECT_EQ(page->l[32]->image(), look::Picture("selected_2.png"));
+  EXPECT_EQ(page->l[32]->picture(), look::Picture("selected_2.png"));
   Select(31);
   EXPECT_EQ(page->l[28]->backColor(), hotspots::ColourAt(flash, 228));
-  EXPECT_EQ(page->l[32]->image(), look::Picture("unselected_2.png"));
+  EXPECT_EQ(page->l[32]->picture(), look::Picture("unselected_2.png"));
 }
 
 TEST_F(SettingsTest, ClosingAPanelKeepsTheSelection) {

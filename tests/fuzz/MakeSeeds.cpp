@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,18 @@ void RulesSeeds(const fs::path& dir) {
 
 }  // namespace
 
+// A profile saved from the simulated hub's demo configuration, and a few
+// near misses of it.
+void ProfileSeeds(const fs::path& dir) {
+  std::ifstream in(KELVANE_PROFILE_SEED, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto put = [&](const std::string& name, const std::string& s) { Put(dir, name, Bytes(s.begin(), s.end())); };
+  put("demo", text);
+  put("other_version", std::string(text).replace(text.find("\"format_version\": 1"), 19, "\"format_version\": 2"));
+  put("cut", text.substr(0, text.size() / 2));
+  put("empty_object", "{}");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
@@ -137,5 +150,6 @@ int main(int argc, char** argv) {
   AnsiSeeds(root / "ansi_codec");
   SlotsSeeds(root / "slots_digits");
   RulesSeeds(root / "rules");
+  ProfileSeeds(root / "profile");
   return 0;
 }

@@ -14,6 +14,7 @@
 
 #include "editor/Hotspots.h"
 #include "lights/rules/ColorModel.h"
+#include "lights/rules/PictureFiles.h"
 #include "shell/controls/Resources.h"
 
 #ifndef KELVANE_IMAGES_DIR
@@ -46,6 +47,18 @@ TEST_P(PictureSizes, ExistsAtItsSize) {
   ASSERT_FALSE(image.isNull()) << "missing or unreadable: " << qPrintable(ImagePath(s.name));
   EXPECT_EQ(image.width(), s.w);
   EXPECT_EQ(image.height(), s.h);
+}
+
+// Each picture is drawn for finer screens too, at its size times the ratio.
+TEST_P(PictureSizes, IsDrawnAtEveryRatio) {
+  const Size& s = GetParam();
+  for (const double ratio : pictures::kDrawnRatios) {
+    const QString name = QString::fromStdString(pictures::FileName(s.name, ratio));
+    const QImage image = Load(name);
+    ASSERT_FALSE(image.isNull()) << "missing or unreadable: " << qPrintable(ImagePath(name));
+    EXPECT_EQ(image.width(), pictures::PixelsAt(s.w, ratio)) << qPrintable(name);
+    EXPECT_EQ(image.height(), pictures::PixelsAt(s.h, ratio)) << qPrintable(name);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -447,6 +447,7 @@ void ShellTest::startupFailureIsReported_data() {
   QTest::addColumn<QString>("leave_out");  // "images": the whole folder
   QTest::addColumn<QString>("named");
   QTest::newRow("no picture folder") << "images" << "images";
+  QTest::newRow("no picture folder, installed one named too") << "images" << "/share/kelvane/images";
   QTest::newRow("one picture missing") << "home.png" << "home.png";
 }
 

@@ -18,6 +18,7 @@ std::span<const ExitStatusRow> ExitStatuses() {
       {kFailed, "no hub found, or the hub did not answer or went away"},
       {kUsage, "unknown option or command, or a missing or bad argument"},
       {kCannotOpen, "the hub is plugged in, but this user may not open it (see the udev rule)"},
+      {kBadProfile, "the profile file is refused (each reason on standard error) or cannot be written"},
   };
   return kRows;
 }
@@ -29,12 +30,14 @@ std::string ExitStatusFooter() {
   for (const ExitStatusRow& row : ExitStatuses()) {
     text += "  " + std::to_string(row.status) + "  " + row.meaning + "\n";
   }
+  text += "diff exits 0 when the hub holds the profile's settings, 1 when they differ, 2 on any error.\n";
   return text;
 }
 
 }  // namespace
 
-Cli::Cli() : app_("Finds the Kelvane hub and prints what it holds, for diagnostics and scripts.",
+Cli::Cli() : app_("Finds the Kelvane hub and prints what it holds, saves its settings to a profile file and "
+           "restores them, for diagnostics and scripts.",
                   "kelvane-cli") {
   app_.set_version_flag("--version", "kelvane-cli " KELVANE_VERSION);
   app_.add_flag("--simulate", simulate_, "talk to the simulated hub instead of a real one");

@@ -17,6 +17,7 @@ enum ExitStatus : int {
   kFailed = 1,      // no hub, or the hub did not do what was asked
   kUsage = 2,       // unknown option or command, missing or bad argument
   kCannotOpen = 3,  // the hub is plugged in, but this user may not open it
+  kBadProfile = 4,  // the profile file is refused, or cannot be written
 };
 
 struct ExitStatusRow {
@@ -52,5 +53,7 @@ class Cli {
 
 // info, dump, watch.
 void AddHubCommands(Cli& cli);
+// backup, restore, diff, show.
+void AddProfileCommands(Cli& cli);
 
 }  // namespace cli

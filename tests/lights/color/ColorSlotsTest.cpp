@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <future>
@@ -268,12 +270,103 @@ TEST_F(ColorSlotsTest, TheFolderIsMadeWhenMissing) {
   EXPECT_EQ(QFileInfo(deep).size(), 140);
 }
 
-TEST_F(ColorSlotsTest, PathIsRelativeToTheWorkingDirectory) {
+TEST_F(ColorSlotsTest, TheFileIsInTheUsersDataFolder) {
+  const QByteArray saved = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit());
+  QCoreApplication::setApplicationName(QStringLiteral("kelvane"));
+  EXPECT_EQ(ColorSlotsPath(), dir.filePath(QStringLiteral("kelvane/color_slots")));
   const QString cwd = QDir::currentPath();
   QDir::setCurrent(dir.path());
-  EXPECT_EQ(QFileInfo(ColorSlotsPath()).absoluteFilePath(),
+  EXPECT_EQ(QFileInfo(LegacyColorSlotsPath()).absoluteFilePath(),
             QFileInfo(dir.filePath(QStringLiteral("files/color_slots"))).absoluteFilePath());
   QDir::setCurrent(cwd);
+  qputenv("XDG_DATA_HOME", saved);
+}
+
+// An older studio's files/color_slots moves to the data folder once; a file
+// already there is never replaced.
+struct MigrationCase {
+  const char* name;
+  int old_size;    // -1: no old file, -2: a folder in its place
+  int new_size;    // -1: no new file yet
+  bool copied;
+  const char* said;  // on standard error
+};
+
+const MigrationCase kMigrationCases[] = {
+    {"WholeFileIsCopied", 140, -1, true, "copied the favourite colours from"},
+    {"ShortFileIsCopiedAsItIs", 35, -1, true, "copied the favourite colours from"},
+    {"ANewFileIsKept", 140, 140, false, ""},
+    {"NoOldFile", -1, -1, false, ""},
+    {"AFolderInPlaceOfTheOldFile", -2, -1, false, ""},
+    {"AnEmptyOldFileIsLeft", 0, -1, false, ""},
+};
+
+class ColorSlotMigration : public ::testing::TestWithParam<MigrationCase> {};
+
+TEST_P(ColorSlotMigration, CopiesOnceAndSaysSo) {
+  const MigrationCase& c = GetParam();
+  QTemporaryDir tmp;
+  const QString from = tmp.filePath(QStringLiteral("work/files/color_slots"));
+  const QString to = tmp.filePath(QStringLiteral("data/kelvane/color_slots"));
+  QByteArray old_bytes;
+  for (int i = 0; i < std::max(c.old_size, 0); ++i) old_bytes += static_cast<char>(i * 7 + 1);
+  QDir().mkpath(QFileInfo(from).absolutePath());
+  if (c.old_size == -2) QDir().mkpath(from);
+  if (c.old_size >= 0) {
+    QFile f(from);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(old_bytes);
+  }
+  const QByteArray new_bytes(std::max(c.new_size, 0), 'N');
+  if (c.new_size >= 0) {
+    QDir().mkpath(QFileInfo(to).absolutePath());
+    QFile f(to);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(new_bytes);
+  }
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(MigrateColorSlots(to, from), c.copied);
+  const std::string err = testing::internal::GetCapturedStderr();
+
+  QFile result(to);
+  if (c.copied) {
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), old_bytes);  // the same format: the bytes as they were
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    EXPECT_NE(err.find(QDir::toNativeSeparators(from).toStdString()), std::string::npos) << err;
+    EXPECT_NE(err.find(QDir::toNativeSeparators(to).toStdString()), std::string::npos) << err;
+    EXPECT_FALSE(MigrateColorSlots(to, from));  // once
+  } else if (c.new_size >= 0) {
+    ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+    EXPECT_EQ(result.readAll(), new_bytes);
+    EXPECT_EQ(err, "");
+  } else {
+    EXPECT_FALSE(result.exists());
+    EXPECT_EQ(err, "");
+  }
+  if (c.old_size >= 0) {
+    QFile old(from);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), old_bytes);  // the old file stays for older studios
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ColorSlots, ColorSlotMigration, ::testing::ValuesIn(kMigrationCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ColorSlotsTest, AMigrationThatCannotWriteSaysWhyAndKeepsTheOldFile) {
+  const QString from = dir.filePath(QStringLiteral("files/color_slots"));
+  WriteRaw(QByteArray(140, 'x'));
+  QFile blocker(dir.filePath(QStringLiteral("data")));  // a plain file where the folder must go
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(MigrateColorSlots(dir.filePath(QStringLiteral("data/kelvane/color_slots")), from));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("could not be copied"), std::string::npos) << err;
+  EXPECT_EQ(ReadRaw(), QByteArray(140, 'x'));
 }
 
 }  // namespace

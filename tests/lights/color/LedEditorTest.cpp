@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QAction>
 #include <QMouseEvent>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -41,6 +42,8 @@ class LedEditorTest : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     old_cwd = QDir::currentPath();
     QDir::setCurrent(dir.path());
+    old_data_home = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dir.path().toLocal8Bit());  // the slot file goes here
     slot_data = BuiltInSlots();
     color_id = 0;
     Messages.clear();
@@ -80,6 +83,7 @@ class LedEditorTest : public ::testing::Test {
     SetHidPort(nullptr);
     SetSlotFileErrorReporter(nullptr);
     QDir::setCurrent(old_cwd);
+    qputenv("XDG_DATA_HOME", old_data_home);
   }
 
   Cled_panel& toggle() { return editors[0]; }
@@ -121,6 +125,7 @@ class LedEditorTest : public ::testing::Test {
 
   QTemporaryDir dir;
   QString old_cwd;
+  QByteArray old_data_home;
   SKelvane_Flash image;
   std::shared_ptr<sim::SimHub> hub;
   std::unique_ptr<CKelvane> link;
@@ -473,8 +478,8 @@ TEST_F(LedEditorTest, SlotGesturesReachTheHandlers) {
 }
 
 TEST_F(LedEditorTest, AFailedSlotWriteIsReportedAndTheSlotStaysAsShown) {
-  // "files" is a plain file here: the slot file cannot be written.
-  QFile blocker(QStringLiteral("files"));
+  // The slot file's folder is a plain file here: the slot file cannot be written.
+  QFile blocker(QFileInfo(ColorSlotsPath()).absolutePath());
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   Select(15, button(), true);

@@ -1,0 +1,208 @@
+#include "shell/profile/RestorePlan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "device/CKelvane.h"
+#include "lights/rules/RpmRules.h"
+#include "shell/profile/ProfileValues.h"
+
+namespace profile {
+
+namespace {
+
+constexpr const char* kArrow = " → ";
+
+// RPM map pages as SetRpm writes them: 12 cells each, the last one 6.
+constexpr int kRpmWritePages = 8;
+constexpr int kCellsPerWritePage = 12;
+
+std::string Label(const Key& k) { return k.owner.empty() ? k.what + ":" : k.owner + ": " + k.what; }
+
+// The sibling keys a command carries with it (SetLED both colours, SetMotec
+// the mode and the CAN ID, SetRpmInterval the steps and the level).
+std::vector<std::pair<std::size_t, std::size_t>> SpansOf(Command c, int index) {
+  std::vector<std::pair<std::size_t, std::size_t>> spans;
+  for (const Key& k : Keys())
+    if (k.command == c && k.input == index) spans.emplace_back(k.offset, k.width);
+  return spans;
+}
+
+void AddWrite(Plan& plan, std::map<std::pair<int, int>, bool>& seen, const Key& k) {
+  const auto id = std::make_pair(static_cast<int>(k.command), k.command == Command::kFunction ? k.input * 8 + k.code : k.input);
+  if (seen[id]) return;
+  seen[id] = true;
+  Write w{k.command, k.input, k.code, k.offset, {}};
+  if (k.command == Command::kFunction || k.command == Command::kCan || k.command == Command::kBrightness ||
+      k.command == Command::kKeilReset || k.command == Command::kName)
+    w.spans = {{k.offset, k.width}};
+  else
+    w.spans = SpansOf(k.command, k.input);
+  plan.writes.push_back(std::move(w));
+}
+
+}  // namespace
+
+std::string Write::Text(const SKelvane_Flash& image) const {
+  auto n = [](int v) { return std::to_string(v); };
+  switch (command) {
+    case Command::kFunction: return "SetFunction(" + n(image.at(offset)) + ", " + n(index) + ", " + n(code) + ")";
+    case Command::kLed: return "SetLED(" + n(index) + ")";
+    case Command::kBrightness: return "SetBrightness(" + n(index) + ")";
+    case Command::kKeilReset: return "SetKeilReset()";
+    case Command::kCan: return "SetCAN(" + n(image.at(offset)) + ")";
+    case Command::kMotec: return "SetMotec()";
+    case Command::kRpm: return "SetRpm(" + n(index) + ")";
+    case Command::kRpmInterval: return "SetRpmInterval()";
+    case Command::kName: return "SetName(" + n(index) + ")";
+  }
+  return {};
+}
+
+Plan MakePlan(const Profile& p, const SKelvane_Flash& hub, int code_page) {
+  Plan plan;
+  std::map<std::pair<int, int>, bool> seen;
+  for (const Key& k : Keys()) {
+    if (Same(k, p.image, hub)) continue;
+    if (k.kind == Kind::kRpmMap) {
+      int cells = 0;
+      std::vector<bool> pages(kRpmWritePages, false);
+      for (int cell = 0; cell < rpm::kCells; ++cell) {
+        const std::size_t at = k.offset + 4 * static_cast<std::size_t>(cell);
+        if (std::memcmp(p.image.bytes() + at, hub.bytes() + at, 4) == 0) continue;
+        ++cells;
+        pages[static_cast<std::size_t>(cell / kCellsPerWritePage)] = true;
+      }
+      plan.changes.push_back("RPM map: " + std::to_string(cells) + (cells == 1 ? " cell" : " cells"));
+      for (int page = 0; page < kRpmWritePages; ++page) {
+        if (!pages[static_cast<std::size_t>(page)]) continue;
+        const std::size_t first = k.offset + 48 * static_cast<std::size_t>(page);
+        plan.writes.push_back({Command::kRpm, page, 0, first, {{first, page < 7 ? 48u : 24u}}});
+      }
+      continue;
+    }
+    if (k.kind == Kind::kRpmSteps) {
+      for (int y = 0; y < rpm::kSteps; ++y) {
+        const std::size_t at = k.offset + 2 * static_cast<std::size_t>(y);
+        if (p.image.u16(at) == hub.u16(at)) continue;
+        plan.changes.push_back("RPM step " + std::to_string(y + 1) + ": " + std::to_string(hub.u16(at)) +
+                               kArrow + std::to_string(p.image.u16(at)));
+      }
+      AddWrite(plan, seen, k);
+      continue;
+    }
+    plan.changes.push_back(Label(k) + " " + Describe(k, hub, code_page) + kArrow +
+                           Describe(k, p.image, code_page));
+    AddWrite(plan, seen, k);
+  }
+  // Runs of indexed writes last, each run together: the RPM pages, then the names.
+  std::stable_partition(plan.writes.begin(), plan.writes.end(), [](const Write& w) { return !w.Indexed(); });
+  std::stable_partition(plan.writes.begin(), plan.writes.end(),
+                        [](const Write& w) { return w.command != Command::kName; });
+  return plan;
+}
+
+std::vector<std::string> Listing(const SKelvane_Flash& image, int code_page) {
+  std::vector<std::string> lines;
+  for (const Key& k : Keys()) {
+    if (k.kind == Kind::kRpmMap) {
+      for (int y = 0; y < rpm::kRows; ++y) {
+        std::string line = "RPM map row " + std::to_string(y + 1) + ":";
+        for (int x = 0; x < rpm::kColumns; ++x) {
+          const std::size_t at = img::RpmCellOffset(x, y);
+          line += " " + std::to_string(image.u16(at)) + "/" + std::to_string(image.at(at + 2)) + "/" +
+                  std::to_string(image.at(at + 3));
+        }
+        lines.push_back(line);
+      }
+      continue;
+    }
+    if (k.kind == Kind::kRpmSteps) {
+      for (int y = 0; y < rpm::kSteps; ++y)
+        lines.push_back("RPM step " + std::to_string(y + 1) + ": " +
+                        std::to_string(image.u16(k.offset + 2 * static_cast<std::size_t>(y))));
+      continue;
+    }
+    const std::string label = k.kind == Kind::kName ? k.what + " (" + k.name + "):" : Label(k);
+    lines.push_back(label + " " + Describe(k, image, code_page));
+  }
+  return lines;
+}
+
+bool OtherFirmware(const Profile& p, int hub_revision) { return p.header.firmware_release != hub_revision; }
+
+std::optional<std::string> Refusal(const Profile& p, const CKelvane& link, bool other_firmware_confirmed) {
+  if (!link.connected.load()) return "No hub is connected.";
+  const int revision = link.revision.load();
+  if (revision != kExpectedRevision)
+    return "The hub runs firmware " + ReleaseText(revision) + "; update it to " +
+           ReleaseText(kExpectedRevision) + " before restoring a profile.";
+  if (OtherFirmware(p, revision) && !other_firmware_confirmed)
+    return "The profile was saved from a hub on firmware " + ReleaseText(p.header.firmware_release) +
+           ", this hub runs " + ReleaseText(revision) + ". Confirm to restore it anyway.";
+  return std::nullopt;
+}
+
+RestoreResult Restore(CKelvane& link, const Profile& p, const Plan& plan, int code_page,
+                      bool other_firmware_confirmed, const std::function<void(const Progress&)>& progress) {
+  RestoreResult r;
+  r.total = plan.writes.size();
+  if (auto why = Refusal(p, link, other_firmware_confirmed)) {
+    r.outcome = Outcome::kRefused;
+    r.message = *why;
+    return r;
+  }
+  SKelvane_Flash& image = link.image();
+  for (const Write& w : plan.writes) {
+    for (const auto& [offset, length] : w.spans) std::memcpy(image.bytes() + offset, p.image.bytes() + offset, length);
+    bool ok = false;
+    switch (w.command) {
+      case Command::kFunction:
+        ok = link.SetFunction(image.at(w.offset), static_cast<uint8_t>(w.index), static_cast<uint8_t>(w.code));
+        break;
+      case Command::kLed: ok = link.SetLED(static_cast<uint8_t>(w.index)); break;
+      case Command::kBrightness: ok = link.SetBrightness(static_cast<int8_t>(w.index)); break;
+      case Command::kKeilReset: ok = link.SetKeilReset(); break;
+      case Command::kCan: ok = link.SetCAN(image.at(w.offset)); break;
+      case Command::kMotec: ok = link.SetMotec(); break;
+      case Command::kRpm: ok = link.SetRpm(static_cast<uint8_t>(w.index)); break;
+      case Command::kRpmInterval: ok = link.SetRpmInterval(); break;
+      case Command::kName: ok = link.SetName(static_cast<uint8_t>(w.index)); break;
+    }
+    if (!ok || !link.connected.load()) {
+      r.outcome = Outcome::kFailed;
+      r.message = "Stopped after " + std::to_string(r.sent) + " of " + std::to_string(r.total) +
+                  " writes: the hub went away. Connect it again and restore once more; only what "
+                  "still differs is written.";
+      return r;
+    }
+    ++r.sent;
+    if (progress) progress({r.sent, r.total, false});
+    if (w.Indexed()) link.Pause(kIndexedPauseMs);
+  }
+  if (progress) progress({r.sent, r.total, true});
+  const bool complete = FullRead(link);
+  if (!complete || !link.connected.load()) {
+    r.outcome = Outcome::kFailed;
+    r.message = "All " + std::to_string(r.total) +
+                " writes were sent, but the hub did not answer the read-back, so the result is not "
+                "checked. Connect it again and restore once more.";
+    return r;
+  }
+  const Plan left = MakePlan(p, image, code_page);
+  if (left.Empty()) {
+    r.outcome = Outcome::kDone;
+    r.message = r.total == 0 ? "The hub already holds the profile's settings; nothing was written."
+                             : "Restored: " + std::to_string(plan.changes.size()) +
+                                   " settings written and read back equal.";
+    return r;
+  }
+  r.outcome = Outcome::kDifferences;
+  r.differences = left.changes;
+  r.message = "Written, but the hub reads back " + std::to_string(left.changes.size()) +
+              (left.changes.size() == 1 ? " setting" : " settings") + " different from the profile.";
+  return r;
+}
+
+}  // namespace profile

@@ -1,0 +1,90 @@
+// Comparing a profile with a hub and bringing the hub to it: the plan names
+// every setting that differs and the write commands that carry them; the
+// restore sends only those, then reads the whole configuration back and
+// checks it.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "device/SKelvane_Flash.h"
+#include "shell/profile/ProfileFile.h"
+#include "shell/profile/ProfileKeys.h"
+
+class CKelvane;
+
+namespace profile {
+
+// One write command of a plan and the image bytes it carries.
+struct Write {
+  Command command;
+  int index = 0;  // input, LED number, brightness mode, RPM page or name index
+  int code = 0;   // SetFunction: the field code
+  std::size_t offset = 0;  // SetFunction, SetCAN: the byte whose value is sent
+  std::vector<std::pair<std::size_t, std::size_t>> spans;  // (offset, length) copied from the profile
+  // SetRpm and SetName come in runs: the hub needs a pause after each.
+  bool Indexed() const { return command == Command::kRpm || command == Command::kName; }
+  // "SetFunction(4, 15, 0)", for logs and tests.
+  std::string Text(const SKelvane_Flash& image) const;
+};
+
+struct Plan {
+  std::vector<std::string> changes;  // "Push button 3: output channel OUT 2 → OUT 5"
+  std::vector<Write> writes;         // in the order they are sent
+  bool Empty() const { return changes.empty(); }
+};
+
+// What differs between the profile and the hub's image, by name, and the
+// writes that carry it. The owner block and the car byte are never in it.
+Plan MakePlan(const Profile& p, const SKelvane_Flash& hub, int code_page);
+
+// Every setting of an image in words, one line each, in the table's order:
+// "Push button 1: output channel OUT 1", "RPM map row 1: 0/100/100 ...".
+std::vector<std::string> Listing(const SKelvane_Flash& image, int code_page);
+
+// Pause after each indexed write, as the panels make.
+inline constexpr int kIndexedPauseMs = 10;
+
+// Why a restore must not go ahead: the hub is not connected or runs other
+// firmware than the studio's, or the profile came from other firmware and the
+// user has not confirmed it. Nothing when it may.
+std::optional<std::string> Refusal(const Profile& p, const CKelvane& link, bool other_firmware_confirmed);
+// The profile was saved from a hub on other firmware than this one's.
+bool OtherFirmware(const Profile& p, int hub_revision);
+
+enum class Outcome {
+  kDone,         // written and read back equal
+  kDifferences,  // read back, but the hub holds other settings than the file
+  kFailed,       // stopped: the hub went away or did not answer the read-back
+  kRefused,      // nothing sent (see Refusal)
+};
+
+struct RestoreResult {
+  Outcome outcome = Outcome::kFailed;
+  std::size_t sent = 0;   // writes the hub took
+  std::size_t total = 0;  // writes the plan holds
+  std::vector<std::string> differences;  // what the read-back still shows different
+  std::string message;                   // one plain sentence for the user
+};
+
+// Progress: writes sent of total; verifying once the read-back starts.
+struct Progress {
+  std::size_t sent = 0, total = 0;
+  bool verifying = false;
+};
+
+// Sends the plan's writes (each carries the profile's bytes, copied into the
+// link's image just before it is sent), pausing after indexed ones, then
+// reads the whole configuration back into the image and compares. Stops at
+// the first write the hub does not take and says how far it got; a second
+// restore after reconnecting plans afresh and completes it. The caller keeps
+// the poll loop off the link meanwhile.
+RestoreResult Restore(CKelvane& link, const Profile& p, const Plan& plan, int code_page,
+                      bool other_firmware_confirmed,
+                      const std::function<void(const Progress&)>& progress = {});
+
+}  // namespace profile

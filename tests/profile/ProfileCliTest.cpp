@@ -1,0 +1,158 @@
+// kelvane-cli's profile commands as a script meets them, against the
+// simulated hub each run starts with (the demo configuration).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ProfileCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("kelvane-cli-profile-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    file = (dir / "car 7.kelvane").string();
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  CliRun Cli(std::vector<std::string> args) {
+    args.insert(args.begin(), "--simulate");
+    args.insert(args.begin(), KELVANE_CLI);
+    const std::string out = (dir / "out").string(), err = (dir / "err").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    CliRun r;
+    const int spawned = posix_spawn(&pid, KELVANE_CLI, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+    r.out = Slurp(out);
+    r.err = Slurp(err);
+    return r;
+  }
+  // Edits the saved file's JSON.
+  template <class Edit>
+  void EditFile(Edit edit) {
+    auto doc = nlohmann::ordered_json::parse(Slurp(file));
+    edit(doc["settings"]);
+    std::ofstream(file) << doc.dump(2);
+  }
+
+  fs::path dir;
+  std::string file;
+};
+
+TEST_F(ProfileCliTest, BackupThenDiffIsEqual) {
+  const CliRun b = Cli({"backup", file});
+  ASSERT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(b.out, "Saved the hub's settings to " + file + ".\n");
+  const CliRun d = Cli({"diff", file});
+  EXPECT_EQ(d.status, 0) << d.err;
+  EXPECT_EQ(d.out, "The hub holds the profile's settings.\n");
+  const CliRun r = Cli({"restore", file});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "The hub already holds the profile's settings; nothing to write.\n");
+}
+
+TEST_F(ProfileCliTest, DiffAndRestoreNameWhatDiffers) {
+  ASSERT_EQ(Cli({"backup", file}).status, 0);
+  EditFile([](auto& s) {
+    s["push_button_3"]["output_channel"] = "OUT 5";
+    s["names"]["OUT7"] = "Oil pressure";
+  });
+  const CliRun d = Cli({"diff", file});
+  EXPECT_EQ(d.status, 1) << d.err;
+  EXPECT_EQ(d.out, "Push button 3: output channel OUT 3 → OUT 5\nName 7: \"Wiper\" → \"Oil pressure\"\n");
+  const CliRun dry = Cli({"restore", file, "--dry-run"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_NE(dry.out.find("2 settings differ (2 write commands):\n  Push button 3"), std::string::npos) << dry.out;
+  EXPECT_NE(dry.out.find("Dry run: nothing was written."), std::string::npos) << dry.out;
+  const CliRun r = Cli({"restore", file});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Restored: 2 settings written and read back equal."), std::string::npos) << r.out;
+}
+
+TEST_F(ProfileCliTest, ARefusedFileNamesEachKeyAndItsReason) {
+  ASSERT_EQ(Cli({"backup", file}).status, 0);
+  EditFile([](auto& s) {
+    s["led_brightness"] = 20;
+    s["left_knob"]["colour"] = "red";
+  });
+  const CliRun r = Cli({"restore", file});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("is refused:\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("  settings.left_knob.colour: unknown key\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("  settings.led_brightness: 20 is outside 50..255\n"), std::string::npos) << r.err;
+  EXPECT_EQ(Cli({"diff", file}).status, 2);
+  EXPECT_EQ(Cli({"diff", (dir / "absent.kelvane").string()}).status, 2);
+}
+
+TEST_F(ProfileCliTest, OtherFirmwareNeedsItsFlag) {
+  ASSERT_EQ(Cli({"backup", file}).status, 0);
+  auto doc = nlohmann::ordered_json::parse(Slurp(file));
+  doc["firmware_release"] = "0x0200";
+  doc["settings"]["shift_level"] = 2;
+  std::ofstream(file) << doc.dump(2);
+  const CliRun refused = Cli({"restore", file});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("firmware 0x0200 (V2), this hub runs 0x0300 (V3)"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("--other-firmware"), std::string::npos) << refused.err;
+  const CliRun r = Cli({"restore", "--other-firmware", file});
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST_F(ProfileCliTest, ShowPrintsEverySettingOrTheFilesJson) {
+  const CliRun s = Cli({"show"});
+  ASSERT_EQ(s.status, 0) << s.err;
+  EXPECT_EQ(s.out.rfind("Push button 1: output channel OUT 1\n", 0), 0u) << s.out;
+  EXPECT_NE(s.out.find("\nRPM step 1: 9000\n"), std::string::npos);
+  EXPECT_NE(s.out.find("\nName 7 (OUT7): \"Wiper\"\n"), std::string::npos);
+  const CliRun j = Cli({"show", "--json"});
+  ASSERT_EQ(j.status, 0) << j.err;
+  const auto doc = nlohmann::json::parse(j.out);
+  EXPECT_EQ(doc["format"], "Kelvane profile");
+  EXPECT_EQ(doc["settings"]["names"]["OUT7"], "Wiper");
+}
+
+TEST_F(ProfileCliTest, BackupToAFolderThatIsNotThereFails) {
+  const CliRun r = Cli({"backup", (dir / "no" / "such.kelvane").string()});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+}
+
+}  // namespace

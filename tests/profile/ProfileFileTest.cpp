@@ -1,0 +1,205 @@
+// The profile file: the round trip image -> file -> image, and the files the
+// loader refuses, each with the key and the reason.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "ProfileSupport.h"
+#include "shell/profile/ProfileFile.h"
+#include "shell/profile/ProfileKeys.h"
+#include "shell/profile/ProfileValues.h"
+
+using namespace profile;
+using profile_test::kCodePage;
+
+namespace {
+
+std::string ValidText() {
+  std::mt19937 rng(7);
+  return ToJson(FromImage(profile_test::RandomImage(rng), 0x0300, "2026-12-20T16:30:05Z", kCodePage), kCodePage);
+}
+
+TEST(ProfileFileTest, RoundTripOfRandomImagesIsExactForEveryKey) {
+  std::mt19937 rng(20261220);
+  for (int round = 0; round < 200; ++round) {
+    const SKelvane_Flash hub = profile_test::RandomImage(rng);
+    std::vector<std::string> notes;
+    const Profile saved = FromImage(hub, 0x0300, NowUtc(), kCodePage, &notes);
+    EXPECT_TRUE(notes.empty()) << notes.front();
+    const LoadResult loaded = Parse(ToJson(saved, kCodePage), kCodePage);
+    ASSERT_TRUE(loaded.profile) << loaded.errors.front();
+    for (const Key& k : Keys()) {
+      ASSERT_TRUE(Same(k, loaded.profile->image, hub)) << "round " << round << ": " << k.Path();
+      if (k.kind != Kind::kName) continue;
+      // A name field is the text, then zeros to byte 50.
+      for (std::size_t i = NameBytes(hub, k.offset).size(); i < img::kTextLength; ++i)
+        ASSERT_EQ(loaded.profile->image.at(k.offset + i), 0) << k.Path();
+    }
+    EXPECT_EQ(loaded.profile->header.owner.car, hub.at(img::kCar));
+    EXPECT_EQ(loaded.profile->header.firmware_release, 0x0300);
+  }
+}
+
+TEST(ProfileFileTest, TheTableNamesEveryFieldOnceAndNoOwnerByte) {
+  std::vector<int> owners(img::kSize, 0);
+  for (const Key& k : Keys())
+    for (std::size_t i = 0; i < k.width; ++i) ++owners[k.offset + i];
+  for (std::size_t i = 0; i < img::kSize; ++i) {
+    const bool owner_block = i <= img::kCar;  // bytes 0..116 and the car byte 117
+    const bool reserved = i == img::kMotecReserved || i >= 2049;
+    EXPECT_EQ(owners[i], owner_block || reserved ? 0 : 1) << "offset " << i;
+  }
+}
+
+TEST(ProfileFileTest, TheFileNamesSettingsByWhatTheyAre) {
+  const auto doc = Json::parse(ValidText());
+  EXPECT_EQ(doc["format"], "Kelvane profile");
+  EXPECT_EQ(doc["format_version"], 1);
+  EXPECT_EQ(doc["firmware_release"], "0x0300");
+  EXPECT_TRUE(doc["owner"].contains("car"));
+  const auto& s = doc["settings"];
+  EXPECT_TRUE(s["push_button_3"]["output_channel"].get<std::string>().starts_with("OUT "));
+  EXPECT_TRUE(s["left_knob"].contains("output_mode"));
+  EXPECT_EQ(s["rpm_map"].size(), 10u);
+  EXPECT_EQ(s["rpm_map"][0].size(), 9u);
+  EXPECT_EQ(s["rpm_steps"].size(), 10u);
+  EXPECT_TRUE(s["names"].contains("OUT21-28"));
+}
+
+TEST(ProfileFileTest, ValuesTheStudioCorrectsAreSavedAsShownWithANote) {
+  SKelvane_Flash hub;
+  std::memset(hub.bytes(), 0, img::kSize);
+  hub.at(img::kKeys + 12 * 2 + 1) = 200;  // push button 3 input channel
+  hub.at(img::kKeys + 12 * 2 + 2) = 5;    // its hold mode
+  std::vector<std::string> notes;
+  const Profile p = FromImage(hub, 0x0300, NowUtc(), kCodePage, &notes);
+  // A hub straight from the factory holds brightness 0: shown as 50.
+  EXPECT_EQ(p.image.at(img::kLedBrightness), 50);
+  EXPECT_EQ(p.image.at(img::kKeys + 12 * 2 + 1), 40);
+  EXPECT_EQ(p.image.at(img::kKeys + 12 * 2 + 2), 1);
+  ASSERT_EQ(notes.size(), 4u);
+  EXPECT_EQ(notes[0], "settings.push_button_3.input_channel: the hub holds 200 (not in the list); saved as "
+                      "the studio shows it, 6th Gear");
+  // What is saved loads again.
+  EXPECT_TRUE(Parse(ToJson(p, kCodePage), kCodePage).profile);
+}
+
+struct BadFile {
+  const char* name;
+  std::function<void(Json&)> edit;
+  std::string message;
+};
+
+class InvalidFileTest : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(InvalidFileTest, IsRefusedNamingTheKeyAndTheReason) {
+  Json doc = Json::parse(ValidText());
+  GetParam().edit(doc);
+  const LoadResult r = Parse(doc.dump(2), kCodePage);
+  EXPECT_FALSE(r.profile);
+  ASSERT_FALSE(r.errors.empty());
+  bool found = false;
+  for (const auto& e : r.errors) found = found || e.find(GetParam().message) != std::string::npos;
+  EXPECT_TRUE(found) << "got: " << r.errors.front();
+}
+
+Json& S(Json& d) { return d["settings"]; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, InvalidFileTest,
+    ::testing::Values(
+        BadFile{"OtherFormat", [](Json& d) { d["format"] = "something else"; }, "format: not a profile"},
+        BadFile{"OtherVersion", [](Json& d) { d["format_version"] = 2; },
+                "format_version: the file is version 2; this studio reads version 1"},
+        BadFile{"NotAnObject", [](Json& d) { d = Json::array({1, 2}); }, "not an object"},
+        BadFile{"UnknownTopKey", [](Json& d) { d["comment"] = "x"; }, "comment: unknown key"},
+        BadFile{"MissingHeader", [](Json& d) { d.erase("saved_at"); }, "saved_at: missing"},
+        BadFile{"BadRelease", [](Json& d) { d["firmware_release"] = "V3"; }, "firmware_release: \"V3\" is not"},
+        BadFile{"UnknownKey", [](Json& d) { S(d)["push_button_1"]["colour"] = 1; },
+                "settings.push_button_1.colour: unknown key"},
+        BadFile{"MissingKey", [](Json& d) { S(d).erase("led_brightness"); }, "settings.led_brightness: missing"},
+        BadFile{"MissingInGroup", [](Json& d) { S(d)["toggle_switch_2"].erase("down_output_channel"); },
+                "settings.toggle_switch_2.down_output_channel: missing"},
+        BadFile{"GroupNotObject", [](Json& d) { S(d)["names"] = "none"; }, "settings.names: must be an object"},
+        BadFile{"WrongType", [](Json& d) { S(d)["led_brightness"] = "bright"; },
+                "settings.led_brightness: must be a whole number from 50 to 255"},
+        BadFile{"Fraction", [](Json& d) { S(d)["button_brightness"] = 120.5; },
+                "settings.button_brightness: must be a whole number"},
+        BadFile{"BrightnessLow", [](Json& d) { S(d)["led_brightness"] = 49; },
+                "settings.led_brightness: 49 is outside 50..255"},
+        BadFile{"OutputBeyondList", [](Json& d) { S(d)["push_button_3"]["output_channel"] = "OUT 13"; },
+                "settings.push_button_3.output_channel: \"OUT 13\" is not one of \"OUT 1\""},
+        BadFile{"InputAsNumber", [](Json& d) { S(d)["trigger_led_4"]["input_channel"] = 3; },
+                "settings.trigger_led_4.input_channel: must be one of \"Off\""},
+        BadFile{"KnobChannelOfOtherMode",
+                [](Json& d) {
+                  S(d)["right_knob"]["output_mode"] = "switch";
+                  S(d)["right_knob"]["output_channel"] = "AN2";
+                },
+                "settings.right_knob.output_channel: \"AN2\" is an analog output, but output_mode is \"switch\""},
+        BadFile{"HoldWord", [](Json& d) { S(d)["push_button_2"]["hold_mode"] = "toggle"; },
+                "settings.push_button_2.hold_mode: \"toggle\" is not \"press\" or \"lock\""},
+        BadFile{"SaturationHigh", [](Json& d) { S(d)["trigger_led_2"]["lighting_colour"]["s"] = 101; },
+                "settings.trigger_led_2.lighting_colour: s: 101 is outside 0..100"},
+        BadFile{"HueNegative", [](Json& d) { S(d)["toggle_switch_1"]["trigger_colour"]["h"] = -1; },
+                "settings.toggle_switch_1.trigger_colour: h: -1 is outside 0..360"},
+        BadFile{"ColourExtraKey", [](Json& d) { S(d)["push_button_6"]["trigger_colour"]["r"] = 1; },
+                "settings.push_button_6.trigger_colour: unknown key \"r\" in a colour"},
+        BadFile{"CanRate", [](Json& d) { S(d)["can_bit_rate"] = "2Mbps"; },
+                "settings.can_bit_rate: \"2Mbps\" is not one of \"1Mbps\""},
+        BadFile{"Mode", [](Json& d) { S(d)["protocol_mode"] = "MOTEC"; },
+                "settings.protocol_mode: \"MOTEC\" is not \"general\" or \"motec\""},
+        BadFile{"CanId", [](Json& d) { S(d)["motec_can_id"] = 65536; },
+                "settings.motec_can_id: 65536 is outside 0..65535"},
+        BadFile{"MapRows", [](Json& d) { S(d)["rpm_map"].erase(0); }, "settings.rpm_map: must be 10 rows"},
+        BadFile{"MapCell", [](Json& d) { S(d)["rpm_map"][9][8]["v"] = 200; },
+                "settings.rpm_map: row 10, light 9: v: 200 is outside 0..100"},
+        BadFile{"Step", [](Json& d) { S(d)["rpm_steps"][3] = 70000; },
+                "settings.rpm_steps: row 4: 70000 is outside 0..65535"},
+        BadFile{"ShiftLevel", [](Json& d) { S(d)["shift_level"] = 11; },
+                "settings.shift_level: 11 is outside 0..10"},
+        BadFile{"NameCodePage", [](Json& d) { S(d)["names"]["OUT7"] = "油压"; },
+                "settings.names.OUT7: \"油压\" holds characters code page 1252 cannot store"},
+        BadFile{"NameTooLong", [](Json& d) { S(d)["names"]["IN3"] = std::string(50, 'a'); },
+                "settings.names.IN3: \"" + std::string(50, 'a') + "\" is too long: 50 bytes in code page 1252"},
+        BadFile{"NameNotText", [](Json& d) { S(d)["names"]["AN1"] = 5; }, "settings.names.AN1: must be text"},
+        BadFile{"OwnerCar", [](Json& d) { d["owner"]["car"] = 300; }, "owner.car: must be a whole number"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProfileFileTest, TextThatIsNotJsonOrTooLargeIsRefused) {
+  LoadResult r = Parse("{\"format\": ", kCodePage);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_TRUE(r.errors[0].starts_with("not a profile: the file is not JSON")) << r.errors[0];
+  r = Parse(std::string(kMaxFileBytes + 1, ' '), kCodePage);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_NE(r.errors[0].find("1 MB"), std::string::npos);
+  // Not UTF-8: JSON strings must be.
+  r = Parse("{\"format\": \"\xff\"}", kCodePage);
+  EXPECT_FALSE(r.profile);
+}
+
+TEST(ProfileFileTest, FilesSaveWholeAndLoadBack) {
+  const auto dir = std::filesystem::temp_directory_path() / ("kelvane-profile-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "car.kelvane").string();
+  std::string error;
+  ASSERT_TRUE(SaveFile(path, ValidText(), &error)) << error;
+  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+  EXPECT_TRUE(LoadFile(path, kCodePage).profile);
+  {
+    std::ofstream big(dir / "big.kelvane");
+    big << std::string(kMaxFileBytes + 10, ' ');
+  }
+  const LoadResult big = LoadFile((dir / "big.kelvane").string(), kCodePage);
+  ASSERT_FALSE(big.errors.empty());
+  EXPECT_NE(big.errors[0].find("larger than 1 MB"), std::string::npos);
+  EXPECT_FALSE(LoadFile((dir / "absent.kelvane").string(), kCodePage).errors.empty());
+  EXPECT_FALSE(LoadFile(dir.string(), kCodePage).errors.empty());  // a folder
+  EXPECT_FALSE(SaveFile((dir / "no" / "such.kelvane").string(), "x", &error));
+  EXPECT_NE(error.find("cannot write"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
