@@ -151,7 +151,7 @@ bool Cmotec_hub::ConfirmSwitch(MotecMode to) const {
   return Cconfirm_form::Ask(
       base, QStringLiteral("Switch to MOTEC?"),
       QStringLiteral("The hub's CAN protocol changes at once from the general protocol to the MOTEC data "
-                     "stream: the hub then exchanges the data stream with a MOTEC M1 ECU, sending on CAN ID "
+                     "stream: the hub then exchanges the data stream with a MOTEC M1 ECU, sending on CAN\u00a0ID\u00a0"
                      "%1.")
           .arg(id),
       QStringLiteral("Switch to MOTEC"));

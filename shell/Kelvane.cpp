@@ -3,10 +3,13 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPalette>
 #include <QScreen>
+#include <QToolTip>
 #include <array>
 
 #include "device/CKelvane.h"
+#include "editor/widgets/Cconfirm_form.h"
 #include "editor/widgets/Look.h"
 #include "lights/color/LedColorEdit.h"
 #include "lights/paint/Paint.h"
@@ -25,6 +28,7 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   if (!options_.firmware.stop_companion) options_.firmware.stop_companion = [] { process::StopCompanion(); };
   if (!options_.firmware.start_companion) options_.firmware.start_companion = [] { process::StartCompanion(); };
   if (!options_.stop_companion) options_.stop_companion = [] { process::StopCompanion(); };
+  if (!options_.quit) options_.quit = [] { QCoreApplication::exit(0); };
 
   // 2, 3. Fixed properties, centred, see-through where no plate is.
   InitializeComponent();
@@ -72,6 +76,9 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   setting_panel.show_motec = [this] { ShowMotec(); };
   setting_panel.show_lock = [this] { ShowLock(); };
   WireNamesPage(name_panel, setting_panel);
+  // Profiles: the pages show what a restore read back at the next report.
+  profile_panel.Set(setting_panel.base, *link_, this);
+  profile_panel.refresh = [this] { data_ready.store(true); };
 
   // 10. The shown texts.
   Translate();
@@ -84,6 +91,12 @@ void Kelvane::InitializeComponent() {
   setWindowTitle(QStringLiteral("KELVANE"));
   setWindowIcon(QIcon(QPixmap::fromImage(resources::Image(QStringLiteral("KELVANE.ico")))));
   setFixedSize(1200, 700);
+  // Tooltips in the studio's colours and type, not the system's pale yellow.
+  QPalette tips = QToolTip::palette();
+  tips.setColor(QPalette::ToolTipBase, QColor(40, 40, 40));
+  tips.setColor(QPalette::ToolTipText, Qt::white);
+  QToolTip::setPalette(tips);
+  QToolTip::setFont(look::Font(9));
 }
 
 void Kelvane::AddPanel(CCommon::Slot slot, CPanel& panel) {
@@ -170,6 +183,32 @@ bool Kelvane::RunFirmwareDialog() {
   }
   firmware_open_ = false;
   return completed;
+}
+
+bool Kelvane::SendPendingEdits() {
+  bool sent = false;
+  if (rpm_panel.HasUnsentEdits()) {
+    rpm_panel.OnDone();
+    sent = true;
+  }
+  if (name_panel.HasUnsentEdits()) {
+    // Nobody is there to agree to losing characters: those names stay as
+    // the hub has them, the others are stored and sent.
+    name_panel.KeepStoredWhereLost();
+    NamesDone(name_panel, setting_panel);
+    sent = true;
+  }
+  return sent;
+}
+
+void Kelvane::EndOnRequest() {
+  if (ending_) return;  // a second request while the first is served
+  ending_ = true;
+  Cconfirm_form::RefuseAll();
+  SendPendingEdits();
+  close();
+  // A modal dialog (the firmware update, a question) runs a loop of its own.
+  options_.quit();
 }
 
 void Kelvane::RunPass() {

@@ -18,6 +18,7 @@
 #include "lights/names/Cname_panel.h"
 #include "lights/rpm/Crpm_panel.h"
 #include "shell/Chome_panel.h"
+#include "shell/Cprofile_panel.h"
 #include "shell/KelvaneWorker.h"
 #include "shell/controls/CCommon.h"
 #include "shell/motec/Cmotec_panel.h"
@@ -39,6 +40,9 @@ struct KelvaneOptions {
   FirmwareOptions firmware;
   // Ends the companion when the close button shuts down.
   std::function<void()> stop_companion;
+  // Leaves the program's event loops once an end request has been served;
+  // the default is QCoreApplication::exit(0).
+  std::function<void()> quit;
 };
 
 class Kelvane : public QWidget {
@@ -47,6 +51,7 @@ class Kelvane : public QWidget {
   CKelvane* link_;
   KelvaneOptions options_;
   bool firmware_open_ = false;
+  bool ending_ = false;
 
  public:
   explicit Kelvane(const QStringList& args = {}, KelvaneOptions options = {});
@@ -60,6 +65,18 @@ class Kelvane : public QWidget {
 
   // One pass of the poll loop on the calling thread, then its report.
   void RunPass();
+
+  // The studio is asked to end (a later instance replaces it, or the system
+  // shuts down): the RPM page's and the names page's edits not yet sent go
+  // to the hub as their "Done" sends them, then the window closes and the
+  // event loops end. Nothing is asked on this path: open questions are
+  // answered with no, and a name that would lose characters keeps the name
+  // the hub has. A plain close of the window does none of this. On Linux
+  // SIGTERM reaches here through EndRequest (shell/EndRequest.h); on
+  // Windows the native event filter for the same request calls it.
+  void EndOnRequest();
+  // The first part of EndOnRequest; true when something was sent.
+  bool SendPendingEdits();
 
   CKelvane& link() { return *link_; }
 
@@ -75,6 +92,7 @@ class Kelvane : public QWidget {
   Cmotec_panel motec_panel;
   Clock_panel lock_panel;
   Csetting_panel setting_panel;
+  Cprofile_panel profile_panel;  // "Export profile…" and "Import profile…" on the settings page
   std::atomic<bool> data_ready{false};
   CCommon ccommon;
   // Last: it is stopped and joined before anything it touches goes away.

@@ -7,6 +7,9 @@
 
 #include "lights/color/ColorSlots.h"
 #include "shell/Process.h"
+#ifndef _WIN32
+#include "shell/EndRequest.h"
+#endif
 #include "shell/controls/Fonts.h"
 #include "shell/controls/Resources.h"
 
@@ -37,6 +40,10 @@ int RunStudio(int argc, char** argv, StudioSetup setup) {
     if (setup.prepare) setup.prepare(setup.options);
     Kelvane window(QApplication::arguments(), std::move(setup.options));
     if (setup.window_ready) setup.window_ready(window);
+#ifndef _WIN32
+    // A later instance asks with SIGTERM: the unsent edits go out first.
+    EndRequest end_request([&window] { window.EndOnRequest(); });
+#endif
     window.show();
     QApplication::exec();
   } catch (const std::exception& e) {

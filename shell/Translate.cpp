@@ -20,6 +20,16 @@ namespace {
 
 // The LED colour editor's texts, the same in the three panels that have one.
 // Its reaction caption goes through the editor, which places its tabs by it.
+// Tooltips of an LED colour editor's picture controls: its on/off switch
+// and its colour slots (a ring with "+" while empty, the colour once kept).
+void AddLedEditorTips(std::vector<Text>& t, Cled_panel& e, const char* switch_zh, const char* switch_en) {
+  t.push_back({Tip(e.l[5]), switch_zh, switch_en});
+  for (Ccolor_slot& s : e.color_slot) {
+    t.push_back({Tip(s.base), "保存当前颜色到此处（右键：添加）", "Keep the current colour here (right click: Add)"});
+    t.push_back({Tip(s.slot), "使用此颜色（右键：删除）", "Use this colour (right click: Delete)"});
+  }
+}
+
 void AddLedEditor(std::vector<Text>& t, Cled_panel& e) {
   t.push_back({Label(e.l[1]), "照明灯光", "Lighting"});
   t.push_back({e.l[2] ? std::function<void(const QString&)>([&e](const QString& s) { e.SetReactionCaption(s); })
@@ -44,6 +54,11 @@ void Centre(MyLabel* caption, const MyLabel* plate) {
 std::function<void(const QString&)> Label(MyLabel* label) {
   if (!label) return {};
   return [label](const QString& s) { label->setText(s); };
+}
+
+std::function<void(const QString&)> Tip(QWidget* control) {
+  if (!control) return {};
+  return [control](const QString& s) { control->setToolTip(s); };
 }
 
 std::function<void(const QString&)> Action(QAction* action) {
@@ -155,6 +170,23 @@ std::vector<Text> Table(Kelvane& w) {
       t.push_back({Label(hub.ltext[11]), "MOTEC模式", "MOTEC"});
     }
   }
+  // Tooltips of the controls that are only a picture.
+  t.push_back({Tip(w.panel_home.l[1]), "最小化", "Minimise"});
+  t.push_back({Tip(w.panel_home.l[2]), "关闭", "Close"});
+  for (MyLabel* gear : {page.l[51], page.l[52]}) t.push_back({Tip(gear), "方向盘设置", "Wheel Settings"});
+  for (Ctrackbar* bar : {&page.led_brightness, &page.button_brightness}) {
+    t.push_back({Tip(bar->minus), "降低亮度", "Dimmer"});
+    t.push_back({Tip(bar->add), "提高亮度", "Brighter"});
+  }
+  for (MyLabel* back : {Cclutch_panel::l[1], Ckeil_panel::l[1], Ct80a_panel::l[1], Crespond_led::l[1],
+                        Cencoder_panel::l[1], w.rpm_panel.l[1], motec.limage[1], w.lock_panel.limage[1]})
+    t.push_back({Tip(back), "返回", "Back"});
+  AddLedEditorTips(t, Ckeil_panel::led_panel, "LED开关", "LED on or off");
+  AddLedEditorTips(t, Ct80a_panel::led_panel, "LED开关", "LED on or off");
+  AddLedEditorTips(t, Crespond_led::led_panel, "LED开关", "LED on or off");
+  AddLedEditorTips(t, w.rpm_panel.led_panel, "所选灯光开关", "Selected lights on or off");
+  t.push_back({Tip(w.rpm_panel.sparkle.l[3]), "拖动到一行设置换挡提示；短按可关闭或打开",
+               "Drag to a row to set the shift indicator; a short click switches it off or on"});
   return t;
 }
 

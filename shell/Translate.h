@@ -11,6 +11,7 @@
 class Kelvane;
 class MyLabel;
 class QAction;
+class QWidget;
 
 namespace texts {
 
@@ -24,10 +25,13 @@ struct Text {
 // Setters for the kinds of control the table addresses.
 std::function<void(const QString&)> Label(MyLabel* label);
 std::function<void(const QString&)> Action(QAction* action);
+// The tooltip of a control that is only a picture.
+std::function<void(const QString&)> Tip(QWidget* control);
 
 // Every row, in the order the panels are listed: paddle shifters, push
 // button, toggle switch, trigger LEDs, knobs, names, settings page, MoTeC
-// panel, protocol-mode box.
+// panel, protocol-mode box; then the tooltips of the controls that are only
+// a picture.
 std::vector<Text> Table(Kelvane& w);
 
 // Chinese, then English, row by row.

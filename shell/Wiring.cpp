@@ -59,8 +59,14 @@ void WireNamesPage(Cname_panel& names, Csetting_panel& page) {
   for (MyLabel* part : {names.buttonl[2], names.buttonl[5]}) {
     QObject::connect(part, &MyLabel::mouseUp, &names, [&names, &page](MyLabel* sender, QMouseEvent* e) {
       if (!IsClick(sender, e)) return;
-      page.HideNamePanel(sender, e);
-      names.SendNames();
+      // Names the code page cannot hold whole are stored only once the user agrees.
+      if (!names.ConfirmLosses()) return;
+      NamesDone(names, page);
     });
   }
+}
+
+void NamesDone(Cname_panel& names, Csetting_panel& page) {
+  page.HideNamePanel(nullptr, nullptr);
+  names.SendNames();
 }

@@ -23,3 +23,8 @@ std::shared_ptr<ColourEditing> WireColourEditors(Csetting_panel& page, Cled_pane
 // refreshes the lists, puts the page behind, and then the names are sent.
 // Wiring the same pages again changes nothing.
 void WireNamesPage(Cname_panel& names, Csetting_panel& page);
+
+// The names page's "Done" once any question is answered: the settings page
+// stores the names, refreshes its lists and puts the page behind; then the
+// 28 names go to the hub. The Done button and the end on request share it.
+void NamesDone(Cname_panel& names, Csetting_panel& page);

@@ -1,6 +1,7 @@
 #include "editor/widgets/Ccombobox.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -248,11 +249,8 @@ void Ccombobox::Update() {
     // over an entry takes the keyboard's place with it.
     for (auto& label : entry->l) {
       connect(label, &MyLabel::wheel, this, &Ccombobox::OnBarWheel);
-      connect(label, &MyLabel::entered, this, [this, i] {
-        if (current_ == i || i >= static_cast<int>(item.size())) return;
-        if (current_ >= 0 && current_ < static_cast<int>(item.size())) item[current_]->SetLit(false);
-        current_ = i;
-      });
+      connect(label, &MyLabel::entered, this, [this, i] { OnPointerOver(i); });
+      connect(label, &MyLabel::mouseMove, this, [this, i] { OnPointerOver(i); });
     }
     item.push_back(std::move(entry));
   }
@@ -273,12 +271,28 @@ void Ccombobox::OnShowBase(MyLabel*, QMouseEvent*) {
     item[i]->SetLit(i == chosen_);
   }
   current_ = chosen_ < n ? chosen_ : -1;
+  open_cursor_ = QCursor::pos();
   mouse_down = false;
   ScrollTo(combo::ThumbCentring(geometry_, size.height(), chosen_));
   base->show();
   base->raise();
   base->setFocus(Qt::MouseFocusReason);
   combobox_id = id;
+}
+
+void Ccombobox::OnPointerOver(int i) {
+  const int n = static_cast<int>(item.size());
+  if (i >= n) return;
+  // The list opening under a pointer that has not moved: the chosen entry
+  // stays the lit one.
+  if (QCursor::pos() == open_cursor_) {
+    if (i != current_) item[i]->OnLeave(nullptr);
+    return;
+  }
+  if (i == current_) return;
+  if (current_ >= 0 && current_ < n) item[current_]->SetLit(false);
+  current_ = i;
+  item[i]->SetLit(true);
 }
 
 void Ccombobox::MoveTo(int i) {

@@ -156,11 +156,14 @@ class Ccombobox : public QObject {
   // Lights entry i for the keyboard and scrolls it into view.
   void MoveTo(int i);
   void Close();
+  // The pointer over entry i lights it and takes the keyboard's place.
+  void OnPointerOver(int i);
 
   combo::Geometry geometry_;
   int thumb_y_ = 0;
   int chosen_ = 0;
   int current_ = -1;
+  QPoint open_cursor_;  // where the pointer was when the list opened
   bool visible_ = true;
   bool suppressed_ = false;
 };

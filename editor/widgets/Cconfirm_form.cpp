@@ -21,7 +21,7 @@ constexpr int kButtonH = 36;
 constexpr int kButtonPad = 50;  // a button is this much wider than its caption
 constexpr int kButtonGap = 10;
 
-const QColor kFrame(255, 255, 255, 30);
+const QColor kFrame(86, 86, 86);
 const QColor kFill(28, 28, 28);
 const QColor kText(214, 214, 214);
 const QColor kDarkButton(38, 38, 38);

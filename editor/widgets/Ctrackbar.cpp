@@ -25,6 +25,10 @@ int DragValue(int x, int min, int max) {
 
 using namespace trackbar;
 
+namespace {
+constexpr int kTipWidth = 36, kTipHeight = 20;
+}  // namespace
+
 void Ctrackbar::Set() {
   base = look::Plate(parent, {location.x(), location.y(), 345, 30});
   minus = look::Plate(base, {7, 6, 18, 18}, look::Picture(QStringLiteral("minus_icon.png")));
@@ -46,7 +50,26 @@ void Ctrackbar::Set() {
   }
   connect(add, &MyLabel::mouseUp, this, [this] { OnAdd(); });
   connect(minus, &MyLabel::mouseUp, this, [this] { OnMinus(); });
+
+  // Above the track, on the slider's parent so that it may stand outside it.
+  const QColor tip(66, 66, 66);
+  value_tip = look::Plate(parent, {0, 0, kTipWidth, kTipHeight}, PaintLabelA(4, 0, kTipWidth, kTipHeight, tip, tip, tip));
+  value_tip->setName(QStringLiteral("slider"));
+  value_tip->setAttribute(Qt::WA_TransparentForMouseEvents);
+  value_text_ = look::Text(value_tip, {}, {}, 9, true);
+  value_tip->hide();
   Update();
+}
+
+bool Ctrackbar::ValueShown() const { return value_tip && !value_tip->isHidden(); }
+
+void Ctrackbar::PlaceValueTip() {
+  if (!ValueShown()) return;
+  value_text_->setText(QString::number(value));
+  value_text_->move((kTipWidth - value_text_->width()) / 2, (kTipHeight - value_text_->height()) / 2);
+  const QPoint knob = back_slider->mapTo(parent, QPoint(kKnob / 2, 0));
+  value_tip->move(knob.x() - kTipWidth / 2, knob.y() - kTipHeight - 6);
+  value_tip->raise();
 }
 
 void Ctrackbar::Update() {
@@ -56,11 +79,14 @@ void Ctrackbar::Update() {
   fore_container->setGeometry(0, 0, kKnob / 2 + pos, kTrackHeight);
   back_slider->move(pos, 0);
   fore_slider->move(pos, 0);
+  PlaceValueTip();
 }
 
 void Ctrackbar::OnSliderDown(MyLabel*, QMouseEvent* e) {
   mouse_down = true;
   mouse_location_to_controller = e->position().toPoint();
+  if (value_tip) value_tip->show();
+  PlaceValueTip();
 }
 
 void Ctrackbar::OnSliderMove(MyLabel* sender, QMouseEvent* e) {
@@ -68,7 +94,10 @@ void Ctrackbar::OnSliderMove(MyLabel* sender, QMouseEvent* e) {
   DragTo(sender->mapTo(back_container, e->position()).toPoint().x());
 }
 
-void Ctrackbar::OnSliderUp(MyLabel*, QMouseEvent*) { mouse_down = false; }
+void Ctrackbar::OnSliderUp(MyLabel*, QMouseEvent*) {
+  mouse_down = false;
+  if (value_tip) value_tip->hide();
+}
 
 void Ctrackbar::DragTo(int track_x) {
   if (!mouse_down) return;

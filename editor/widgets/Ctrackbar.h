@@ -45,6 +45,8 @@ class Ctrackbar : public QObject {
   void OnMinus();
   // A pointer move to x in the track's pixels (the drag rule).
   void DragTo(int track_x);
+  // Whether the value shows above the knob (while it is dragged).
+  bool ValueShown() const;
 
   QWidget* parent = nullptr;
   QPoint location;
@@ -56,11 +58,16 @@ class Ctrackbar : public QObject {
   MyLabel* fore_container = nullptr;  // clips the filled part
   MyLabel* fore_bar = nullptr;        // the filled track
   MyLabel* fore_slider = nullptr;     // the knob's copy inside the fill
+  MyLabel* value_tip = nullptr;       // the value above the knob while it is dragged
   bool mouse_down = false;
   QPoint mouse_location_to_controller;  // grab point inside the knob
   int max = 100;
   int min = 0;
   int value = 0;
+
+ private:
+  void PlaceValueTip();
+  MyLabel* value_text_ = nullptr;
 
  signals:
   // The value after a drag step; sent on every pointer move of a drag.

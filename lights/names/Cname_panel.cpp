@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "device/CKelvane.h"
+#include "editor/widgets/Cconfirm_form.h"
 #include "editor/widgets/Look.h"
 #include "lights/paint/Paint.h"
 #include "lights/rules/AnsiCodec.h"
@@ -31,6 +32,7 @@ const QColor kPlaceholder(96, 96, 96);
 const QColor kCaption(183, 183, 183);
 const QColor kDarkButton(38, 38, 38);
 const QColor kAmber(255, 187, 0);
+const QColor kLossBorder(235, 64, 52);  // a name that loses characters
 
 QPoint FrameAt(int i) {
   if (i < 12) return {63 + 197 * (i % 6), 60 + 52 * (i / 6)};
@@ -57,7 +59,8 @@ void Cname_panel::Set() {
   base->setFocusPolicy(Qt::ClickFocus);
   base->hide();
 
-  const QImage frame = PaintLabelA(2, 1, kFrameW, kFrameH, kFrameBorder, kFrameFill, kFrameFill);
+  frame_ = PaintLabelA(2, 1, kFrameW, kFrameH, kFrameBorder, kFrameFill, kFrameFill);
+  lossy_frame_ = PaintLabelA(2, 1, kFrameW, kFrameH, kLossBorder, kFrameFill, kFrameFill);
   for (int i = 0; i < kNameCount; ++i) {
     const QPoint at = FrameAt(i);
     const QString tag = QString::number(i);
@@ -66,7 +69,7 @@ void Cname_panel::Set() {
 
     basel[i] = new MyLabel(base);
     basel[i]->setGeometry(at.x(), at.y(), kFrameW, kFrameH);
-    basel[i]->setImage(frame);
+    basel[i]->setImage(frame_);
 
     // Created in field order, so Tab also moves from box to box.
     auto* box = textbox[i] = new MyTextBox(basel[i]);
@@ -78,6 +81,7 @@ void Cname_panel::Set() {
     connect(box, &MyTextBox::gotFocus, this, &Cname_panel::OnGotFocus);
     connect(box, &MyTextBox::lostFocus, this, &Cname_panel::OnLostFocus);
     connect(box, &MyTextBox::keyDown, this, &Cname_panel::OnKeyPress);
+    connect(box, &QLineEdit::textChanged, this, [this, i] { ShowLoss(i); });
 
     // The placeholder's text starts where the box's own text does.
     auto* hint = noticel[i] =
@@ -178,6 +182,78 @@ void Cname_panel::Store(QStringList& output_str, QStringList& motec_str, QString
                         QStringList& en_di_str) {
   WriteBoxes();
   ApplyNameLists(BuildNameLists(Texts()), output_str, motec_str, en_an_str, en_di_str);
+  Remember();
+}
+
+void Cname_panel::Remember() { stored_ = Texts(); }
+
+bool Cname_panel::HasUnsentEdits() const { return base && Texts() != stored_; }
+
+ansi::NameLoss Cname_panel::LossOf(int i) const {
+  if (i < 0 || i >= kNameCount || !textbox[i]) return {};
+  return ansi::LossOf(textbox[i]->text().toStdString(), ansi::AnsiCodePage());
+}
+
+bool Cname_panel::ShowsLoss(int i) const { return i >= 0 && i < kNameCount && lossy_[i]; }
+
+QString Cname_panel::StoredAs(const QString& name, int code_page) {
+  const std::string bytes = ansi::Encode(name.toStdString(), code_page, ansi::kMaxNameBytes);
+  return QString::fromStdString(ansi::Decode(bytes, code_page));
+}
+
+QString Cname_panel::LossText(const ansi::NameLoss& loss, const QString& name, int code_page) {
+  QStringList parts;
+  if (!loss.unencodable.empty()) {
+    QStringList chars;
+    for (const std::string& c : loss.unencodable) chars << QString::fromStdString(c);
+    parts << QStringLiteral("The hub's code page (%1) cannot hold %2.").arg(code_page).arg(chars.join(QStringLiteral(" ")));
+  }
+  if (!loss.cut.empty())
+    parts << QStringLiteral("The hub keeps %1 bytes of a name: \"%2\" at the end is cut off.")
+                 .arg(ansi::kMaxNameBytes)
+                 .arg(QString::fromStdString(loss.cut));
+  parts << QStringLiteral("Stored as \"%1\".").arg(StoredAs(name, code_page));
+  return parts.join(QLatin1Char(' '));
+}
+
+void Cname_panel::ShowLoss(int i) {
+  const ansi::NameLoss loss = LossOf(i);
+  const bool lossy = !loss.empty();
+  const QString tip = lossy ? LossText(loss, textbox[i]->text(), ansi::AnsiCodePage()) : QString();
+  if (textbox[i]->toolTip() != tip) {
+    textbox[i]->setToolTip(tip);
+    basel[i]->setToolTip(tip);
+  }
+  if (lossy_[i] == lossy) return;
+  lossy_[i] = lossy;
+  basel[i]->setImage(lossy ? lossy_frame_ : frame_);
+}
+
+bool Cname_panel::ConfirmLosses() {
+  const int code_page = ansi::AnsiCodePage();
+  QStringList lines;
+  for (int i = 0; i < kNameCount; ++i) {
+    if (LossOf(i).empty()) continue;
+    const QString name = textbox[i]->text();
+    lines << QStringLiteral("%1 \"%2\" becomes \"%3\"").arg(NameCaption(i), name, StoredAs(name, code_page));
+  }
+  if (lines.isEmpty()) return true;
+  const QString text = QStringLiteral(
+                           "The hub stores names in code page %1, which cannot hold %2 as typed:\n\n%3\n\n"
+                           "Store the names as the hub will keep them?")
+                           .arg(code_page)
+                           .arg(lines.size() == 1 ? QStringLiteral("this name") : QStringLiteral("these names"))
+                           .arg(lines.join(QLatin1Char('\n')));
+  return Cconfirm_form::Ask(base, QStringLiteral("Names lose characters"), text, QStringLiteral("Store Anyway"));
+}
+
+void Cname_panel::KeepStoredWhereLost() {
+  const int code_page = ansi::AnsiCodePage();
+  for (int i = 0; i < kNameCount; ++i) {
+    if (LossOf(i).empty()) continue;
+    textbox[i]->setText(ReadName(flash, i, code_page));
+    Front(i);
+  }
 }
 
 void Cname_panel::SendNames() {

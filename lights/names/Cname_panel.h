@@ -3,9 +3,12 @@
 // channel list. The boxes are the working copy until "Done".
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QStringList>
 #include <array>
+
+#include "lights/rules/AnsiCodec.h"
 
 #include "lights/names/NameStrings.h"
 #include "shell/controls/CCommon.h"
@@ -44,6 +47,23 @@ class Cname_panel : public QObject, public CPanel {
   // "Done", last part: SetName 0..27 in order, a 10 ms pause after each.
   void SendNames();
 
+  // What storing box i would lose in this PC's code page.
+  ansi::NameLoss LossOf(int i) const;
+  // Whether box i shows that it would lose characters (red frame, tooltip).
+  bool ShowsLoss(int i) const;
+  // Says what `name` loses and how it is stored (the tooltip of its box).
+  static QString LossText(const ansi::NameLoss& loss, const QString& name, int code_page);
+  // The name as the hub will keep it: in the code page, cut to 49 bytes.
+  static QString StoredAs(const QString& name, int code_page);
+  // Before "Done": when a name would lose characters, asks whether to store
+  // the names anyway. True when nothing is lost or the user agreed.
+  bool ConfirmLosses();
+  // Puts back the name the image holds in every box that would lose
+  // characters (ending without anyone to ask: the hub keeps those names).
+  void KeepStoredWhereLost();
+  // Whether the boxes hold edits not yet stored by "Done".
+  bool HasUnsentEdits() const;
+
   // Handlers.
   void ShowTextbox(MyLabel* sender, QMouseEvent* e);
   void OnGotFocus(MyTextBox* sender);
@@ -65,6 +85,12 @@ class Cname_panel : public QObject, public CPanel {
  private:
   friend void WireNamesPage(Cname_panel& names, Csetting_panel& page);
   void Front(int i);  // the box or the placeholder in front, as the box's text says
+  void ShowLoss(int i);
+  void Remember();  // the boxes as loaded or stored, for HasUnsentEdits
+
+  QImage frame_, lossy_frame_;
+  std::array<bool, kNameCount> lossy_{};
+  NameTexts stored_;
 
   Csetting_panel* page_ = nullptr;  // set once by WireNamesPage
 };

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointF>
+#include <QString>
 
 #include <array>
 #include <cstdint>
@@ -57,6 +58,9 @@ class Crpm_panel : public QObject, public CPanel {
   // "Done" and the back arrow: hides the page, sends the map in eight pages
   // 10 ms apart, then stores the steps and sends them with the level.
   void OnDone();
+  // Whether the open page holds edits "Done" has not sent yet: the map,
+  // the step boxes or the shift level changed since it was opened or loaded.
+  bool HasUnsentEdits() const;
 
   // The anchor (where the press began) and the end cell of the selection.
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -94,7 +98,13 @@ class Crpm_panel : public QObject, public CPanel {
   void LayOut();
   void Clickable(MyLabel* plate, void (Crpm_panel::*handler)());
 
+  // What the page showed when it was opened or loaded, for HasUnsentEdits.
+  void Remember();
+
   static Crpm_panel* current_;
+  std::array<uint8_t, img::kRpmMapSize> opened_map_{};
+  std::array<QString, rpm::kSteps> opened_steps_;
+  uint8_t opened_level_ = 0;
   bool pressing_ = false;       // a press on the grid is in progress
   bool block_shown_ = false;
   bool wired_ = false;

@@ -82,10 +82,12 @@ std::size_t Utf8CharLength(std::string_view s) {
   return n;
 }
 
-// One character through the converter; empty when the code page lacks it.
+// One character through the converter (either way); empty when the other
+// side lacks it.
 std::string EncodeOne(iconv_t cd, std::string_view ch) {
   iconv(cd, nullptr, nullptr, nullptr, nullptr);  // initial state
-  char in_buf[4];
+  char in_buf[16];
+  if (ch.size() > sizeof in_buf) return {};
   std::copy(ch.begin(), ch.end(), in_buf);
   char out_buf[16];
   char* in = in_buf;
@@ -203,6 +205,40 @@ std::string Decode(std::string_view bytes, int code_page) {
     --in_left;
   }
   return out;
+}
+
+NameLoss LossOf(std::string_view utf8, int code_page) {
+  NameLoss loss;
+  // Plain ASCII that fits is what most names are: every code page holds it.
+  if (utf8.size() <= kMaxNameBytes &&
+      std::all_of(utf8.begin(), utf8.end(), [](char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; }))
+    return loss;
+  Converter to(IconvName(code_page), "UTF-8");
+  Converter back("UTF-8", IconvName(code_page));
+  std::size_t used = 0;
+  while (!utf8.empty()) {
+    const std::size_t n = Utf8CharLength(utf8);
+    const std::string_view ch = utf8.substr(0, n == 0 ? 1 : n);
+    // A lost character becomes the one byte "?"; ASCII is one byte too.
+    bool lost = n == 0 || (n == 1 && ch[0] == '\0');
+    std::size_t width = 1;
+    if (n > 1) {
+      const std::string bytes = to.ok() ? EncodeOne(to.get(), ch) : std::string();
+      // Kept only if it comes back from the hub as it went.
+      lost = bytes.empty() || !back.ok() || EncodeOne(back.get(), bytes) != ch;
+      if (!lost) width = bytes.size();
+    }
+    if (used + width > kMaxNameBytes) {
+      loss.cut = std::string(utf8);
+      break;
+    }
+    const std::string c(ch);
+    if (lost && std::find(loss.unencodable.begin(), loss.unencodable.end(), c) == loss.unencodable.end())
+      loss.unencodable.push_back(c);
+    used += width;
+    utf8.remove_prefix(ch.size());
+  }
+  return loss;
 }
 
 NameField EncodeNameField(std::string_view utf8, int code_page) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ansi {
 
@@ -42,6 +43,15 @@ std::string Encode(std::string_view utf8, int code_page, std::size_t max_bytes =
 // Code-page bytes as UTF-8. A byte the code page does not decode (a stray
 // lead byte, a lead byte without its trail, an unassigned value) becomes "?".
 std::string Decode(std::string_view bytes, int code_page);
+
+// What storing a name in a field loses: the characters the code page cannot
+// hold (each once, in the order typed), and the text cut off after 49 bytes.
+struct NameLoss {
+  std::vector<std::string> unencodable;  // UTF-8, one character each
+  std::string cut;                        // UTF-8, the end that does not fit
+  bool empty() const { return unencodable.empty() && cut.empty(); }
+};
+NameLoss LossOf(std::string_view utf8, int code_page);
 
 // A name field: the encoded name cut to 49 bytes, then zeros to byte 50.
 NameField EncodeNameField(std::string_view utf8, int code_page);

@@ -192,6 +192,53 @@ TEST_P(UnplugTest, AnUnplugStopsTheRestoreAndASecondOneCompletesIt) {
   ExpectHubHolds(p);
 }
 
+// The simulated hub behind a port that notes when each write ended.
+class TimedPort : public hid::HidPort {
+ public:
+  explicit TimedPort(std::shared_ptr<sim::SimHub> hub) : hub_(std::move(hub)) {}
+  std::vector<hid::HidDeviceEntry> Enumerate(uint16_t v, uint16_t p) override { return hub_->Enumerate(v, p); }
+  Handle OpenPath(const std::string& path) override { return hub_->OpenPath(path); }
+  int Write(Handle h, const uint8_t* data, std::size_t length) override {
+    const int n = hub_->Write(h, data, length);
+    ends.push_back({data[1], data[2], std::chrono::steady_clock::now()});
+    return n;
+  }
+  int ReadTimeout(Handle h, uint8_t* data, std::size_t length, int ms) override {
+    return hub_->ReadTimeout(h, data, length, ms);
+  }
+  void Close(Handle h) override { hub_->Close(h); }
+  struct End {
+    uint8_t command, sub;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::vector<End> ends;
+
+ private:
+  std::shared_ptr<sim::SimHub> hub_;
+};
+
+TEST_F(RestoreTest, IndexedWritesLeaveTheHubTenMillisecondsEach) {
+  std::mt19937 rng(5);
+  const Profile p = FromImage(profile_test::RandomImage(rng), 0x0300, NowUtc(), kCodePage);
+  auto port = std::make_shared<TimedPort>(hub);
+  SetHidPort(port);
+  link = std::make_unique<CKelvane>(&image);
+  Connect();
+  port->ends.clear();
+  const Plan plan = MakePlan(p, image, kCodePage);
+  ASSERT_EQ(Restore(*link, p, plan, kCodePage, false).outcome, Outcome::kDone);
+  int gaps = 0;
+  for (std::size_t i = 1; i < port->ends.size(); ++i) {
+    const auto& before = port->ends[i - 1];
+    const bool indexed_write = before.command == proto::kWriteGroup &&
+                               (before.sub == proto::kRpm || before.sub == proto::kName);
+    if (!indexed_write) continue;
+    ++gaps;
+    EXPECT_GE(port->ends[i].at - before.at, std::chrono::milliseconds(10)) << "after frame " << i - 1;
+  }
+  EXPECT_GE(gaps, 30);  // most of the 36 pages and names differ
+}
+
 INSTANTIATE_TEST_SUITE_P(AfterWrites, UnplugTest, ::testing::Values(0, 1, 17, 40, 1000));
 
 TEST_F(RestoreTest, AProfileOfOtherFirmwareIsRefusedUnlessConfirmed) {

@@ -437,6 +437,9 @@ void ShellTest::secondInstanceReplacesTheFirst() {
   second.start(demo, {});
   QVERIFY(second.waitForStarted());
   QVERIFY(first.waitForFinished(10000));
+  // It ended itself on the request, well before it would have been killed.
+  QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(first.exitCode(), 0);
   QVERIFY(!second.waitForFinished(1000));
   QCOMPARE(second.state(), QProcess::Running);
   second.kill();

@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QRegularExpression>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "device/CKelvane.h"
 #include "editor/Cclutch_panel.h"
 #include "editor/Ckeil_panel.h"
+#include "editor/Csetting_panel.h"
 #include "editor/Ct80a_panel.h"
 #include "shell/Kelvane.h"
 #include "shell/Translate.h"
@@ -102,6 +105,38 @@ TEST_F(TranslateTest, NoChineseLeftOnAnyPlate) {
   static const QRegularExpression han(QStringLiteral("\\p{Han}"));
   for (const MyLabel* l : window->findChildren<MyLabel*>())
     EXPECT_FALSE(l->text().contains(han)) << l->text().toStdString();
+}
+
+TEST_F(TranslateTest, EveryControlThatIsOnlyAPictureHasAnEnglishTooltip) {
+  Kelvane& w = *window;
+  Csetting_panel& page = w.setting_panel;
+  const std::vector<std::pair<const QWidget*, const char*>> controls = {
+      {w.panel_home.l[1], "Minimise"},
+      {w.panel_home.l[2], "Close"},
+      {page.l[51], "Wheel Settings"},
+      {page.l[52], "Wheel Settings"},
+      {page.led_brightness.minus, "Dimmer"},
+      {page.led_brightness.add, "Brighter"},
+      {page.button_brightness.minus, "Dimmer"},
+      {page.button_brightness.add, "Brighter"},
+      {Cclutch_panel::l[1], "Back"},
+      {Ckeil_panel::l[1], "Back"},
+      {w.rpm_panel.l[1], "Back"},
+      {w.motec_panel.limage[1], "Back"},
+      {w.lock_panel.limage[1], "Back"},
+      {Ckeil_panel::led_panel.l[5], "LED on or off"},
+      {w.rpm_panel.led_panel.l[5], "Selected lights on or off"},
+      {Ct80a_panel::led_panel.color_slot[0].base, "Keep the current colour here (right click: Add)"},
+      {w.rpm_panel.led_panel.color_slot[13].slot, "Use this colour (right click: Delete)"},
+  };
+  for (const auto& [control, tip] : controls) {
+    ASSERT_NE(control, nullptr) << tip;
+    EXPECT_EQ(control->toolTip(), QString::fromUtf8(tip));
+  }
+  // None is left in Chinese.
+  static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+  for (const QWidget* c : w.findChildren<QWidget*>())
+    EXPECT_FALSE(c->toolTip().contains(han)) << c->toolTip().toStdString();
 }
 
 TEST_F(TranslateTest, WidthsFollowTheEnglishTexts) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
@@ -293,8 +294,13 @@ TEST_F(ComboboxTest, KeysChooseWhileOpenAndEscapeClosesWithoutChoosing) {
   QTest::keyClick(box.base, Qt::Key_PageDown);
   EXPECT_EQ(box.Current(), 5);
   EXPECT_TRUE(ShowsWhole(combo::Measure(155, 32, 41), 32, 5, box.ThumbOffset()));
-  // The pointer over an entry takes the keyboard's place.
+  // The pointer over an entry takes the keyboard's place once it moves.
   box.item[2]->l[1]->entered(box.item[2]->l[1]);
+  EXPECT_EQ(box.Current(), 5);
+  QCursor::setPos(QCursor::pos() + QPoint(3, 3));
+  box.item[2]->l[1]->entered(box.item[2]->l[1]);
+  EXPECT_EQ(box.Current(), 2);
+  EXPECT_FALSE(box.item[5]->IsLit());
   QTest::keyClick(box.base, Qt::Key_Down);
   EXPECT_EQ(box.Current(), 3);
   QTest::keyClick(box.base, Qt::Key_Enter);

@@ -86,6 +86,31 @@ TEST_F(TrackbarWidget, DragReportsEveryMove) {
   EXPECT_EQ(moved.count(), 4);  // hovering after the release moves nothing
 }
 
+TEST_F(TrackbarWidget, TheValueShowsAboveTheKnobWhileDragged) {
+  window.resize(700, 200);
+  window.show();
+  EXPECT_FALSE(bar.ValueShown());
+  MyLabel* knob = bar.back_slider;
+  Press(knob, {4, 7});
+  ASSERT_TRUE(bar.ValueShown());
+  const auto shown_text = [&] {
+    for (auto* t : bar.value_tip->findChildren<MyLabel*>()) return t->text();
+    return QString();
+  };
+  EXPECT_EQ(shown_text(), QStringLiteral("153"));
+  Move(knob, QPointF(200 - knob->x(), 7));
+  EXPECT_EQ(shown_text(), QString::number(bar.value));
+  // Centred over the knob, above the track, on the slider's parent.
+  const QPoint centre = bar.back_slider->mapTo(&window, QPoint(trackbar::kKnob / 2, 0));
+  EXPECT_EQ(bar.value_tip->parentWidget(), &window);
+  EXPECT_NEAR(bar.value_tip->geometry().center().x(), centre.x(), 1);
+  EXPECT_LT(bar.value_tip->geometry().bottom(), centre.y());
+  Release(bar.back_slider, {0, 7});
+  EXPECT_FALSE(bar.ValueShown());
+  bar.OnAdd();  // the icons change the value without a drag: nothing shows
+  EXPECT_FALSE(bar.ValueShown());
+}
+
 TEST_F(TrackbarWidget, IconsStopAtTheBounds) {
   QSignalSpy added(&bar, &Ctrackbar::added);
   QSignalSpy minused(&bar, &Ctrackbar::minused);

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <ostream>
 
 #include "device/CKelvane.h"
 #include "editor/Ckeil_panel.h"
@@ -21,6 +22,7 @@
 #include "shell/controls/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/HubFrames.h"
+#include "tests/support/Questions.h"
 
 namespace {
 
@@ -198,6 +200,63 @@ TEST_F(NamesPageTest, PlaceholderGivesWayToTheBox) {
   EXPECT_EQ(OnTop(7), names.textbox[7]);
 }
 
+struct LossCase {
+  const char* label;
+  int code_page;
+  const char* typed;
+  const char* tip;  // nullptr: no warning
+};
+std::ostream& operator<<(std::ostream& o, const LossCase& c) { return o << c.label; }
+
+class NameWarning : public NamesPageTest, public ::testing::WithParamInterface<LossCase> {};
+
+// The frame's top edge, in the middle.
+QColor FrameEdge(const MyLabel* frame) { return frame->image().pixelColor(frame->width() / 2, 0); }
+
+TEST_P(NameWarning, WhileTypingARedFrameAndATipSayWhatWillBeLost) {
+  const LossCase& c = GetParam();
+  ansi::SetAnsiCodePage(c.code_page);
+  const QColor plain = FrameEdge(names.basel[5]);
+  names.textbox[5]->setFocus();
+  Commit(names.textbox[5], QString::fromUtf8(c.typed));
+  EXPECT_EQ(names.ShowsLoss(5), c.tip != nullptr);
+  if (c.tip) {
+    EXPECT_TRUE(names.textbox[5]->toolTip().contains(QString::fromUtf8(c.tip))) << names.textbox[5]->toolTip().toStdString();
+    EXPECT_EQ(names.basel[5]->toolTip(), names.textbox[5]->toolTip());
+    EXPECT_GT(FrameEdge(names.basel[5]).red(), 200);
+    EXPECT_LT(FrameEdge(names.basel[5]).green(), 100);
+  } else {
+    EXPECT_TRUE(names.textbox[5]->toolTip().isEmpty());
+    EXPECT_EQ(FrameEdge(names.basel[5]), plain);
+  }
+  // Taking the characters out again takes the warning away.
+  names.textbox[5]->clear();
+  EXPECT_FALSE(names.ShowsLoss(5));
+  EXPECT_TRUE(names.textbox[5]->toolTip().isEmpty());
+  EXPECT_EQ(FrameEdge(names.basel[5]), plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameWarning,
+    ::testing::Values(LossCase{"HanInWestern", 1252, "变速 2", "cannot hold 变 速. Stored as \"?? 2\"."},
+                      LossCase{"OneCharacter", 1252, "Map 方", "(1252) cannot hold 方."},
+                      LossCase{"CyrillicInWestern", 1252, "Пуск", "П у с к"},
+                      LossCase{"HanInGbk", 936, "变速", nullptr},
+                      LossCase{"WesternInWestern", 1252, "Gänge €", nullptr},
+                      LossCase{"CyrillicInCyrillic", 1251, "Пуск", nullptr},
+                      LossCase{"Ascii", 932, "Pit Limiter", nullptr}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(NamesPageTest, ANameFromTheHubTooLongToKeepSaysWhatIsCut) {
+  ansi::SetAnsiCodePage(1252);
+  PutField(7, std::string(40, 'x') + "0123456789");  // 50 bytes, no zero
+  names.Update();
+  EXPECT_EQ(names.textbox[7]->text().size(), 50);
+  EXPECT_TRUE(names.ShowsLoss(7));
+  EXPECT_TRUE(names.textbox[7]->toolTip().contains(QStringLiteral("\"9\" at the end is cut off")));
+  EXPECT_FALSE(names.ShowsLoss(6));
+}
+
 TEST_F(NamesPageTest, EnterMovesOnAndTheLastGoesToThePage) {
   names.textbox[5]->setFocus();
   QTest::keyClicks(names.textbox[5], QStringLiteral("Pit"));
@@ -373,20 +432,50 @@ TEST_F(NamesWithHubTest, DoubleByteNameReachesTheHubAndTheLists) {
             std::string("Radio\0", 6));
 }
 
-// In a code page without the characters typed, "Done" shows what the hub got.
-TEST_F(NamesWithHubTest, NameTheCodePageCannotHoldShowsAsStored) {
+// In a code page without the characters typed, "Done" asks first; stored
+// anyway, the page shows what the hub got.
+TEST_F(NamesWithHubTest, NameTheCodePageCannotHoldIsAskedAboutThenShowsAsStored) {
   ansi::SetAnsiCodePage(1252);
   Click(page().l[4]);
   names().textbox[13]->setFocus();
   names().textbox[13]->clear();
   Commit(names().textbox[13], QStringLiteral("方向盘 A"));
+
+  // Cancel: nothing stored or sent, the page stays with the name as typed.
+  const auto cancelled = AnswerNextQuestion(false);
   Click(names().buttonl[2]);
+  ASSERT_TRUE(cancelled->asked);
+  EXPECT_TRUE(cancelled->text.contains(QStringLiteral("IN2 \"方向盘 A\" becomes \"??? A\"")));
+  EXPECT_TRUE(NamesSent().empty());
+  EXPECT_TRUE(names().base->isVisible());
+  EXPECT_EQ(names().textbox[13]->text(), QStringLiteral("方向盘 A"));
+  EXPECT_EQ(page().motec_str[2], QStringLiteral("IN2 Fuel Low"));
+  EXPECT_EQ(flash.at(img::NameOffset(13)), hub->Configuration().at(img::NameOffset(13)));
+
+  const auto agreed = AnswerNextQuestion(true);
+  Click(names().buttonl[2]);
+  ASSERT_TRUE(agreed->asked);
+  EXPECT_EQ(NamesSent(), AllFields());
   const SKelvane_Flash hub_config = hub->Configuration();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(hub_config.bytes()) + img::NameOffset(13), 6),
             std::string("??? A\0", 6));
   EXPECT_EQ(names().textbox[13]->text(), QStringLiteral("??? A"));
   EXPECT_EQ(page().motec_str[2], QStringLiteral("IN2 ??? A"));
   EXPECT_EQ(Ckeil_panel::led_combobox.item[2]->text, QStringLiteral("IN2 ??? A"));
+}
+
+TEST_F(NamesWithHubTest, NamesTheCodePageHoldsAreStoredWithoutAQuestion) {
+  ansi::SetAnsiCodePage(1252);
+  Click(page().l[4]);
+  names().textbox[13]->setFocus();
+  names().textbox[13]->clear();
+  Commit(names().textbox[13], QStringLiteral("Gänge"));
+  names().textbox[2]->setText(QStringLiteral("Drink"));  // loaded in 936: not a 1252 name
+  const auto question = AnswerNextQuestion(false);
+  Click(names().buttonl[2]);
+  EXPECT_FALSE(question->asked);
+  EXPECT_EQ(NamesSent(), AllFields());
+  EXPECT_EQ(names().textbox[13]->text(), QStringLiteral("Gänge"));
 }
 
 TEST_F(NamesWithHubTest, WiringTwiceSendsTheNamesOnce) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -193,6 +194,49 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"HalfCharacterDropped", "ab" + Repeat("方", 24), 936, "ab" + Repeat("方", 23), 48},
         CutCase{"LongAscii", Repeat("x", 60), 1252, Repeat("x", 49), 49},
         CutCase{"ReplacementsCountToo", Repeat("方", 60), 1252, Repeat("?", 49), 49}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct LossCase {
+  const char* label;
+  std::string utf8;
+  int code_page;
+  std::vector<std::string> unencodable;
+  std::string cut;
+};
+std::ostream& operator<<(std::ostream& o, const LossCase& c) { return o << c.label; }
+
+class NameLosses : public ::testing::TestWithParam<LossCase> {};
+
+TEST_P(NameLosses, NameTheCharactersThatWillBeLost) {
+  const LossCase& c = GetParam();
+  const ansi::NameLoss loss = ansi::LossOf(c.utf8, c.code_page);
+  EXPECT_EQ(loss.unencodable, c.unencodable);
+  EXPECT_EQ(loss.cut, c.cut);
+  EXPECT_EQ(loss.empty(), c.unencodable.empty() && c.cut.empty());
+  // Nothing lost: the field gives the name back as typed.
+  if (loss.empty()) {
+    const ansi::NameField field = ansi::EncodeNameField(c.utf8, c.code_page);
+    EXPECT_EQ(ansi::DecodeNameField(field.data(), c.code_page), c.utf8);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NameLosses,
+    ::testing::Values(
+        LossCase{"Empty", "", 1252, {}, ""},
+        LossCase{"AsciiAnywhere", "Gear 1?", 936, {}, ""},
+        LossCase{"HanInGbk", "方向盘", 936, {}, ""},
+        LossCase{"WesternInWestern", "Gänge €", 1252, {}, ""},
+        LossCase{"HanInWestern", "变速", 1252, {"变", "速"}, ""},
+        LossCase{"EachOnceInOrder", "a方向方b", 1252, {"方", "向"}, ""},
+        LossCase{"CyrillicInWestern", "Пуск", 1252, {"П", "у", "с", "к"}, ""},
+        LossCase{"EmojiInGbk", "x😀", 936, {"😀"}, ""},
+        LossCase{"MalformedUtf8", std::string("a\xff", 2), 1252, {std::string("\xff", 1)}, ""},
+        LossCase{"ExactlyFortyNine", "a" + Repeat("方", 24), 936, {}, ""},
+        LossCase{"HalfCharacterCut", "ab" + Repeat("方", 24), 936, {}, "方"},
+        LossCase{"LongAscii", Repeat("x", 60), 1252, {}, Repeat("x", 11)},
+        // Only what reaches the field is said to become "?"; the rest is cut.
+        LossCase{"BothLosses", Repeat("方", 49) + "向", 1252, {"方"}, "向"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(NameField, WithoutZeroAllFiftyBytesAreTheName) {

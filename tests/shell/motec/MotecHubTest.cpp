@@ -102,7 +102,7 @@ TEST_F(MotecHubTest, SwitchSendsTheModeWithTheUnchangedCanId) {
   const auto question = AnswerNextQuestion(true);
   Press(box.ltext[11]);
   EXPECT_TRUE(question->title.contains(QStringLiteral("MOTEC")));
-  EXPECT_TRUE(question->text.contains(QStringLiteral("CAN ID 512")));
+  EXPECT_TRUE(question->text.contains(QStringLiteral("CAN\u00a0ID\u00a0512")));
   EXPECT_EQ(flash.at(img::kMotecMode), 1);
   EXPECT_EQ(MotecFrames(), (std::vector<std::pair<int, int>>{{512, 1}}));
   EXPECT_EQ(box.shown(), MotecMode::kMotec);

@@ -1,0 +1,264 @@
+#include "shell/Cprofile_form.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QThread>
+
+#include "device/CKelvane.h"
+#include "editor/widgets/Look.h"
+#include "lights/paint/Paint.h"
+#include "shell/controls/MyControls.h"
+
+namespace {
+
+constexpr int kWidth = 620;
+constexpr int kHeight = 480;
+constexpr int kMargin = 20;
+constexpr int kTrack = kWidth - 2 * kMargin;
+const QColor kAmber(255, 187, 40);
+const QColor kGrey(169, 169, 169);
+const QColor kTrackGrey(53, 53, 53);
+const QColor kRed(255, 92, 92);
+
+QString Css(const QColor& c) { return QStringLiteral("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
+
+QLabel* Wrapped(QWidget* parent, QRect at, double points, const QColor& colour) {
+  auto* label = new QLabel(parent);
+  label->setGeometry(at);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setFont(look::Font(points));
+  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Css(colour)));
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+QStringList ToQt(const std::vector<std::string>& lines) {
+  QStringList out;
+  for (const std::string& s : lines) out << QString::fromStdString(s);
+  return out;
+}
+
+}  // namespace
+
+Cprofile_form::Cprofile_form(CKelvane& link, profile::Profile p, const QString& file, bool other_firmware_confirmed,
+                             int code_page, QWidget* parent)
+    : QDialog(parent),
+      chrome::WindowDrag(1),
+      link_(&link),
+      profile_(std::move(p)),
+      other_firmware_confirmed_(other_firmware_confirmed),
+      code_page_(code_page) {
+  Build(QStringLiteral("Import profile"));
+  plan_ = profile::MakePlan(profile_, link.image(), code_page_);
+  ShowPlan(file);
+}
+
+Cprofile_form::Cprofile_form(const QString& title, const QString& message, const QStringList& lines, bool ok,
+                             QWidget* parent)
+    : QDialog(parent), chrome::WindowDrag(1) {
+  Build(title);
+  info_->hide();
+  ShowResult(message, lines, ok);
+}
+
+Cprofile_form::~Cprofile_form() {
+  if (worker_) {
+    worker_->wait();
+    delete worker_;
+  }
+}
+
+void Cprofile_form::Build(const QString& title) {
+  setWindowTitle(title);
+  setModal(true);
+  setFixedSize(kWidth, kHeight);
+  Transparent(this);
+
+  l[0] = look::Plate(this, {0, 0, kWidth, kHeight},
+                     PaintLabelA(6, 1, kWidth + 1, kHeight + 1, QColor(255, 255, 255, 46), QColor(34, 34, 34),
+                                 QColor(26, 26, 26)));
+  Attach(l[0]);
+  l[1] = look::Text(l[0], title, {kMargin, 14}, 12, true);
+  Attach(l[1]);
+  l[2] = look::Plate(l[0], {kWidth - 55, 10, 45, 28});
+  chrome::MakeButton(l[2], QStringLiteral("close"), [this] { reject(); });
+
+  info_ = Wrapped(l[0], {kMargin, 50, kTrack, 36}, 9, kGrey);
+  heading_ = Wrapped(l[0], {kMargin, 92, kTrack, 44}, 10.5, Qt::white);
+
+  list_ = new QListWidget(l[0]);
+  list_->setGeometry(kMargin, 140, kTrack, 250);
+  list_->setFont(look::Font(9.5));
+  list_->setFocusPolicy(Qt::NoFocus);
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  list_->setWordWrap(true);
+  list_->setStyleSheet(QStringLiteral(
+      "QListWidget { background: rgb(19, 19, 19); color: white; border: 1px solid rgb(45, 45, 45);"
+      " border-radius: 3px; padding: 4px; }"
+      "QListWidget::item { padding: 3px 2px; }"
+      "QScrollBar:vertical { background: rgb(28, 28, 28); width: 10px; margin: 2px; }"
+      "QScrollBar::handle:vertical { background: rgb(69, 69, 69); border-radius: 3px; min-height: 24px; }"
+      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+
+  l[7] = look::Plate(l[0], {kMargin, 404, kTrack, 10});
+  l[7]->setBackColor(kTrackGrey);
+  l[8] = look::Plate(l[7], {0, 0, 1, 10});
+  l[8]->setBackColor(kAmber);
+  l[7]->hide();
+
+  // Two buttons at the lower right: the secondary left of the primary.
+  l[3] = look::Button(l[0], {0, kHeight - 52, 120, 32});
+  l[4] = look::Text(l[3], {}, {}, 10.5);
+  l[5] = look::Plate(l[0], {0, kHeight - 52, 120, 32});
+  l[6] = look::Text(l[5], {}, {}, 10.5, true);
+  l[5]->setCursor(Qt::PointingHandCursor);
+  for (MyLabel* b : {l[3], l[4]})
+    connect(b, &MyLabel::mouseUp, this, [this](MyLabel*, QMouseEvent* e) {
+      if (e->button() == Qt::LeftButton) reject();
+    });
+  for (MyLabel* b : {l[5], l[6]})
+    connect(b, &MyLabel::mouseUp, this, [this](MyLabel*, QMouseEvent* e) {
+      if (e->button() != Qt::LeftButton) return;
+      if (phase_ == Phase::kPlan) OnRestore();
+      else if (phase_ == Phase::kResult) accept();
+    });
+
+  QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+  if (parentWidget())
+    move(parentWidget()->window()->geometry().center() - QPoint(kWidth / 2, kHeight / 2));
+  else if (screen)
+    move(screen->geometry().center() - QPoint(kWidth / 2, kHeight / 2));
+}
+
+void Cprofile_form::SetButton(int plate, int caption, const QString& text, bool primary) {
+  MyLabel* b = l[static_cast<std::size_t>(plate)];
+  MyLabel* c = l[static_cast<std::size_t>(caption)];
+  c->setText(text);
+  c->setForeColor(primary ? Qt::black : Qt::white);
+  const int w = std::max(110, c->width() + 50);
+  b->resize(w, 32);
+  if (primary) {
+    b->setImage(PaintLabelA(4, 0, w + 1, 33, kAmber, kAmber, kAmber));
+    b->move(kWidth - kMargin - w, b->y());
+  } else {
+    b->setImage(PaintLabelA(4, 1, w + 1, 33, QColor(255, 255, 255, 46), QColor(38, 38, 38), QColor(38, 38, 38)));
+    b->move(l[5]->x() - 12 - w, b->y());
+  }
+  c->move((w - c->width()) / 2, (32 - c->height()) / 2);
+  b->show();
+}
+
+void Cprofile_form::ShowPlan(const QString& file) {
+  phase_ = Phase::kPlan;
+  const profile::Header& h = profile_.header;
+  QString from = QStringLiteral("%1 — saved %2 by studio %3 from a hub on firmware %4")
+                     .arg(file, QString::fromStdString(h.saved_at), QString::fromStdString(h.studio_version),
+                          QString::fromStdString(profile::ReleaseText(h.firmware_release)));
+  if (!h.owner.user_name.empty()) from += QStringLiteral(", user \"%1\"").arg(QString::fromStdString(h.owner.user_name));
+  info_->setText(from + QStringLiteral("."));
+  list_->clear();
+  list_->addItems(ToQt(plan_.changes));
+  if (plan_.Empty()) {
+    heading_->setText(QStringLiteral("The hub already holds every setting of this profile; there is nothing to write."));
+    list_->hide();
+    l[3]->hide();
+    SetButton(5, 6, QStringLiteral("Close"), true);
+    phase_ = Phase::kResult;
+    return;
+  }
+  const auto n = static_cast<int>(plan_.changes.size());
+  heading_->setText(QStringLiteral("%1 %2 from the hub. Restoring writes only %3 (%4 write commands), then reads "
+                                   "the hub back to check. The owner block is never written.")
+                        .arg(n)
+                        .arg(n == 1 ? QStringLiteral("setting differs") : QStringLiteral("settings differ"))
+                        .arg(n == 1 ? QStringLiteral("it") : QStringLiteral("these"))
+                        .arg(plan_.writes.size()));
+  SetButton(5, 6, QStringLiteral("Restore"), true);
+  SetButton(3, 4, QStringLiteral("Cancel"), false);
+}
+
+void Cprofile_form::OnRestore() {
+  if (phase_ != Phase::kPlan || !link_) return;
+  phase_ = Phase::kWriting;
+  l[3]->hide();
+  l[5]->hide();
+  l[2]->hide();
+  l[7]->show();
+  l[8]->resize(1, 10);
+  heading_->setText(QStringLiteral("Writing 0 of %1 commands to the hub…").arg(plan_.writes.size()));
+  // The poll loop keeps off the link while the restore owns it, as during a
+  // firmware update; its pending status read gives way at once.
+  link_->updating.store(1);
+  CKelvane* link = link_;
+  worker_ = QThread::create([this, link] {
+    link->Pause(2 * CKelvane::kIoSliceMs);  // a status read already in its slice ends first
+    const profile::RestoreResult r =
+        profile::Restore(*link, profile_, plan_, code_page_, other_firmware_confirmed_, [this](const profile::Progress& p) {
+          QMetaObject::invokeMethod(this, [this, p] { OnProgress(p); }, Qt::QueuedConnection);
+        });
+    QMetaObject::invokeMethod(this, [this, r] {
+      result_ = r;
+      OnRestoreEnded();
+    }, Qt::QueuedConnection);
+  });
+  worker_->start();
+}
+
+void Cprofile_form::OnProgress(profile::Progress p) {
+  if (phase_ != Phase::kWriting) return;
+  // Writing fills the bar to nine tenths; the read-back the rest.
+  const int total = std::max<int>(1, static_cast<int>(p.total));
+  const int width = p.verifying ? kTrack * 9 / 10 : kTrack * 9 / 10 * static_cast<int>(p.sent) / total;
+  l[8]->resize(std::max(1, width), 10);
+  heading_->setText(p.verifying ? QStringLiteral("Reading the hub back to check…")
+                                : QStringLiteral("Writing %1 of %2 commands to the hub…").arg(p.sent).arg(p.total));
+}
+
+void Cprofile_form::OnRestoreEnded() {
+  if (worker_) {
+    worker_->wait();
+    delete worker_;
+    worker_ = nullptr;
+  }
+  link_->updating.store(0);
+  const profile::RestoreResult& r = *result_;
+  l[8]->resize(r.outcome == profile::Outcome::kDone ? kTrack : std::max(1, l[8]->width()), 10);
+  QStringList lines = ToQt(r.differences);
+  ShowResult(QString::fromStdString(r.message), lines, r.outcome == profile::Outcome::kDone);
+  if (restored) restored();
+  emit restoreEnded();
+}
+
+void Cprofile_form::ShowResult(const QString& message, const QStringList& lines, bool ok) {
+  phase_ = Phase::kResult;
+  l[2]->show();
+  l[3]->hide();
+  heading_->setText(message);
+  heading_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Css(ok ? Qt::white : kRed)));
+  list_->clear();
+  list_->addItems(lines);
+  list_->setVisible(!lines.isEmpty());
+  if (l[7]->isVisible() && !ok) l[8]->setBackColor(kRed);
+  SetButton(5, 6, QStringLiteral("Close"), true);
+}
+
+void Cprofile_form::reject() {
+  if (phase_ == Phase::kWriting) return;  // the hub is being written: wait for the result
+  QDialog::reject();
+}
+
+QString Cprofile_form::Message() const { return heading_->text(); }
+
+QStringList Cprofile_form::Lines() const {
+  QStringList out;
+  if (list_->isHidden()) return out;
+  for (int i = 0; i < list_->count(); ++i) out << list_->item(i)->text();
+  return out;
+}
+
+int Cprofile_form::BarWidth() const { return l[8]->width(); }

@@ -1,0 +1,83 @@
+// The profile dialog: the restore plan with its question, the progress while
+// the writes go out, and the result; an export's result too.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "shell/Chome_panel.h"
+#include "shell/profile/ProfileFile.h"
+#include "shell/profile/RestorePlan.h"
+
+class CKelvane;
+class MyLabel;
+class QLabel;
+class QListWidget;
+class QThread;
+
+class Cprofile_form : public QDialog, public chrome::WindowDrag {
+  Q_OBJECT
+ public:
+  enum class Phase {
+    kPlan,     // what differs, "Cancel" and "Restore"
+    kWriting,  // the progress bar; nothing can be pressed
+    kResult,   // done, differences or failed; "Close"
+  };
+
+  // An import: the plan of `p` against the link's image, asking before it writes.
+  Cprofile_form(CKelvane& link, profile::Profile p, const QString& file, bool other_firmware_confirmed,
+                int code_page, QWidget* parent = nullptr);
+  // A result only (an export, or a file refused before any plan).
+  Cprofile_form(const QString& title, const QString& message, const QStringList& lines, bool ok,
+                QWidget* parent = nullptr);
+  ~Cprofile_form() override;
+
+  // "Restore": the writes go out on a thread of their own while the poll
+  // loop keeps off the link.
+  void OnRestore();
+
+  Phase phase() const { return phase_; }
+  const profile::Plan& plan() const { return plan_; }
+  std::optional<profile::RestoreResult> restore_result() const { return result_; }
+  QString Message() const;
+  QStringList Lines() const;
+  int BarWidth() const;
+
+  // Runs on the interface thread once a restore has ended (the image then
+  // holds what was read back, or what was sent before the hub went away).
+  std::function<void()> restored;
+
+  // 0 background, 1 title, 2 close, 3 left button, 4 its caption, 5 right
+  // button, 6 its caption, 7 progress track, 8 progress bar.
+  std::array<MyLabel*, 9> l{};
+
+ signals:
+  void restoreEnded();
+
+ protected:
+  void reject() override;  // not while writing
+
+ private:
+  void Build(const QString& title);
+  void ShowPlan(const QString& file);
+  void ShowResult(const QString& message, const QStringList& lines, bool ok);
+  void OnProgress(profile::Progress p);
+  void OnRestoreEnded();
+  void SetButton(int plate, int caption, const QString& text, bool primary);
+
+  CKelvane* link_ = nullptr;
+  profile::Profile profile_;
+  profile::Plan plan_;
+  bool other_firmware_confirmed_ = false;
+  int code_page_ = 0;
+  Phase phase_ = Phase::kResult;
+  QLabel* info_ = nullptr;     // where the file came from
+  QLabel* heading_ = nullptr;  // what the list shows, or the result
+  QListWidget* list_ = nullptr;
+  QThread* worker_ = nullptr;
+  std::optional<profile::RestoreResult> result_;
+};

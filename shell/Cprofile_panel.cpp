@@ -1,0 +1,175 @@
+#include "shell/Cprofile_panel.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "device/CKelvane.h"
+#include "editor/widgets/Look.h"
+#include "lights/rules/AnsiCodec.h"
+#include "shell/Cprofile_form.h"
+#include "shell/controls/MyControls.h"
+#include "shell/profile/ProfileFile.h"
+
+namespace {
+
+const QString kFilter = QStringLiteral("Kelvane profiles (*.kelvane);;All files (*)");
+
+// A tray with an arrow out of it (export) or into it (import), 16 x 16.
+QImage TrayIcon(bool out) {
+  QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::white, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  QPainterPath tray;
+  tray.moveTo(2, 10);
+  tray.lineTo(2, 14);
+  tray.lineTo(14, 14);
+  tray.lineTo(14, 10);
+  p.drawPath(tray);
+  p.drawLine(QPointF(8, 2), QPointF(8, 10.5));
+  const double tip = out ? 2 : 10.5, back = out ? 5.5 : 7;
+  p.drawLine(QPointF(8, tip), QPointF(4.8, back));
+  p.drawLine(QPointF(8, tip), QPointF(11.2, back));
+  return img;
+}
+
+MyLabel* IconButton(MyLabel* page, const QString& caption, const QImage& icon, int right, int top) {
+  MyLabel* text = look::Text(page, caption, {}, 10);
+  const int w = text->width() + 16 + 3 + 36;
+  MyLabel* b = look::Button(page, {right - w, top, w, 32});
+  auto* picture = new MyLabel(b);
+  picture->setImage(icon);
+  text->setParent(b);
+  picture->setGeometry(w / 2 - text->width() / 2 - 16 / 2, (32 - 16) / 2, 16, 16);
+  text->move(picture->x() + 16 + 3, (32 - text->height()) / 2);
+  text->show();
+  picture->show();
+  b->show();
+  return b;
+}
+
+void OnClick(MyLabel* button, QObject* context, std::function<void()> action) {
+  QObjectList plates = button->children();
+  plates.prepend(button);
+  for (QObject* o : plates) {
+    auto* plate = qobject_cast<MyLabel*>(o);
+    if (!plate) continue;
+    QObject::connect(plate, &MyLabel::mouseUp, context, [action](MyLabel*, QMouseEvent* e) {
+      if (e->button() == Qt::LeftButton) action();
+    });
+  }
+}
+
+QString SafeName(QString s) {
+  for (QChar& c : s)
+    if (!c.isLetterOrNumber() && c != u' ' && c != u'-' && c != u'_') c = u' ';
+  return s.simplified();
+}
+
+}  // namespace
+
+void Cprofile_panel::Set(MyLabel* page, CKelvane& link, QWidget* window) {
+  link_ = &link;
+  window_ = window;
+  // Right of "User ID:", right-aligned with the buttons at the page's top.
+  import_button = IconButton(page, QStringLiteral("Import profile…"), TrayIcon(false), 800, 549);
+  export_button = IconButton(page, QStringLiteral("Export profile…"), TrayIcon(true), import_button->x() - 10, 549);
+  OnClick(export_button, this, [this] { OnExport(); });
+  OnClick(import_button, this, [this] { OnImport(); });
+  folder_ = QDir::homePath();
+}
+
+QString Cprofile_panel::NotReady() const {
+  if (!link_->connected.load()) return QStringLiteral("No hub is connected. Connect the hub and try again.");
+  if (link_->revision.load() != kExpectedRevision)
+    return QStringLiteral("The hub runs firmware %1; profiles need %2.")
+        .arg(QString::fromStdString(profile::ReleaseText(link_->revision.load())),
+             QString::fromStdString(profile::ReleaseText(kExpectedRevision)));
+  if (link_->needs_full_read.load() || link_->updating.load())
+    return QStringLiteral("The hub's settings are still being read. Try again in a moment.");
+  return {};
+}
+
+void Cprofile_panel::Run(Cprofile_form& form) {
+  if (run_form) run_form(form);
+  else form.exec();
+}
+
+void Cprofile_panel::Report(const QString& title, const QString& message, const QStringList& lines, bool ok) {
+  Cprofile_form form(title, message, lines, ok, window_);
+  Run(form);
+}
+
+void Cprofile_panel::OnExport() {
+  const QString title = QStringLiteral("Export profile");
+  if (const QString why = NotReady(); !why.isEmpty()) return Report(title, why, {}, false);
+  const int code_page = ansi::AnsiCodePage();
+  const std::string user = ansi::DecodeNameField(link_->image().bytes() + img::kUserName, code_page);
+  QString stem = SafeName(QString::fromStdString(user));
+  if (stem.isEmpty()) stem = QStringLiteral("Kelvane");
+  const QString suggested =
+      QDir(folder_).filePath(stem + u' ' + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".kelvane"));
+  QString path = choose_file ? choose_file(true, suggested)
+                             : QFileDialog::getSaveFileName(window_, title, suggested, kFilter);
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".kelvane");
+  folder_ = QFileInfo(path).absolutePath();
+  std::vector<std::string> notes;
+  const profile::Profile p =
+      profile::FromImage(link_->image(), link_->revision.load(), profile::NowUtc(), code_page, &notes);
+  std::string error;
+  if (!profile::SaveFile(path.toStdString(), profile::ToJson(p, code_page), &error))
+    return Report(title, QStringLiteral("The profile was not saved: %1.").arg(QString::fromStdString(error)), {}, false);
+  QStringList lines;
+  for (const std::string& n : notes) lines << QString::fromStdString(n);
+  QString message = QStringLiteral("Saved the hub's settings to %1.").arg(QDir::toNativeSeparators(path));
+  if (!lines.isEmpty())
+    message += QStringLiteral(" The hub holds values the studio shows corrected; the profile has them as shown:");
+  Report(title, message, lines, true);
+}
+
+void Cprofile_panel::OnImport() {
+  const QString title = QStringLiteral("Import profile");
+  if (const QString why = NotReady(); !why.isEmpty()) return Report(title, why, {}, false);
+  const QString path = choose_file ? choose_file(false, folder_)
+                                   : QFileDialog::getOpenFileName(window_, title, folder_, kFilter);
+  if (path.isEmpty()) return;
+  folder_ = QFileInfo(path).absolutePath();
+  const int code_page = ansi::AnsiCodePage();
+  profile::LoadResult loaded = profile::LoadFile(path.toStdString(), code_page);
+  const QString name = QFileInfo(path).fileName();
+  if (!loaded.profile) {
+    QStringList lines;
+    for (const std::string& e : loaded.errors) lines << QString::fromStdString(e);
+    return Report(title, QStringLiteral("%1 is not a profile this studio can restore; nothing was written:").arg(name),
+                  lines, false);
+  }
+  // The hub may have gone while the file was chosen.
+  if (const QString why = NotReady(); !why.isEmpty()) return Report(title, why, {}, false);
+  bool other_firmware = false;
+  if (profile::OtherFirmware(*loaded.profile, link_->revision.load())) {
+    const QString question =
+        QStringLiteral("%1 was saved from a hub on firmware %2; this hub runs %3. Its settings may not mean the same "
+                       "here. Restore it anyway?")
+            .arg(name, QString::fromStdString(profile::ReleaseText(loaded.profile->header.firmware_release)),
+                 QString::fromStdString(profile::ReleaseText(link_->revision.load())));
+    const bool yes = confirm ? confirm(title, question)
+                             : QMessageBox::question(window_, title, question, QMessageBox::Yes | QMessageBox::No,
+                                                     QMessageBox::No) == QMessageBox::Yes;
+    if (!yes) return;
+    other_firmware = true;
+  }
+  Cprofile_form form(*link_, std::move(*loaded.profile), name, other_firmware, code_page, window_);
+  form.restored = [this] {
+    if (refresh) refresh();
+  };
+  Run(form);
+}

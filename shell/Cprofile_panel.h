@@ -1,0 +1,45 @@
+// "Export profile…" and "Import profile…" on the settings page: the hub's
+// settings saved to a profile file, and a profile brought back after the
+// user has seen what differs.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class CKelvane;
+class Cprofile_form;
+class MyLabel;
+class QWidget;
+
+class Cprofile_panel : public QObject {
+  Q_OBJECT
+ public:
+  // Places the two buttons on `page` (the settings page), right of the
+  // "User ID:" line; dialogs open over `window`.
+  void Set(MyLabel* page, CKelvane& link, QWidget* window);
+
+  void OnExport();
+  void OnImport();
+
+  // What the user is asked; tests and the demo may answer instead. The file
+  // dialogs (save: a file to write) return an empty path when cancelled.
+  std::function<QString(bool save, const QString& suggested)> choose_file;
+  std::function<bool(const QString& title, const QString& question)> confirm;
+  std::function<void(Cprofile_form&)> run_form;  // shows the dialog, modal by default
+  // Refreshes the pages from the image once a restore has ended.
+  std::function<void()> refresh;
+
+  MyLabel* export_button = nullptr;
+  MyLabel* import_button = nullptr;
+
+ private:
+  void Run(Cprofile_form& form);
+  void Report(const QString& title, const QString& message, const QStringList& lines, bool ok);
+  // The hub's image may be read and written: connected, read, expected firmware.
+  QString NotReady() const;
+
+  CKelvane* link_ = nullptr;
+  QWidget* window_ = nullptr;
+  QString folder_;  // where the last file was chosen
+};

@@ -1,0 +1,178 @@
+// The studio asked to end by a later instance: SIGTERM, delivered through the
+// self-pipe, sends the RPM page's and the names page's unsent edits to the
+// simulated hub as their "Done" would, asks nothing, and then quits.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "device/CKelvane.h"
+#include "lights/rules/AnsiCodec.h"
+#include "shell/EndRequest.h"
+#include "shell/Kelvane.h"
+#include "shell/controls/MyControls.h"
+#include "sim/SimHub.h"
+#include "tests/support/HubFrames.h"
+#include "tests/support/Questions.h"
+
+namespace {
+
+constexpr uint8_t kWrite = 18;
+constexpr uint8_t kRpmSub = 8, kRpmIntervalSub = 9, kNameSub = 5;
+
+std::string FieldOf(const SKelvane_Flash& f, int i) {
+  const char* at = reinterpret_cast<const char*>(f.bytes()) + img::NameOffset(i);
+  return std::string(at, strnlen(at, img::kTextLength));
+}
+
+class EndRequestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    flash = SKelvane_Flash();
+    ansi::SetAnsiCodePage(1252);
+    Cconfirm_form::AskAgain();
+    hub = std::make_shared<sim::SimHub>();
+    hub->FillDemoConfiguration();
+    hub->SetStatusRate(1000);
+    SetHidPort(hub);
+    kelvane.connected.store(0);
+    kelvane.needs_full_read.store(1);
+    KelvaneOptions o;
+    o.start_worker = false;
+    o.stop_companion = [] {};
+    o.quit = [this] { ++quits; };
+    window = std::make_unique<Kelvane>(QStringList{}, std::move(o));
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(PassUntil([&] { return window->setting_panel.output_str.value(0) == QStringLiteral("OUT1 Radio"); }));
+    hub->ClearReceived();
+  }
+  void TearDown() override {
+    window.reset();
+    kelvane.CloseHandle();
+    kelvane.connected.store(0);
+    SetHidPort(nullptr);
+    ansi::SetAnsiCodePage(0);
+    Cconfirm_form::AskAgain();
+  }
+  bool PassUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+      window->RunPass();
+      if (done()) return true;
+    }
+    return false;
+  }
+  int Sent(uint8_t sub) const {
+    return static_cast<int>(SentValues(*hub, kWrite, sub, [](const HidData_t&) { return 0; }).size());
+  }
+  void OpenNames() { window->setting_panel.ShowNamePanel(nullptr, nullptr); }
+  void Type(int box, const QString& text) {
+    MyTextBox* b = window->name_panel.textbox[box];
+    b->setFocus();
+    b->setText(text);
+  }
+
+  std::shared_ptr<sim::SimHub> hub;
+  std::unique_ptr<Kelvane> window;
+  int quits = 0;
+};
+
+TEST_F(EndRequestTest, SigtermSendsPendingRpmEditsToTheHubThenQuits) {
+  EndRequest request([this] { window->EndOnRequest(); });
+  ASSERT_TRUE(request.listening());
+  Crpm_panel& rpm = window->rpm_panel;
+  window->setting_panel.ShowRPMPanel(nullptr, nullptr);
+  ASSERT_TRUE(rpm.base->isVisible());
+  // A lit row switched off, a new top step, the indicator on row 5.
+  rpm.map.SetV(0, 0, rpm::kColumns - 1, 0, 0);
+  rpm.rpm_interval.textbox[0]->setText(QStringLiteral("9500"));
+  flash.at(img::kShiftLevel) = 5;
+  ASSERT_TRUE(rpm.HasUnsentEdits());
+  const SKelvane_Flash before = hub->Configuration();
+
+  std::raise(SIGTERM);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return quits > 0; }, 5000));
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(Sent(kRpmSub), Crpm_panel::kMapPages);
+  EXPECT_EQ(Sent(kRpmIntervalSub), 1);
+  EXPECT_EQ(Sent(kNameSub), 0);  // no names were edited
+  const SKelvane_Flash now = hub->Configuration();
+  EXPECT_EQ(now.u16(img::kRpmSteps), 9500);
+  EXPECT_EQ(now.at(img::kShiftLevel), 5);
+  for (int x = 0; x < rpm::kColumns; ++x) EXPECT_EQ(now.at(img::RpmCellOffset(x, 0) + 3), 0) << x;
+  EXPECT_NE(std::memcmp(before.bytes() + img::kRpmMap, now.bytes() + img::kRpmMap, img::kRpmMapSize), 0);
+  EXPECT_FALSE(window->isVisible());
+
+  // A second request while ending changes nothing.
+  hub->ClearReceived();
+  window->EndOnRequest();
+  EXPECT_EQ(quits, 1);
+  EXPECT_TRUE(hub->ReceivedFrames().empty());
+}
+
+TEST_F(EndRequestTest, PendingNamesAreSentWithoutAQuestionAndLossyOnesKeepTheHubsName) {
+  OpenNames();
+  Type(13, QStringLiteral("Gänge"));
+  Type(14, QStringLiteral("变速"));  // 1252 cannot hold it
+  ASSERT_TRUE(window->name_panel.HasUnsentEdits());
+  const std::string kept = FieldOf(hub->Configuration(), 14);
+  const auto question = AnswerNextQuestion(false);
+
+  window->EndOnRequest();
+  EXPECT_FALSE(question->asked);
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(Sent(kNameSub), kNameCount);
+  EXPECT_EQ(Sent(kRpmSub), 0);  // the RPM page was never opened
+  const SKelvane_Flash now = hub->Configuration();
+  EXPECT_EQ(FieldOf(now, 13), "G\xe4nge");
+  EXPECT_EQ(FieldOf(now, 14), kept);
+  EXPECT_EQ(FieldOf(now, 0), "Radio");
+}
+
+TEST_F(EndRequestTest, AQuestionOpenWhenTheRequestComesIsAnsweredNo) {
+  OpenNames();
+  Type(14, QStringLiteral("变速"));
+  // The request arrives while "Done" asks about the name.
+  QTimer::singleShot(0, [this] {
+    ASSERT_NE(qobject_cast<Cconfirm_form*>(QApplication::activeModalWidget()), nullptr);
+    window->EndOnRequest();
+  });
+  QTest::mouseClick(window->name_panel.buttonl[2], Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // Sent once, by the end request, with the name the hub had.
+  EXPECT_EQ(Sent(kNameSub), kNameCount);
+  EXPECT_EQ(FieldOf(hub->Configuration(), 14), "Water Temp");
+  EXPECT_TRUE(Cconfirm_form::Refusing());
+}
+
+TEST_F(EndRequestTest, NothingPendingSendsNothing) {
+  window->setting_panel.ShowRPMPanel(nullptr, nullptr);  // opened, not edited
+  OpenNames();
+  EXPECT_FALSE(window->rpm_panel.HasUnsentEdits());
+  EXPECT_FALSE(window->name_panel.HasUnsentEdits());
+  window->EndOnRequest();
+  EXPECT_EQ(quits, 1);
+  EXPECT_EQ(Sent(kRpmSub) + Sent(kRpmIntervalSub) + Sent(kNameSub), 0);
+}
+
+TEST_F(EndRequestTest, APlainCloseSendsNothing) {
+  window->setting_panel.ShowRPMPanel(nullptr, nullptr);
+  window->rpm_panel.rpm_interval.textbox[0]->setText(QStringLiteral("9500"));
+  OpenNames();
+  Type(13, QStringLiteral("Gänge"));
+  window->close();
+  EXPECT_EQ(quits, 0);
+  EXPECT_EQ(Sent(kRpmSub) + Sent(kRpmIntervalSub) + Sent(kNameSub), 0);
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The studio's "Export profile…" and "Import profile…", driven offscreen
+// against the simulated hub: the file written, the plan shown, the question,
+// the progress, the result and the pages refreshed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "device/CKelvane.h"
+#include "lights/rules/AnsiCodec.h"
+#include "shell/Cprofile_form.h"
+#include "shell/Kelvane.h"
+#include "shell/controls/MyControls.h"
+#include "sim/SimHub.h"
+#include "tests/support/QtInput.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+void Click(QWidget* w) {
+  Press(w);
+  Release(w);
+}
+
+class ProfileDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    flash = SKelvane_Flash();
+    hub = std::make_shared<sim::SimHub>();
+    hub->FillDemoConfiguration();
+    SetHidPort(hub);
+    KelvaneOptions o;
+    o.start_worker = false;
+    o.stop_companion = [] {};
+    window = std::make_unique<Kelvane>(QStringList{}, std::move(o));
+    window->show();
+    for (int i = 0; i < 5; ++i) window->RunPass();  // connect, read, apply
+    ASSERT_TRUE(kelvane.connected.load());
+    ASSERT_FALSE(kelvane.needs_full_read.load());
+    path = dir.filePath(QStringLiteral("car 7.kelvane"));
+    panel().choose_file = [this](bool save, const QString&) {
+      saves += save;
+      return path;
+    };
+    panel().run_form = [this](Cprofile_form& f) {
+      ++forms;
+      if (on_form) on_form(f);
+    };
+  }
+  void TearDown() override {
+    window.reset();
+    kelvane.CloseHandle();
+    kelvane.connected.store(0);
+    kelvane.needs_full_read.store(1);
+    SetHidPort(nullptr);
+  }
+  Cprofile_panel& panel() { return window->profile_panel; }
+  void EditFile(const std::function<void(Json&)>& edit) {
+    std::ifstream in(path.toStdString());
+    std::stringstream s;
+    s << in.rdbuf();
+    Json doc = Json::parse(s.str());
+    edit(doc);
+    std::ofstream(path.toStdString()) << doc.dump(2);
+  }
+  // Runs the event loop until the restore has ended.
+  static void WaitForResult(Cprofile_form& f) {
+    QElapsedTimer t;
+    t.start();
+    while (f.phase() != Cprofile_form::Phase::kResult && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+
+  QTemporaryDir dir;
+  QString path;
+  std::shared_ptr<sim::SimHub> hub;
+  std::unique_ptr<Kelvane> window;
+  std::function<void(Cprofile_form&)> on_form;
+  int forms = 0, saves = 0;
+};
+
+TEST_F(ProfileDialogTest, ExportWritesTheHubsSettingsAndSaysWhere) {
+  QString message;
+  on_form = [&](Cprofile_form& f) { message = f.Message(); };
+  Click(panel().export_button);
+  EXPECT_EQ(saves, 1);
+  ASSERT_EQ(forms, 1);
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Saved the hub's settings to "))) << message.toStdString();
+  const profile::LoadResult r = profile::LoadFile(path.toStdString(), ansi::AnsiCodePage());
+  ASSERT_TRUE(r.profile);
+  EXPECT_EQ(r.profile->header.owner.user_name, "Demo Team");
+}
+
+TEST_F(ProfileDialogTest, ImportShowsThePlanAsksAndRestoresWithProgress) {
+  Click(panel().export_button);
+  EditFile([](Json& d) {
+    d["settings"]["push_button_3"]["output_channel"] = "OUT 5";
+    d["settings"]["led_brightness"] = 120;
+    d["settings"]["names"]["OUT7"] = "Oil pressure";
+  });
+  QStringList plan, result;
+  QString done;
+  std::vector<int> widths;
+  on_form = [&](Cprofile_form& f) {
+    ASSERT_EQ(f.phase(), Cprofile_form::Phase::kPlan);
+    plan = f.Lines();
+    EXPECT_TRUE(f.Message().startsWith(QStringLiteral("3 settings differ from the hub."))) << f.Message().toStdString();
+    EXPECT_EQ(f.l[6]->text(), QStringLiteral("Restore"));
+    QObject::connect(&f, &Cprofile_form::restoreEnded, [&] { widths.push_back(f.BarWidth()); });
+    Click(f.l[6]);
+    EXPECT_EQ(f.phase(), Cprofile_form::Phase::kWriting);
+    EXPECT_EQ(kelvane.updating.load(), 1);  // the poll loop keeps off the link
+    WaitForResult(f);
+    done = f.Message();
+    result = f.Lines();
+  };
+  forms = 0;
+  Click(panel().import_button);
+  ASSERT_EQ(forms, 1);
+  EXPECT_EQ(plan, (QStringList{QStringLiteral("Push button 3: output channel OUT 3 → OUT 5"),
+                               QStringLiteral("LED brightness: 200 → 120"),
+                               QStringLiteral("Name 7: \"Wiper\" → \"Oil pressure\"")}));
+  EXPECT_EQ(done, QStringLiteral("Restored: 3 settings written and read back equal."));
+  EXPECT_TRUE(result.isEmpty());
+  EXPECT_EQ(kelvane.updating.load(), 0);
+  ASSERT_EQ(widths.size(), 1u);
+  EXPECT_EQ(widths[0], 580);  // full
+  const SKelvane_Flash now = hub->Configuration();
+  EXPECT_EQ(now.at(img::kKeys + 24), 4);
+  EXPECT_EQ(now.at(img::kLedBrightness), 120);
+  // The pages show what was read back at the next report.
+  window->RunPass();
+  EXPECT_EQ(window->setting_panel.led_brightness.value, 120);
+}
+
+TEST_F(ProfileDialogTest, CancelWritesNothing) {
+  Click(panel().export_button);
+  EditFile([](Json& d) { d["settings"]["shift_level"] = 1; });
+  hub->ClearReceived();
+  on_form = [&](Cprofile_form& f) {
+    ASSERT_EQ(f.phase(), Cprofile_form::Phase::kPlan);
+    Click(f.l[4]);  // "Cancel"
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+  };
+  Click(panel().import_button);
+  for (const HidData_t& f : hub->ReceivedFrames()) EXPECT_NE(f.command, 18);
+}
+
+TEST_F(ProfileDialogTest, ARefusedFileIsShownWithItsReasons) {
+  Click(panel().export_button);
+  EditFile([](Json& d) { d["settings"]["toggle_switch_1"]["input_channel"] = "IN 13"; });
+  QStringList lines;
+  on_form = [&](Cprofile_form& f) {
+    EXPECT_EQ(f.phase(), Cprofile_form::Phase::kResult);
+    EXPECT_TRUE(f.Message().contains(QStringLiteral("nothing was written"))) << f.Message().toStdString();
+    lines = f.Lines();
+  };
+  Click(panel().import_button);
+  ASSERT_EQ(lines.size(), 1);
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("settings.toggle_switch_1.input_channel: \"IN 13\" is not one of")))
+      << lines[0].toStdString();
+}
+
+TEST_F(ProfileDialogTest, OtherFirmwareIsAskedAboutFirst) {
+  Click(panel().export_button);
+  EditFile([](Json& d) {
+    d["firmware_release"] = "0x0200";
+    d["settings"]["shift_level"] = 1;
+  });
+  QString asked;
+  panel().confirm = [&](const QString&, const QString& q) {
+    asked = q;
+    return false;
+  };
+  forms = 0;
+  Click(panel().import_button);
+  EXPECT_TRUE(asked.contains(QStringLiteral("firmware 0x0200 (V2); this hub runs 0x0300 (V3)"))) << asked.toStdString();
+  EXPECT_EQ(forms, 0);  // declined: no plan, nothing written
+  panel().confirm = [](const QString&, const QString&) { return true; };
+  on_form = [&](Cprofile_form& f) {
+    Click(f.l[6]);
+    WaitForResult(f);
+    EXPECT_TRUE(f.Message().startsWith(QStringLiteral("Restored:"))) << f.Message().toStdString();
+  };
+  Click(panel().import_button);
+  EXPECT_EQ(forms, 1);
+  EXPECT_EQ(hub->Configuration().at(img::kShiftLevel), 1);
+}
+
+TEST_F(ProfileDialogTest, AnUnplugPartWaySaysHowFarItGot) {
+  Click(panel().export_button);
+  EditFile([](Json& d) {
+    for (const char* n : {"OUT1", "OUT2", "OUT3", "IN1", "IN2"}) d["settings"]["names"][n] = std::string("New ") + n;
+  });
+  QString message;
+  on_form = [&](Cprofile_form& f) {
+    Click(f.l[6]);
+    hub->Unplug();
+    WaitForResult(f);
+    message = f.Message();
+  };
+  Click(panel().import_button);
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Stopped after "))) << message.toStdString();
+  EXPECT_EQ(kelvane.updating.load(), 0);
+}
+
+}  // namespace
