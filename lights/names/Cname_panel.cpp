@@ -251,7 +251,7 @@ void Cname_panel::KeepStoredWhereLost() {
   const int code_page = ansi::AnsiCodePage();
   for (int i = 0; i < kNameCount; ++i) {
     if (LossOf(i).empty()) continue;
-    textbox[i]->setText(ReadName(flash, i, code_page));
+    textbox[i]->setText(ReadName(context.Image(), i, code_page));
     Front(i);
   }
 }

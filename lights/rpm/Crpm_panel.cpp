@@ -217,16 +217,16 @@ void Crpm_panel::Show() {
 }
 
 void Crpm_panel::Remember() {
-  std::memcpy(opened_map_.data(), flash.bytes() + img::kRpmMap, img::kRpmMapSize);
+  std::memcpy(opened_map_.data(), context.Image().bytes() + img::kRpmMap, img::kRpmMapSize);
   for (int y = 0; y < rpm::kSteps; ++y)
     opened_steps_[y] = rpm_interval.textbox[y] ? rpm_interval.textbox[y]->text() : QString();
-  opened_level_ = flash.at(img::kShiftLevel);
+  opened_level_ = context.Image().at(img::kShiftLevel);
 }
 
 bool Crpm_panel::HasUnsentEdits() const {
   if (!base || base->isHidden()) return false;  // "Done" sent what the page had
-  if (std::memcmp(opened_map_.data(), flash.bytes() + img::kRpmMap, img::kRpmMapSize) != 0) return true;
-  if (flash.at(img::kShiftLevel) != opened_level_) return true;
+  if (std::memcmp(opened_map_.data(), context.Image().bytes() + img::kRpmMap, img::kRpmMapSize) != 0) return true;
+  if (context.Image().at(img::kShiftLevel) != opened_level_) return true;
   for (int y = 0; y < rpm::kSteps; ++y)
     if (rpm_interval.textbox[y] && rpm_interval.textbox[y]->text() != opened_steps_[y]) return true;
   return false;
