@@ -47,6 +47,8 @@ Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget*
 
   l[2] = look::Plate(l[0], {kWidth - 55, 10, 45, 28});
   chrome::MakeButton(l[2], QStringLiteral("close"), [this] { done(Completed() ? Accepted : Rejected); });
+  l[2]->setToolTip(QStringLiteral("关闭"));
+  l[2]->setToolTip(QStringLiteral("Close"));
 
   l[3] = look::Plate(l[0], {(kWidth - 98) / 2, 25, 98, 85}, look::Picture(QStringLiteral("alert.png")));
 

@@ -144,6 +144,9 @@ MyTextBox::MyTextBox(QWidget* parent) : QLineEdit(parent) {
   for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) pal.setColor(role, back);
   for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
     pal.setColor(role, Qt::white);
+  // Selected text in the studio's amber rather than the system's blue.
+  pal.setColor(QPalette::Highlight, QColor(255, 187, 0));
+  pal.setColor(QPalette::HighlightedText, Qt::black);
   setPalette(pal);
   setFont(QFont(QStringLiteral("Source Han Sans SC Normal"), 9));
   setFrame(false);
