@@ -57,6 +57,7 @@ TEST_P(ContextTest, APageWorksOnTheWindowsLink) {
   const PageCase& c = GetParam();
   image.at(c.offset) = c.before;
   c.act(*window);
+  ASSERT_TRUE(link->FlushWrites()) << c.what;
   EXPECT_EQ(image.at(c.offset), c.after) << c.what;
   EXPECT_FALSE(hub->ReceivedFrames().empty()) << c.what << ": nothing went out through the window's link";
   for (std::size_t i = 0; i < sizeof(SKelvane_Flash); ++i)
