@@ -16,6 +16,9 @@ build() {  # dir, cmake options...
   cmake --build "$dir" -j "$jobs"
 }
 
+# The normal tree also runs the hidraw tier (ctest -L hidraw): the device
+# link, kelvane-cli and the studio through the real libhidapi-hidraw, with
+# umockdev emulating the hub's hidraw node.
 echo "== build and test"
 build build/ci -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build/ci -j "$jobs" --timeout 300

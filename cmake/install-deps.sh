@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ clang pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins libgl1-mesa-dev
   libhidapi-dev libhidapi-hidraw0 libcli11-dev
+  umockdev libumockdev-dev
   nlohmann-json3-dev
   libgtest-dev googletest libbenchmark-dev libclang-rt-14-dev
   fonts-noto-cjk

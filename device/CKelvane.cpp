@@ -53,7 +53,16 @@ CKelvane kelvane;
 
 CKelvane::CKelvane(SKelvane_Flash* image) : image_(image) {}
 
-CKelvane::~CKelvane() { CloseHandle(); }
+CKelvane::~CKelvane() {
+  // Frames already handed over still go out before the handle closes.
+  {
+    std::lock_guard lock(queue_mutex_);
+    writer_stop_ = true;
+  }
+  queue_cv_.notify_all();
+  if (writer_.joinable()) writer_.join();
+  CloseHandle();
+}
 
 void CKelvane::CloseHandle() {
   std::lock_guard io(io_mutex_);
@@ -84,12 +93,18 @@ bool CKelvane::GetKelvaneHandle() {
   return found != 0;
 }
 
+void CKelvane::Drop() {
+  CloseHandle();
+  MarkFailed();
+}
+
 std::string CKelvane::OpenError() const {
   std::lock_guard lock(open_error_mutex_);
   return open_error_;
 }
 
 void CKelvane::MarkFailed() {
+  generation_.fetch_add(1);
   connected.store(0);
   just_connected.store(0);
   needs_full_read.store(1);
@@ -111,7 +126,11 @@ bool CKelvane::Write() {
   return WriteLocked();
 }
 
-bool CKelvane::WriteLocked() {
+bool CKelvane::WriteLocked(bool drain, int gap_after_ms) {
+  // Kept even while the program ends: the last names or RPM pages sent on
+  // the way out need their pause as much as any.
+  std::this_thread::sleep_until(quiet_until_);
+  if (drain && !DrainLocked()) return false;
   uint8_t report[wire::kOutBytes];
   wire::ToWire(out, report);
   int n = -1;
@@ -119,6 +138,7 @@ bool CKelvane::WriteLocked() {
     auto io = LockForWrite(io_mutex_, io_waiters_);
     if (handle_ != nullptr) n = port_->Write(handle_, report, sizeof report);
   }
+  quiet_until_ = steady_clock::now() + milliseconds(gap_after_ms);
   if (n < 0) {
     transferred.store(0);
     MarkFailed();
@@ -128,10 +148,17 @@ bool CKelvane::WriteLocked() {
   return true;
 }
 
-bool CKelvane::SendFrame(const std::function<void(HidData_t&)>& fill) {
-  auto frame = LockForWrite(frame_mutex_, frame_waiters_);
-  fill(out);
-  return WriteLocked();
+bool CKelvane::DrainLocked() {
+  // The hub's queue holds 64 reports and drops the newest when full: under
+  // a fast status stream a reply would find no room. Take what is waiting,
+  // as a poll pass does, but never without bound.
+  for (int n = 0; n < kDrainLimit; ++n) {
+    const ReadResult r = ReadFor(0);
+    if (r == ReadResult::kFailed) return false;
+    if (r != ReadResult::kReport) break;
+    ApplyStatus(in);
+  }
+  return true;
 }
 
 bool CKelvane::Read() { return ReadFor(kCommandTimeoutMs) == ReadResult::kReport; }
@@ -196,6 +223,7 @@ void CKelvane::ApplyStatus(const HidData_t& report) {
 void CKelvane::ReadInput() {
   if (connected.load() == 0) {
     const bool found = GetKelvaneHandle();
+    if (found) generation_.fetch_add(1);
     connected.store(found ? 1 : 0);
     if (found) just_connected.store(1);
     return;

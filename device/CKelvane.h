@@ -7,10 +7,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "HidData.h"
 #include "HidPort.h"
@@ -43,6 +47,11 @@ class CKelvane {
   static constexpr int kStatusWaitMs = 100;
   static constexpr int kIoSliceMs = 1;
   static constexpr int kDrainLimit = 256;
+  // The hub stores each indexed slice (a name, an RPM page) before it takes
+  // the next frame: nothing goes out sooner than this after such a send.
+  static constexpr int kIndexedGapMs = 10;
+  // Full reads in a row that went unanswered before the studio says so.
+  static constexpr int kUnansweredReads = 2;
 
   explicit CKelvane(SKelvane_Flash* image = &flash);
   ~CKelvane();
@@ -93,9 +102,22 @@ class CKelvane {
   // One connect-or-read step of the poll loop.
   void ReadInput();
 
-  // Sends a frame built by `fill` as one indivisible step (the firmware
-  // update builds its frames this way).
+  // Sends a frame built by `fill` as one indivisible step and waits for the
+  // send (the firmware update builds its frames this way). It goes out
+  // after every write handed over before it.
   bool SendFrame(const std::function<void(HidData_t&)>& fill);
+
+  // Hands a frame to the link's writer thread and returns at once: the
+  // caller never waits for the hub. Frames go out in the order handed over,
+  // `fill` applied to the outgoing frame just before its send, so it must
+  // carry its own copy of any image bytes. False when no hub is connected
+  // (the frame is still handed over and fails in turn, marking the link
+  // lost as a failed send does).
+  bool Post(std::function<void(HidData_t&)> fill, int gap_after_ms = 0);
+  // Waits until every frame handed over so far has been sent or dropped;
+  // true when all of them since the last flush went out. A frame handed
+  // over before the link was lost is dropped, not sent to the next hub.
+  bool FlushWrites(int timeout_ms = 10000);
 
   // Ask the poll loop and any wait in the link to end; used at program exit.
   void RequestStop();
@@ -105,6 +127,9 @@ class CKelvane {
 
   // Closes the handle; the next discovery opens a fresh one.
   void CloseHandle();
+  // Ends the connection: the handle closed, the flags as after a failed
+  // transfer, so the next pass connects and reads again.
+  void Drop();
 
   SKelvane_Flash& image() { return *image_; }
 
@@ -117,18 +142,43 @@ class CKelvane {
   std::atomic<uint8_t> needs_full_read{1};
   std::atomic<uint8_t> connected{0};
   std::atomic<uint32_t> transferred{0};
+  // Set after kUnansweredReads full reads in a row lost a reply; cleared by
+  // the next complete one. The poll loop keeps retrying meanwhile.
+  std::atomic<uint8_t> unanswered{0};
+  std::atomic<int> unanswered_reads{0};
   HidData_t out;  // owned by the command holding frame_mutex_
   HidData_t in;   // written only by the thread that reads
   // value_b of the last report read, for the firmware dialog's progress bar.
   std::atomic<int32_t> last_value_b{0};
 
  private:
-  bool WriteLocked();  // caller holds frame_mutex_
+  // Caller holds frame_mutex_. Waits out the gap of an earlier indexed
+  // send, reads away waiting reports when `drain` (so a reply finds room in
+  // the hub's queue), sends, and sets the gap that must follow this send.
+  bool WriteLocked(bool drain = false, int gap_after_ms = 0);
+  bool DrainLocked();  // false when the link was lost
   void MarkFailed();
+  struct Outgoing {
+    std::function<void(HidData_t&)> fill;
+    int gap_after_ms = 0;
+    uint32_t generation = 0;
+    std::shared_ptr<std::promise<bool>> sent;  // only for SendFrame
+  };
+  void Enqueue(Outgoing item);
+  void WriterLoop();
   void CloseHandleLocked();  // caller holds io_mutex_
   // Runs a read command with sub-command `sub` (and index for indexed ones).
   bool ReadCommand(uint8_t sub, int index, const std::function<void(const HidData_t&)>& copy);
   bool ReadCommandLocked(uint8_t sub, int index, const std::function<void(const HidData_t&)>& copy);
+  // Waits for the reply to the request just sent.
+  ReadResult AwaitReply(uint8_t sub, int index);
+  // A copy of `length` image bytes from `offset` (the rest zero).
+  template <std::size_t N>
+  std::array<uint8_t, N> Slice(std::size_t offset, std::size_t length = N) const {
+    std::array<uint8_t, N> bytes{};
+    std::memcpy(bytes.data(), image_->bytes() + offset, length < N ? length : N);
+    return bytes;
+  }
   void ApplyStatus(const HidData_t& report);
   // std::mutex hands no turn to a waiter: a thread that unlocks and locks
   // again at once keeps a waiting write out. Writes count themselves while
@@ -148,6 +198,19 @@ class CKelvane {
   std::string open_error_;
   std::mutex stop_mutex_;
   std::condition_variable stop_cv_;
+  std::chrono::steady_clock::time_point quiet_until_{};  // under frame_mutex_
+  // Counts connections and losses: a frame handed over in one connection
+  // is never sent in the next.
+  std::atomic<uint32_t> generation_{0};
+
+  // The writer thread and its queue.
+  std::mutex queue_mutex_;
+  std::condition_variable queue_cv_;
+  std::deque<Outgoing> queue_;
+  bool writing_ = false;        // the writer holds an item
+  bool write_lost_ = false;     // a frame failed or was dropped since the last flush
+  bool writer_stop_ = false;
+  std::thread writer_;
 };
 
 // The one device link of the program.
@@ -158,6 +221,7 @@ extern CKelvane kelvane;
 // repeats passes until the link is asked to stop.
 void LinkPass(CKelvane& link, std::atomic<bool>& data_ready, const std::function<void()>& progress);
 void LinkDoWork(CKelvane& link, std::atomic<bool>& data_ready, const std::function<void()>& progress);
-// The full configuration read, in the hub's order, with its pauses. Every
-// command runs whatever the others did; true when all of them got their reply.
+// The full configuration read, in the hub's order. It ends at the first
+// command that gets no reply even on its retry, or when the link is lost;
+// true when every command got its reply (only then is the image the hub's).
 bool FullRead(CKelvane& link);

@@ -29,26 +29,41 @@ bool CKelvane::ReadCommandLocked(uint8_t sub, int index,
   out.command = kReadGroup;
   out.sub = sub;
   if (index != kNotIndexed) out.value_b = index;
-  if (!WriteLocked()) return false;
+  // A request whose reply does not come is sent once more: under a fast
+  // status stream one reply can still be lost to a full queue.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!WriteLocked(true, index != kNotIndexed ? kIndexedGapMs : 0)) return false;
+    switch (AwaitReply(sub, index)) {
+      case ReadResult::kReport:
+        copy(in);
+        acknowledged.store(1);
+        return true;
+      case ReadResult::kTimeout:
+        continue;
+      case ReadResult::kFailed:
+      case ReadResult::kAborted:
+        return false;
+    }
+  }
+  return false;
+}
 
+ReadResult CKelvane::AwaitReply(uint8_t sub, int index) {
   // The reply is matched by command, sub-command and index. Anything else
   // (mostly the hub's status reports) is dropped; the wait is bounded both
   // in reports and in time, so a silent hub cannot hang the link.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommandTimeoutMs);
-  int mismatches = 0;
-  for (;;) {
+  for (int mismatches = 0; mismatches < kCommandMaxMismatches; ++mismatches) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                           deadline - std::chrono::steady_clock::now())
                           .count();
-    if (left <= 0) return false;
-    if (ReadFor(static_cast<int>(left)) != ReadResult::kReport) return false;
-    if (in.command == kReadGroup && in.sub == sub && (index == kNotIndexed || in.value_b == index)) {
-      copy(in);
-      acknowledged.store(1);
-      return true;
-    }
-    if (++mismatches >= kCommandMaxMismatches) return false;
+    if (left <= 0) return ReadResult::kTimeout;
+    const ReadResult r = ReadFor(static_cast<int>(left));
+    if (r != ReadResult::kReport) return r;
+    if (in.command == kReadGroup && in.sub == sub && (index == kNotIndexed || in.value_b == index))
+      return ReadResult::kReport;
   }
+  return ReadResult::kTimeout;
 }
 
 bool CKelvane::GetLED() {
@@ -155,21 +170,23 @@ bool CKelvane::GetKeilReset() {
 }
 
 // Write commands set only the fields they name; the rest of `out` is sent
-// as the previous command left it.
+// as the previous command left it. Each takes its copy of the image bytes
+// when it is called (the image first, then the command), and the writer
+// thread lays them into the frame when its turn comes.
 
 bool CKelvane::SetLED(uint8_t index) {
   if (index > 7 && (index < 18 || index > 21)) return false;  // no such LED
-  const uint8_t* img = image_->bytes();
-  return SendFrame([&](HidData_t& f) {
+  const auto colours = Slice<8>(img::LedLightingOffset(index));
+  return Post([index, colours](HidData_t& f) {
     f.command = kWriteGroup;
     f.sub = kLed;
     f.param = index;
-    std::memcpy(f.data, img + img::LedLightingOffset(index), 8);
+    std::memcpy(f.data, colours.data(), colours.size());
   });
 }
 
 bool CKelvane::SetFunction(uint8_t function, uint8_t index, uint8_t combobox_id) {
-  return SendFrame([&](HidData_t& f) {
+  return Post([=](HidData_t& f) {
     f.command = kWriteGroup;
     f.sub = kFunction;
     f.param = index;
@@ -180,16 +197,17 @@ bool CKelvane::SetFunction(uint8_t function, uint8_t index, uint8_t combobox_id)
 
 bool CKelvane::SetBrightness(int8_t mode) {
   const uint8_t* img = image_->bytes();
-  return SendFrame([&](HidData_t& f) {
+  const uint8_t level = mode == 1 ? img[img::kLedBrightness] : img[img::kButtonBrightness];
+  return Post([mode, level](HidData_t& f) {
     f.command = kWriteGroup;
     f.sub = kBrightness;
     f.param = static_cast<uint16_t>(static_cast<int16_t>(mode));
-    f.data[0] = mode == 1 ? img[img::kLedBrightness] : img[img::kButtonBrightness];
+    f.data[0] = level;
   });
 }
 
 bool CKelvane::SetCar(uint8_t index) {
-  return SendFrame([&](HidData_t& f) {
+  return Post([=](HidData_t& f) {
     f.command = kWriteGroup;
     f.sub = kCar;
     f.data[0] = index;
@@ -198,17 +216,19 @@ bool CKelvane::SetCar(uint8_t index) {
 
 bool CKelvane::SetName(uint8_t index) {
   if (index > 27) return false;
-  const uint8_t* img = image_->bytes();
-  return SendFrame([&](HidData_t& f) {
-    f.command = kWriteGroup;
-    f.sub = kName;
-    f.value_b = index;
-    std::memcpy(f.data, img + img::NameOffset(index), img::kTextLength);
-  });
+  const auto name = Slice<img::kTextLength>(img::NameOffset(index));
+  return Post(
+      [index, name](HidData_t& f) {
+        f.command = kWriteGroup;
+        f.sub = kName;
+        f.value_b = index;
+        std::memcpy(f.data, name.data(), name.size());
+      },
+      kIndexedGapMs);
 }
 
 bool CKelvane::SetCAN(uint8_t index) {
-  return SendFrame([&](HidData_t& f) {
+  return Post([=](HidData_t& f) {
     f.command = kWriteGroup;
     f.sub = kCan;
     f.data[0] = index;
@@ -217,70 +237,77 @@ bool CKelvane::SetCAN(uint8_t index) {
 
 bool CKelvane::SetRpm(uint8_t index) {
   if (index > 7) return false;
-  const uint8_t* img = image_->bytes();
   // Write pages hold 12 cells (48 bytes); the last one the remaining 6.
-  return SendFrame([&](HidData_t& f) {
-    f.command = kWriteGroup;
-    f.sub = kRpm;
-    f.value_b = index;
-    std::memcpy(f.data, img + img::kRpmMap + 48 * static_cast<std::size_t>(index), index < 7 ? 48 : 24);
-  });
+  const std::size_t length = index < 7 ? 48 : 24;
+  auto cells = Slice<48>(img::kRpmMap + 48 * static_cast<std::size_t>(index), length);
+  return Post(
+      [index, cells, length](HidData_t& f) {
+        f.command = kWriteGroup;
+        f.sub = kRpm;
+        f.value_b = index;
+        std::memcpy(f.data, cells.data(), length);
+      },
+      kIndexedGapMs);
 }
 
 bool CKelvane::SetRpmInterval() {
-  const uint8_t* img = image_->bytes();
-  return SendFrame([&](HidData_t& f) {
+  const auto steps = Slice<20>(img::kRpmSteps);
+  const uint8_t level = image_->bytes()[img::kShiftLevel];
+  return Post([steps, level](HidData_t& f) {
     f.command = kWriteGroup;
     f.sub = kRpmInterval;
-    std::memcpy(f.data, img + img::kRpmSteps, 20);
-    f.data[20] = img[img::kShiftLevel];
+    std::memcpy(f.data, steps.data(), steps.size());
+    f.data[20] = level;
   });
 }
 
 bool CKelvane::SetUserName() {
-  const uint8_t* img = image_->bytes();
-  return SendFrame([&](HidData_t& f) {
+  const auto text = Slice<img::kTextLength>(img::kUserName);
+  return Post([text](HidData_t& f) {
     f.command = kWriteGroup;
     f.sub = kUserName;
-    std::memcpy(f.data, img + img::kUserName, img::kTextLength);
+    std::memcpy(f.data, text.data(), text.size());
   });
 }
 
 bool CKelvane::SetDistributor() {
-  const uint8_t* img = image_->bytes();
-  return SendFrame([&](HidData_t& f) {
+  const auto text = Slice<img::kTextLength>(img::kDistributorName);
+  return Post([text](HidData_t& f) {
     f.command = kWriteGroup;
     f.sub = kDistributor;
-    std::memcpy(f.data, img + img::kDistributorName, img::kTextLength);
+    std::memcpy(f.data, text.data(), text.size());
   });
 }
 
 bool CKelvane::SetFactory() {
-  const uint8_t* img = image_->bytes();
-  return SendFrame([&](HidData_t& f) {
+  const auto reserved = Slice<4>(img::kReserved13);
+  const auto date = Slice<4>(img::kFactoryDate);
+  const uint8_t first = image_->bytes()[img::kReserved0];
+  return Post([reserved, date, first](HidData_t& f) {
     f.command = kWriteGroup;
     f.sub = kFactory;
-    std::memcpy(f.data, img + img::kReserved13, 4);
-    std::memcpy(f.data + 4, img + img::kFactoryDate, 4);
-    f.data[8] = img[img::kReserved0];
+    std::memcpy(f.data, reserved.data(), 4);
+    std::memcpy(f.data + 4, date.data(), 4);
+    f.data[8] = first;
   });
 }
 
 bool CKelvane::SetMotec() {
-  const uint8_t* img = image_->bytes();
-  return SendFrame([&](HidData_t& f) {
+  const auto id = Slice<2>(img::kMotecCanId);
+  const uint8_t mode = image_->bytes()[img::kMotecMode];
+  return Post([id, mode](HidData_t& f) {
     f.command = kWriteGroup;
     f.sub = kMotec;
-    std::memcpy(f.data, img + img::kMotecCanId, 2);
-    f.data[2] = img[img::kMotecMode];
+    std::memcpy(f.data, id.data(), 2);
+    f.data[2] = mode;
   });
 }
 
 bool CKelvane::SetKeilReset() {
-  const uint8_t* img = image_->bytes();
-  return SendFrame([&](HidData_t& f) {
+  const uint8_t reset = image_->bytes()[img::kKeilReset];
+  return Post([reset](HidData_t& f) {
     f.command = kWriteGroup;
     f.sub = kKeilReset;
-    f.data[0] = img[img::kKeilReset];
+    f.data[0] = reset;
   });
 }

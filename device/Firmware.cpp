@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
 #include "CKelvane.h"
 #include "Protocol.h"
+#include "RegularFile.h"
 
 namespace {
 
@@ -97,25 +97,24 @@ std::string MakeFirmwareImage(const std::vector<uint8_t>& file, FirmwareImage& i
 }
 
 std::string LoadFirmwareImage(const std::string& path, FirmwareImage& image) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return "The firmware file " + path + " is missing.";
-  std::ifstream in(path, std::ios::binary);
-  if (!in || std::filesystem::is_directory(path, ec)) return "The firmware file " + path + " cannot be opened.";
-  std::vector<uint8_t> file;
   // One byte past the limit is enough to know the file is too large.
-  char chunk[4096];
-  while (in && file.size() <= kFirmwareMaxFile) {
-    in.read(chunk, sizeof chunk);
-    file.insert(file.end(), chunk, chunk + in.gcount());
+  const FileContents file = ReadRegularFile(path, kFirmwareMaxFile);
+  switch (file.status) {
+    case FileStatus::kMissing:
+      return "The firmware file " + path + " is missing.";
+    case FileStatus::kNotRegular:
+      return "The firmware file " + path + " is not a plain file.";
+    case FileStatus::kUnreadable:
+      return "The firmware file " + path + " cannot be read (" + file.error + ").";
+    case FileStatus::kRead:
+      break;
   }
-  if (in.bad()) return "The firmware file " + path + " cannot be read.";
-  if (file.size() > kFirmwareMaxFile) {
-    in.clear();
-    in.seekg(0, std::ios::end);
-    const auto size = static_cast<long long>(in.tellg());
-    return TooLarge(size > 0 ? static_cast<unsigned long long>(size) : 0);
+  if (file.bytes.size() > kFirmwareMaxFile) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    return TooLarge(ec ? file.bytes.size() : size);
   }
-  return MakeFirmwareImage(file, image);
+  return MakeFirmwareImage(file.bytes, image);
 }
 
 FirmwareResult FirmwareUpdate(CKelvane& link, const FirmwareOptions& options, FirmwareState& state) {

@@ -3,27 +3,31 @@
 #include "CKelvane.h"
 
 bool FullRead(CKelvane& link) {
-  // A failed command leaves its slice as it was, and after a lost link the
-  // rest fail at once; the poll loop does not look at the result.
-  bool all = link.GetCan();
-  all = link.GetCar() && all;
-  all = link.GetLED() && all;
-  all = link.GetFunction() && all;
-  for (int i = 0; i < 28; ++i) {
-    all = link.GetName(i) && all;
-    link.Pause(10);
-  }
-  all = link.GetRpmInterval() && all;
-  for (int p = 0; p < 7; ++p) {
-    all = link.GetRpm(p) && all;
-    link.Pause(10);
-  }
-  all = link.GetUserNameRecord() && all;
-  all = link.GetDistributor() && all;
-  all = link.GetFactory() && all;
-  all = link.GetMotec() && all;
-  all = link.GetKeilReset() && all;
-  return all;
+  // The link spaces the indexed requests (names, RPM pages) itself. A
+  // command that gets no reply even on its retry ends the read: the rest of
+  // the image would not be the hub's, and a silent hub would keep every
+  // remaining command waiting for its second.
+  const std::function<bool()> steps[] = {
+      [&] { return link.GetCan(); },         [&] { return link.GetCar(); },
+      [&] { return link.GetLED(); },         [&] { return link.GetFunction(); },
+      [&] {
+        for (int i = 0; i < 28; ++i)
+          if (!link.GetName(i)) return false;
+        return true;
+      },
+      [&] { return link.GetRpmInterval(); },
+      [&] {
+        for (int p = 0; p < 7; ++p)
+          if (!link.GetRpm(p)) return false;
+        return true;
+      },
+      [&] { return link.GetUserNameRecord(); }, [&] { return link.GetDistributor(); },
+      [&] { return link.GetFactory(); },        [&] { return link.GetMotec(); },
+      [&] { return link.GetKeilReset(); },
+  };
+  for (const auto& step : steps)
+    if (!step()) return false;
+  return true;
 }
 
 void LinkPass(CKelvane& link, std::atomic<bool>& data_ready, const std::function<void()>& progress) {
@@ -31,8 +35,17 @@ void LinkPass(CKelvane& link, std::atomic<bool>& data_ready, const std::function
     link.ReadInput();
     if (link.just_connected.load() && link.needs_full_read.load() &&
         link.revision.load() == kExpectedRevision && !link.StopRequested()) {
-      FullRead(link);
-      data_ready.store(true);
+      if (FullRead(link)) {
+        link.unanswered_reads.store(0);
+        link.unanswered.store(0);
+        data_ready.store(true);
+      } else if (link.connected.load() && !link.StopRequested()) {
+        // The hub is there but did not answer: that is no connection. The
+        // handle goes at once and the next pass connects and reads again;
+        // the pages keep what they showed.
+        link.Drop();
+        if (link.unanswered_reads.fetch_add(1) + 1 >= CKelvane::kUnansweredReads) link.unanswered.store(1);
+      }
     }
     if (progress) progress();
   }

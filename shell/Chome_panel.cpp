@@ -93,6 +93,12 @@ void Chome_panel::Set() {
   l[9]->hide();
   l[10] = look::Text(l[9], QStringLiteral("将您的设备成功连接至PC"), {905, 565}, 16, true);
   l[11] = look::Text(l[9], QStringLiteral("将进入设置"), {905, 605}, 16);
+  // Shown while the hub is found but keeps leaving its replies out.
+  l[14] = look::Text(l[9], QString::fromLatin1(kHubSilentText), {905, 650}, 11, false, QColor(255, 184, 0));
+  l[14]->setWordWrap(true);
+  l[14]->setFixedWidth(270);
+  l[14]->adjustSize();
+  l[14]->hide();
   // Below the wheel and the cable, across the screen: room for the reason and the command.
   access_note = new QLabel(l[9]);
   access_note->setObjectName(QStringLiteral("access_note"));
@@ -173,6 +179,12 @@ void Chome_panel::HideIntroduction() {
 }
 
 bool Chome_panel::IntroductionShown() const { return l[9]->isVisible(); }
+
+void Chome_panel::SetHubSilent(bool silent) {
+  if (l[14]->isVisibleTo(l[9]) != silent) l[14]->setVisible(silent);
+}
+
+bool Chome_panel::HubSilentShown() const { return l[14]->isVisibleTo(l[9]); }
 
 void Chome_panel::ShowAccessProblem(const QString& reason) {
   // Called at every pass while no hub is connected: only a change repaints.

@@ -51,6 +51,8 @@ void MakeButton(MyLabel* button, const QString& stem, std::function<void()> acti
 
 }  // namespace chrome
 
+inline constexpr char kHubSilentText[] = "The hub does not answer. Unplug it and plug it in again.";
+
 class Chome_panel : public CPanel, public chrome::WindowDrag {
  public:
   void Set() override;
@@ -62,6 +64,10 @@ class Chome_panel : public CPanel, public chrome::WindowDrag {
   void SetVersion(int32_t revision);
   QString Version() const;
   bool IntroductionShown() const;
+  // The notice on the connect screen for a hub that is there but does not
+  // answer (the link keeps trying meanwhile).
+  void SetHubSilent(bool silent);
+  bool HubSilentShown() const;
   // On the connect screen: why a hub that is plugged in may not be opened
   // (hid_error's text), in place of the loading note; empty puts the loading
   // note back.
@@ -84,7 +90,8 @@ class Chome_panel : public CPanel, public chrome::WindowDrag {
 
   // 0 container, 1 minimise, 2 close, 3 product picture, 4 product name,
   // 5 version, 6 warning icon, 7 liability note, 8 racing-only note,
-  // 9 connect screen, 10 connect prompt, 11 loading note; 12..15 unused.
+  // 9 connect screen, 10 connect prompt, 11 loading note, 14 the notice of a
+  // hub that does not answer; 12, 13, 15 unused.
   std::array<MyLabel*, 16> l{};
   // The connect screen's note for a hub this user may not open; selectable,
   // so that the command in it can be copied.

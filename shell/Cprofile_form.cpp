@@ -62,6 +62,9 @@ Cprofile_form::Cprofile_form(const QString& title, const QString& message, const
     : QDialog(parent), chrome::WindowDrag(1) {
   Build(title);
   info_->hide();
+  heading_->move(kMargin, 56);
+  list_->move(kMargin, 104);
+  list_->resize(kTrack, 286);
   ShowResult(message, lines, ok);
 }
 
@@ -156,8 +159,12 @@ void Cprofile_form::SetButton(int plate, int caption, const QString& text, bool 
 void Cprofile_form::ShowPlan(const QString& file) {
   phase_ = Phase::kPlan;
   const profile::Header& h = profile_.header;
+  // "2026-12-20T16:30:05Z" as "2026-12-20 16:30:05 UTC".
+  QString saved = QString::fromStdString(h.saved_at);
+  if (saved.size() == 20 && saved[10] == u'T' && saved.endsWith(u'Z'))
+    saved = saved.left(10) + u' ' + saved.mid(11, 8) + QStringLiteral(" UTC");
   QString from = QStringLiteral("%1 — saved %2 by studio %3 from a hub on firmware %4")
-                     .arg(file, QString::fromStdString(h.saved_at), QString::fromStdString(h.studio_version),
+                     .arg(file, saved, QString::fromStdString(h.studio_version),
                           QString::fromStdString(profile::ReleaseText(h.firmware_release)));
   if (!h.owner.user_name.empty()) from += QStringLiteral(", user \"%1\"").arg(QString::fromStdString(h.owner.user_name));
   info_->setText(from + QStringLiteral("."));
@@ -172,12 +179,11 @@ void Cprofile_form::ShowPlan(const QString& file) {
     return;
   }
   const auto n = static_cast<int>(plan_.changes.size());
-  heading_->setText(QStringLiteral("%1 %2 from the hub. Restoring writes only %3 (%4 write commands), then reads "
-                                   "the hub back to check. The owner block is never written.")
+  heading_->setText(QStringLiteral("%1 %2 from the hub. Restoring sends only %3 to the hub, then reads it back to "
+                                   "check. The user name, distributor, factory date and car number are never written.")
                         .arg(n)
                         .arg(n == 1 ? QStringLiteral("setting differs") : QStringLiteral("settings differ"))
-                        .arg(n == 1 ? QStringLiteral("it") : QStringLiteral("these"))
-                        .arg(plan_.writes.size()));
+                        .arg(n == 1 ? QStringLiteral("it") : QStringLiteral("these")));
   SetButton(5, 6, QStringLiteral("Restore"), true);
   SetButton(3, 4, QStringLiteral("Cancel"), false);
 }
@@ -228,14 +234,26 @@ void Cprofile_form::OnRestoreEnded() {
   link_->updating.store(0);
   const profile::RestoreResult& r = *result_;
   l[8]->resize(r.outcome == profile::Outcome::kDone ? kTrack : std::max(1, l[8]->width()), 10);
-  QStringList lines = ToQt(r.differences);
+  // What still differs after a read-back; otherwise what was (to be) restored.
+  const QStringList lines = ToQt(r.outcome == profile::Outcome::kDifferences ? r.differences : plan_.changes);
   ShowResult(QString::fromStdString(r.message), lines, r.outcome == profile::Outcome::kDone);
   if (restored) restored();
   emit restoreEnded();
 }
 
+void Cprofile_form::Fit(int height) {
+  move(x(), y() + (this->height() - height) / 2);  // about the same centre
+  setFixedSize(kWidth, height);
+  l[0]->setGeometry(0, 0, kWidth, height);
+  l[0]->setImage(PaintLabelA(6, 1, kWidth + 1, height + 1, QColor(255, 255, 255, 46), QColor(34, 34, 34),
+                             QColor(26, 26, 26)));
+  for (MyLabel* b : {l[3], l[5]}) b->move(b->x(), height - 52);
+}
+
 void Cprofile_form::ShowResult(const QString& message, const QStringList& lines, bool ok) {
   phase_ = Phase::kResult;
+  // A message alone needs no room for a list or a bar.
+  if (lines.isEmpty() && l[7]->isHidden()) Fit(info_->isHidden() ? 200 : 240);
   l[2]->show();
   l[3]->hide();
   heading_->setText(message);

@@ -65,6 +65,7 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
   void Build(const QString& title);
   void ShowPlan(const QString& file);
   void ShowResult(const QString& message, const QStringList& lines, bool ok);
+  void Fit(int height);
   void OnProgress(profile::Progress p);
   void OnRestoreEnded();
   void SetButton(int plate, int caption, const QString& text, bool primary);

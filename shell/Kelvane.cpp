@@ -83,7 +83,12 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   Translate();
 }
 
-Kelvane::~Kelvane() { kelvane_worker.Join(); }
+Kelvane::~Kelvane() {
+  kelvane_worker.Join();
+  // Edits handed to the link go out before the studio ends (bounded, for a
+  // hub that blocks its writes).
+  link_->FlushWrites(3000);
+}
 
 void Kelvane::InitializeComponent() {
   setObjectName(QStringLiteral("KELVANE"));
@@ -145,6 +150,7 @@ void Kelvane::LinkProgressChanged() {
     panel_home.ShowIntroduction();
     panel_home.ShowAccessProblem(QString::fromStdString(link.OpenError()));
   }
+  panel_home.SetHubSilent(link.connected.load() == 0 && link.unanswered.load() != 0);
 
   // While the dialog is open (its update done, the hub back), a new
   // connection waits until it has closed.

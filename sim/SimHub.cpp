@@ -7,6 +7,21 @@
 
 #include "sim/SimProtocol.h"
 
+namespace {
+std::mutex g_settle_mutex;
+std::function<void()> g_settle;
+
+void Settle() {
+  std::function<void()> settle;
+  {
+    std::lock_guard lock(g_settle_mutex);
+    settle = g_settle;
+  }
+  if (settle) settle();
+}
+}  // namespace
+
+
 namespace sim {
 
 using namespace std::chrono;
@@ -90,6 +105,7 @@ int SimHub::Write(Handle h, const uint8_t* data, std::size_t length) {
     Report report;
     std::memcpy(report.data(), data, report.size());
     received_.push_back(report);
+    received_at_.push_back(now);
     if (!silent_) HandleFrameLocked(now, Decode(report));
     arrived_.notify_all();
   }
@@ -191,6 +207,7 @@ int SimHub::opens_of(const std::string& path) const {
 // ---- Configuration and live values ----------------------------------------
 
 SKelvane_Flash SimHub::Configuration() const {
+  Settle();
   std::lock_guard lock(mutex_);
   return config_;
 }
@@ -253,12 +270,25 @@ NewestReport SimHub::Newest() {
 
 // ---- Record ---------------------------------------------------------------
 
+void SimHub::SetSettleHook(std::function<void()> settle) {
+  std::lock_guard lock(g_settle_mutex);
+  g_settle = std::move(settle);
+}
+
 std::vector<Report> SimHub::Received() const {
+  Settle();
   std::lock_guard lock(mutex_);
   return received_;
 }
 
+std::vector<Clock::time_point> SimHub::ReceivedTimes() const {
+  Settle();
+  std::lock_guard lock(mutex_);
+  return received_at_;
+}
+
 std::vector<HidData_t> SimHub::ReceivedFrames() const {
+  Settle();
   std::lock_guard lock(mutex_);
   std::vector<HidData_t> frames;
   frames.reserve(received_.size());
@@ -267,8 +297,10 @@ std::vector<HidData_t> SimHub::ReceivedFrames() const {
 }
 
 void SimHub::ClearReceived() {
+  Settle();
   std::lock_guard lock(mutex_);
   received_.clear();
+  received_at_.clear();
 }
 
 int SimHub::rejected_writes() const {

@@ -122,10 +122,15 @@ class SimHub : public hid::HidPort {
   void SetNumbered(bool on);
   NewestReport Newest();
 
-  // Every report the hub accepted, as written.
+  // Every report the hub accepted, as written, and when it arrived.
   std::vector<Report> Received() const;
   std::vector<HidData_t> ReceivedFrames() const;
+  std::vector<Clock::time_point> ReceivedTimes() const;
   void ClearReceived();
+  // Run before the hub's record or configuration is looked at, so that a
+  // test sees every write its link has been handed (the link sends them
+  // from a thread of its own): tests set it to the link's FlushWrites.
+  static void SetSettleHook(std::function<void()> settle);
   // Writes refused for their length or report ID.
   int rejected_writes() const;
   // Input reports lost to full queues.
@@ -217,6 +222,7 @@ class SimHub : public hid::HidPort {
 
   // Record.
   std::vector<Report> received_;
+  std::vector<Clock::time_point> received_at_;
   int rejected_writes_ = 0;
 
   // Faults.

@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include "device/RegularFile.h"
 #include "lights/rules/ColorModel.h"
 
 SlotArray slot_data = BuiltInSlots();
@@ -110,13 +111,22 @@ long long BlockFile(const QString& path, void* head, std::size_t length, bool re
     return read ? 0 : -1;
   };
   if (read) {
-    // Only a plain file is read: opening a pipe would wait for a writer.
-    if (!QFileInfo(path).isFile()) return fail(QStringLiteral("%1 is not a file.").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
-    const qint64 got = file.read(static_cast<char*>(head), static_cast<qint64>(length));
-    if (got < 0) return fail(file.errorString());
-    return got;
+    // Only a plain file is read, and it is opened so that a pipe or a
+    // device in its place cannot keep the studio waiting.
+    const FileContents file = ReadRegularFile(QFile::encodeName(path).toStdString(), length);
+    switch (file.status) {
+      case FileStatus::kMissing:
+        return fail({});
+      case FileStatus::kNotRegular:
+        return fail(QStringLiteral("%1 is not a plain file.").arg(QDir::toNativeSeparators(path)));
+      case FileStatus::kUnreadable:
+        return fail(QString::fromLocal8Bit(file.error.c_str()));
+      case FileStatus::kRead:
+        break;
+    }
+    const std::size_t got = std::min(file.bytes.size(), length);
+    std::memcpy(head, file.bytes.data(), got);
+    return static_cast<long long>(got);
   }
 
   const QFileInfo info(path);
@@ -136,7 +146,17 @@ long long BlockFile(const QString& path, void* head, std::size_t length, bool re
 
 std::size_t LoadColorSlots(const QString& path) {
   std::array<uint8_t, kSlotFileSize> bytes{};
-  const long long got = BlockFile(path, bytes.data(), bytes.size(), true);
+  QString why;
+  const long long got = BlockFile(path, bytes.data(), bytes.size(), true, &why);
+  // A missing file is the first start; one that is there but cannot be
+  // read is said once, and the built-in slots are used.
+  static QString reported;
+  if (got <= 0 && !why.isEmpty() && reported != path) {
+    reported = path;
+    ShowSlotFileError(QStringLiteral("The colour slots could not be read from %1: %2\n\n"
+                                     "The studio starts with its built-in slots.")
+                          .arg(QDir::toNativeSeparators(path), why));
+  }
   if (got > 0) SlotsFromBytes(slot_data, bytes.data(), static_cast<std::size_t>(got));
   return got > 0 ? static_cast<std::size_t>(got) : 0;
 }

@@ -257,10 +257,9 @@ void Cname_panel::KeepStoredWhereLost() {
 }
 
 void Cname_panel::SendNames() {
-  for (int i = 0; i < kNameCount; ++i) {
-    kelvane.SetName(static_cast<uint8_t>(i));
-    kelvane.Pause(kPause);  // the hub writes each name to its storage
-  }
+  // The link leaves the hub its pause after each name (it writes each to
+  // its storage), from its own thread.
+  for (int i = 0; i < kNameCount; ++i) kelvane.SetName(static_cast<uint8_t>(i));
 }
 
 void Cname_panel::ShowTextbox(MyLabel* sender, QMouseEvent*) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 
+#include "device/CKelvane.h"
 #include "lights/rules/AnsiCodec.h"
 
 #include "lights/names/NameStrings.h"
@@ -22,7 +23,7 @@ class QMouseEvent;
 class Cname_panel : public QObject, public CPanel {
   Q_OBJECT
  public:
-  static constexpr int kPause = 10;  // ms after each SetName
+  static constexpr int kPause = CKelvane::kIndexedGapMs;  // ms after each SetName
 
   using CPanel::parent;  // the plate it is built on, not the QObject parent
 

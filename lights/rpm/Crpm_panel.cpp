@@ -348,16 +348,9 @@ void Crpm_panel::OnDone() {
   HideBlock();
   base->hide();
 
-  // Eight map pages, each followed by its pause. The pauses run against
-  // fixed deadlines, so the time spent sending and repainting is part of
-  // them instead of adding to them.
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point t0 = Clock::now();
-  for (int page = 0; page < kMapPages; ++page) {
-    kelvane.SetRpm(static_cast<uint8_t>(page));
-    // The window shows the page gone while the map goes out.
-    if (page == 0 && parent) parent->repaint();
-    std::this_thread::sleep_until(t0 + std::chrono::milliseconds(kPagePauseMs * (page + 1)));
-  }
+  // Eight map pages, then the steps. The link sends them from its own
+  // thread and leaves the hub its pause after each page, measured from the
+  // end of that page's send, so the window does not wait for them.
+  for (int page = 0; page < kMapPages; ++page) kelvane.SetRpm(static_cast<uint8_t>(page));
   if (rpm_interval.Store()) kelvane.SetRpmInterval();
 }

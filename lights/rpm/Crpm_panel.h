@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 
+#include "device/CKelvane.h"
 #include "device/SKelvane_Flash.h"
 #include "lights/color/Cled_panel.h"
 #include "lights/color/LedColorEdit.h"
@@ -33,8 +34,8 @@ class Crpm_panel : public QObject, public CPanel {
 
   // Where the page sits on the main window's plate, and its size.
   static constexpr int kLeft = 20, kTop = 60, kWidth = 1160, kHeight = 615;
-  // Pause after each map page sent on "Done".
-  static constexpr int kPagePauseMs = 10;
+  // Pause the hub gets after each map page sent on "Done" (the link keeps it).
+  static constexpr int kPagePauseMs = CKelvane::kIndexedGapMs;
   static constexpr int kMapPages = 8;
 
   // Builds the page (hidden), the grid painted from the image, the step

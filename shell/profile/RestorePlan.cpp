@@ -170,6 +170,8 @@ RestoreResult Restore(CKelvane& link, const Profile& p, const Plan& plan, int co
       case Command::kRpmInterval: ok = link.SetRpmInterval(); break;
       case Command::kName: ok = link.SetName(static_cast<uint8_t>(w.index)); break;
     }
+    // The link sends from its own thread: wait for this write to go out.
+    ok = link.FlushWrites() && ok;
     if (!ok || !link.connected.load()) {
       r.outcome = Outcome::kFailed;
       r.message = "Stopped after " + std::to_string(r.sent) + " of " + std::to_string(r.total) +

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "device/CKelvane.h"
@@ -296,9 +297,45 @@ TEST_F(FirmwareTest, NotConnectedSendsNothing) {
   EXPECT_TRUE(hub->ReceivedFrames().empty());
 }
 
+// The updater slow to come back: the first start frame fails, the link
+// reopens the hub and sends it again.
+class FailFirstStart : public hid::HidPort {
+ public:
+  explicit FailFirstStart(std::shared_ptr<hid::HidPort> port) : port_(std::move(port)) {}
+  std::vector<hid::HidDeviceEntry> Enumerate(uint16_t vid, uint16_t pid) override {
+    return port_->Enumerate(vid, pid);
+  }
+  Handle OpenPath(const std::string& path) override { return port_->OpenPath(path); }
+  int Write(Handle h, const uint8_t* data, std::size_t length) override {
+    if (length > 2 && data[1] == 16 && data[2] == 1 && !failed_.exchange(true)) return -1;
+    return port_->Write(h, data, length);
+  }
+  int ReadTimeout(Handle h, uint8_t* data, std::size_t length, int ms) override {
+    return port_->ReadTimeout(h, data, length, ms);
+  }
+  void Close(Handle h) override { port_->Close(h); }
+
+ private:
+  std::shared_ptr<hid::HidPort> port_;
+  std::atomic<bool> failed_{false};
+};
+
+TEST_F(FirmwareTest, StartFrameFailingOnceStillCompletes) {
+  const auto file = Pattern(3000);
+  options.file_path = WriteFile(file);
+  SetHidPort(std::make_shared<FailFirstStart>(hub));
+  const FirmwareResult r = Run();
+  ASSERT_EQ(r.outcome, FirmwareOutcome::kCompleted) << r.message;
+  int starts_seen = 0;
+  for (const HidData_t& f : hub->ReceivedFrames()) starts_seen += f.command == 16 && f.sub == 1;
+  EXPECT_GE(starts_seen, 2);
+  EXPECT_TRUE(hub->Firmware().ended);
+  ExpectPacketsMatch(file);
+}
+
 struct RefusedCase {
   const char* name;
-  long long size;  // -1: no file, -2: a folder in its place
+  long long size;  // -1: no file, -2: a folder in its place, -3: a named pipe
 };
 
 class FirmwareRefused : public FirmwareTest, public ::testing::WithParamInterface<RefusedCase> {};
@@ -306,8 +343,11 @@ class FirmwareRefused : public FirmwareTest, public ::testing::WithParamInterfac
 TEST_P(FirmwareRefused, NothingIsSentAndTheCompanionIsLeftAlone) {
   const RefusedCase c = GetParam();
   if (c.size == -2) fs::create_directories(dir / "can_1.bin");
+  if (c.size == -3) {
+    ASSERT_EQ(::mkfifo((dir / "can_1.bin").c_str(), 0600), 0);
+  }
   options.file_path = c.size == -1   ? (dir / "absent.bin").string()
-                      : c.size == -2 ? (dir / "can_1.bin").string()
+                      : c.size <= -2 ? (dir / "can_1.bin").string()
                                      : WriteFile(Pattern(static_cast<std::size_t>(c.size)));
   const FirmwareResult r = Run();
   EXPECT_EQ(r.outcome, FirmwareOutcome::kRefused);
@@ -319,6 +359,7 @@ TEST_P(FirmwareRefused, NothingIsSentAndTheCompanionIsLeftAlone) {
 
 INSTANTIATE_TEST_SUITE_P(Files, FirmwareRefused,
                          ::testing::Values(RefusedCase{"Missing", -1}, RefusedCase{"Unreadable", -2},
+                                           RefusedCase{"NamedPipe", -3},
                                            RefusedCase{"Empty", 0},
                                            RefusedCase{"OneTooLarge", kFirmwareMaxFile + 1},
                                            RefusedCase{"FarTooLarge", 4 * kFirmwareBuffer}),

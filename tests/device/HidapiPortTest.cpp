@@ -123,6 +123,7 @@ TEST_F(HidapiPortTest, WritesSixtyFiveBytesAndReadsSixtyFour) {
   link.ReadInput();
   ASSERT_EQ(link.connected.load(), 1);
   link.SetCAN(3);
+  ASSERT_TRUE(link.FlushWrites());
   ASSERT_EQ(state.written.size(), 1u);
   ASSERT_EQ(state.written[0].size(), 65u);
   EXPECT_EQ(state.written[0][0], 0);   // report ID

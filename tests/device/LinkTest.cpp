@@ -48,7 +48,10 @@ class LinkTest : public ::testing::Test {
       port->Queue(Reply(f.sub, f.value_b, static_cast<uint8_t>(f.sub * 3)));
     };
   }
-  HidData_t LastFrame() { return Frame(port->Writes().back()); }
+  HidData_t LastFrame() {
+    link->FlushWrites();
+    return Frame(port->Writes().back());
+  }
 
   SKelvane_Flash image;
   std::shared_ptr<ScriptedPort> port;
@@ -259,7 +262,8 @@ TEST_F(LinkTest, GetLedSendsNoSecondRequestWhenTheFirstIsUnanswered) {
   };
   const auto before = port->Writes().size();
   EXPECT_FALSE(link->GetLED());
-  EXPECT_EQ(port->Writes().size(), before + 1);
+  EXPECT_EQ(port->Writes().size(), before + 2);  // the first request and its one retry
+  EXPECT_EQ(Frame(port->Writes().back()).sub, 1);
 }
 
 TEST_F(LinkTest, GetLedKeepsTheFirstReplyWhenTheSecondIsMissing) {
@@ -347,7 +351,8 @@ TEST_P(FailedTransfer, MarksTheLinkDisconnected) {
   link->needs_full_read.store(0);
   if (GetParam().fail_write) {
     port->FailNextWrite();
-    EXPECT_FALSE(link->SetCAN(0));
+    link->SetCAN(0);
+    EXPECT_FALSE(link->FlushWrites());
   } else {
     port->FailNextRead();
     link->ReadInput();

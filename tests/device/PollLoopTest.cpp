@@ -85,7 +85,7 @@ TEST_F(PollLoopTest, UnplugDuringTheFullReadThenReplugReadsEverythingAgain) {
   unplugger.join();
   EXPECT_EQ(link->connected.load(), 0);
   EXPECT_EQ(link->needs_full_read.load(), 1);
-  EXPECT_TRUE(data_ready.load());  // the pages show the image as it stands
+  EXPECT_FALSE(data_ready.load());  // a partial image is not shown as the hub's
 
   data_ready = false;
   hub->MutateConfiguration([](SKelvane_Flash& f) { f.at(img::kCanRate) = 3; });
@@ -168,10 +168,14 @@ TEST_F(PollLoopTest, FloodDoesNotStallAPassBeyondTheBound) {
 TEST_F(PollLoopTest, FullReadSaysWhetherEveryCommandWasAnswered) {
   link->ReadInput();  // connects
   EXPECT_TRUE(FullRead(*link));
-  hub->DropReplies(1);  // GetCan's reply never comes; the rest still run
+  hub->DropReplies(1);  // GetCan's first reply is lost; its retry gets one
+  hub->ClearReceived();
+  EXPECT_TRUE(FullRead(*link));
+  EXPECT_EQ(hub->ReceivedFrames().size(), 47u);
+  hub->DropReplies(2);  // and its retry's too: the read ends there
   hub->ClearReceived();
   EXPECT_FALSE(FullRead(*link));
-  EXPECT_EQ(hub->ReceivedFrames().size(), 46u);
+  EXPECT_EQ(hub->ReceivedFrames().size(), 2u);
   EXPECT_EQ(link->connected.load(), 1);
 }
 

@@ -110,7 +110,7 @@ TEST_F(ProfileDialogTest, ImportShowsThePlanAsksAndRestoresWithProgress) {
   on_form = [&](Cprofile_form& f) {
     ASSERT_EQ(f.phase(), Cprofile_form::Phase::kPlan);
     plan = f.Lines();
-    EXPECT_TRUE(f.Message().startsWith(QStringLiteral("3 settings differ from the hub."))) << f.Message().toStdString();
+    EXPECT_TRUE(f.Message().startsWith(QStringLiteral("3 settings differ from the hub. Restoring sends only these"))) << f.Message().toStdString();
     EXPECT_EQ(f.l[6]->text(), QStringLiteral("Restore"));
     QObject::connect(&f, &Cprofile_form::restoreEnded, [&] { widths.push_back(f.BarWidth()); });
     Click(f.l[6]);
@@ -127,7 +127,7 @@ TEST_F(ProfileDialogTest, ImportShowsThePlanAsksAndRestoresWithProgress) {
                                QStringLiteral("LED brightness: 200 → 120"),
                                QStringLiteral("Name 7: \"Wiper\" → \"Oil pressure\"")}));
   EXPECT_EQ(done, QStringLiteral("Restored: 3 settings written and read back equal."));
-  EXPECT_TRUE(result.isEmpty());
+  EXPECT_EQ(result, plan);  // what was restored
   EXPECT_EQ(kelvane.updating.load(), 0);
   ASSERT_EQ(widths.size(), 1u);
   EXPECT_EQ(widths[0], 580);  // full

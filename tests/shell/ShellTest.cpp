@@ -115,6 +115,7 @@ class ShellTest : public QObject {
   void registryHoldsEveryPanelInItsSlot();
   void connectScreenFollowsThePlug();
   void connectScreenIsNotRedrawnEveryPass();
+  void aHubThatDoesNotAnswerIsNotShownAsConnected();
   void versionDecidesTheDialog_data();
   void versionDecidesTheDialog();
   void closingTheDialogWithoutUpdatingEndsTheStudio();
@@ -175,6 +176,26 @@ void ShellTest::connectScreenFollowsThePlug() {
   QVERIFY(rig.PassUntil([&] { return !home.IntroductionShown(); }));
   QCOMPARE(home.Version(), QStringLiteral("V3"));
   QCOMPARE(rig.link->needs_full_read.load(), uint8_t{0});
+}
+
+void ShellTest::aHubThatDoesNotAnswerIsNotShownAsConnected() {
+  Rig rig;
+  rig.hub->SetStatusRate(8000);  // a lost reply is given up on after 1000 reports
+  rig.hub->DropReplies(4);       // two full reads each lose GetCan's reply and its retry's
+  Chome_panel& home = rig.home();
+  QVERIFY(rig.PassUntil([&] { return home.HubSilentShown(); }));
+  QVERIFY(home.IntroductionShown());
+  QVERIFY(home.l[14]->isVisible());
+  QCOMPARE(home.l[14]->text(), QStringLiteral("The hub does not answer. Unplug it and plug it in again."));
+  // Nothing of the hub was shown as read.
+  QVERIFY(!rig.window->data_ready.load());
+  QVERIFY(std::memcmp(rig.image.bytes() + img::kNames, SKelvane_Flash().bytes() + img::kNames, 28 * 50) == 0);
+
+  // The link keeps trying; once the hub answers the notice goes.
+  QVERIFY(rig.PassUntil([&] { return !home.IntroductionShown(); }));
+  QVERIFY(!home.HubSilentShown());
+  const SKelvane_Flash hub_image = rig.hub->Configuration();
+  QVERIFY(std::memcmp(rig.image.bytes() + img::kNames, hub_image.bytes() + img::kNames, 28 * 50) == 0);
 }
 
 namespace {

@@ -242,8 +242,9 @@ TEST_F(ColorSlotsTest, AReadOnlyFolderIsReportedAndTheOldFileStays) {
   EXPECT_EQ(int{slot_data[9].H}, 200);  // memory keeps what the editors show
 }
 
-// Something other than a plain file where the slots are kept counts as no
-// file: a pipe nobody writes to must not hold the start-up forever.
+// Something other than a plain file where the slots are kept is not read:
+// a pipe nobody writes to must not hold the start-up forever. It is said
+// once, without a modal box, and the built-in slots are used.
 TEST_F(ColorSlotsTest, APipeOrFolderInPlaceOfTheFileIsNoFile) {
   QDir().mkpath(dir.filePath(QStringLiteral("files")));
   ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -256,6 +257,10 @@ TEST_F(ColorSlotsTest, APipeOrFolderInPlaceOfTheFileIsNoFile) {
   }
   EXPECT_EQ(read.get(), 0u);
   EXPECT_EQ(SlotsToBytes(slot_data), SlotsToBytes(BuiltInSlots()));
+  ASSERT_EQ(Messages.size(), 1u);
+  EXPECT_NE(Messages[0].find("color_slots"), std::string::npos);
+  EXPECT_EQ(LoadColorSlots(path), 0u);
+  EXPECT_EQ(Messages.size(), 1u) << "reported once";
 
   ASSERT_TRUE(QFile::remove(path));
   ASSERT_TRUE(QDir().mkpath(path));

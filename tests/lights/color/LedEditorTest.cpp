@@ -53,6 +53,7 @@ class LedEditorTest : public ::testing::Test {
     SetHidPort(hub);
     link = std::make_unique<CKelvane>(&image);
     ASSERT_TRUE(link->GetKelvaneHandle());
+    sim::SimHub::SetSettleHook([this] { link->FlushWrites(); });  // the editors' own link
 
     window.resize(4 * Cled_panel::kWidth, Cled_panel::kHeight);
     for (int i = 0; i < 4; ++i) {
@@ -79,6 +80,7 @@ class LedEditorTest : public ::testing::Test {
     hub->ClearReceived();
   }
   void TearDown() override {
+    sim::SimHub::SetSettleHook([] { kelvane.FlushWrites(); });
     link.reset();
     SetHidPort(nullptr);
     SetSlotFileErrorReporter(nullptr);

@@ -393,16 +393,17 @@ TEST_F(RpmPageTest, DoneSendsTheEightPagesThenTheSteps) {
   QTest::keyClicks(box, "9999");
   flash.at(img::kShiftLevel) = 7;
 
-  const auto t0 = std::chrono::steady_clock::now();
   Click(Centre(page->l[9]));  // "Done"
-  const auto took = std::chrono::steady_clock::now() - t0;
   EXPECT_FALSE(page->base->isVisible());
   EXPECT_FALSE(BlockShown());
-  EXPECT_GE(took, std::chrono::milliseconds(8 * Crpm_panel::kPagePauseMs));
   EXPECT_EQ(box->text(), "8199");
 
   const std::vector<HidData_t> frames = hub->ReceivedFrames();
   ASSERT_EQ(frames.size(), 9u);
+  // Each page is followed by its pause, frame to frame at the hub.
+  const auto times = hub->ReceivedTimes();
+  for (std::size_t p = 0; p < 8; ++p)
+    EXPECT_GE(times[p + 1] - times[p], std::chrono::milliseconds(Crpm_panel::kPagePauseMs)) << "after page " << p;
   for (int p = 0; p < 8; ++p) {
     const HidData_t& f = frames[static_cast<std::size_t>(p)];
     EXPECT_EQ(f.command, kWrite);

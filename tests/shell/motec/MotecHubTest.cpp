@@ -326,6 +326,19 @@ TEST_F(MotecPanelTest, CanIdStoredAndSentOnEveryLossOfFocus) {
   EXPECT_EQ(MotecFrames(), (std::vector<std::pair<int, int>>{{7, 1}}));
 }
 
+TEST_F(MotecPanelTest, TypedIdReplacesBothBytes) {
+  flash.set_u16(img::kMotecCanId, 1280);  // bytes 0x00, 0x05
+  panel.Update(1280);
+  panel.textbox->setFocus();
+  panel.textbox->clear();
+  QTest::keyClicks(panel.textbox, QStringLiteral("7"));
+  panel.base->setFocus();
+  EXPECT_EQ(flash.at(2047), 7);
+  EXPECT_EQ(flash.at(2048), 0) << "the high byte of 1280 must not stay";
+  EXPECT_EQ(MotecFrames(), (std::vector<std::pair<int, int>>{{7, 0}}));
+  EXPECT_EQ(hub->Configuration().at(2048), 0);
+}
+
 TEST_F(MotecPanelTest, EscapeRestoresTheIdTheEntryHadAndLeavingSendsIt) {
   flash.set_u16(img::kMotecCanId, 300);
   panel.Update(300);

@@ -1,0 +1,208 @@
+// The link against a hub that misbehaves: lost replies, a fast status
+// stream, writes that block, and the spacing of indexed commands.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "device/CKelvane.h"
+#include "sim/SimHub.h"
+
+using namespace std::chrono;
+
+namespace {
+
+// Passes everything to the hub; while closed, writes wait at the gate.
+class GatedPort : public hid::HidPort {
+ public:
+  explicit GatedPort(std::shared_ptr<hid::HidPort> port) : port_(std::move(port)) {}
+  std::vector<hid::HidDeviceEntry> Enumerate(uint16_t vid, uint16_t pid) override {
+    return port_->Enumerate(vid, pid);
+  }
+  Handle OpenPath(const std::string& path) override { return port_->OpenPath(path); }
+  int Write(Handle h, const uint8_t* data, std::size_t length) override {
+    std::unique_lock lock(m_);
+    ++waiting_;
+    cv_.notify_all();
+    cv_.wait(lock, [this] { return open_; });
+    --waiting_;
+    lock.unlock();
+    return port_->Write(h, data, length);
+  }
+  int ReadTimeout(Handle h, uint8_t* data, std::size_t length, int ms) override {
+    return port_->ReadTimeout(h, data, length, ms);
+  }
+  void Close(Handle h) override { port_->Close(h); }
+  void SetOpen(bool open) {
+    std::lock_guard lock(m_);
+    open_ = open;
+    cv_.notify_all();
+  }
+  void AwaitWriter() {
+    std::unique_lock lock(m_);
+    cv_.wait(lock, [this] { return waiting_ > 0; });
+  }
+
+ private:
+  std::shared_ptr<hid::HidPort> port_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool open_ = true;
+  int waiting_ = 0;
+};
+
+class HubFaultsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hub = std::make_shared<sim::SimHub>();
+    hub->FillDemoConfiguration();
+    gate = std::make_shared<GatedPort>(hub);
+    SetHidPort(gate);
+    link = std::make_unique<CKelvane>(&image);
+  }
+  void TearDown() override {
+    gate->SetOpen(true);
+    link.reset();
+    SetHidPort(nullptr);
+  }
+  void Pass() { LinkPass(*link, data_ready, [] {}); }
+  bool ImageIsHubs() {
+    const SKelvane_Flash want = hub->Configuration();
+    for (std::size_t i = 0; i < img::kSize; ++i)
+      if (!((i >= 1 && i <= 8) || i >= 2049) && image.at(i) != want.at(i)) return false;
+    return true;
+  }
+
+  SKelvane_Flash image;
+  std::shared_ptr<sim::SimHub> hub;
+  std::shared_ptr<GatedPort> gate;
+  std::unique_ptr<CKelvane> link;
+  std::atomic<bool> data_ready{false};
+};
+
+TEST_F(HubFaultsTest, FastStatusStreamLosesNoReply) {
+  // 8000 reports a second into a 64-report queue: each request finds the
+  // queue full unless what waits is read away first.
+  hub->SetStatusRate(8000);
+  hub->SetLive(3, 77);
+  link->ReadInput();
+  ASSERT_EQ(link->connected.load(), 1);
+  EXPECT_TRUE(FullRead(*link));
+  EXPECT_TRUE(ImageIsHubs());
+  EXPECT_EQ(link->live_input[3].load(), 77);  // status read away is applied, as a pass does
+}
+
+TEST_F(HubFaultsTest, UnansweredFullReadIsNoConnection) {
+  hub->SetStatusRate(8000);  // so that a lost reply is given up on after 1000 reports
+  for (int round = 1; round <= 2; ++round) {
+    hub->DropReplies(2);  // GetCan and its retry go unanswered
+    Pass();
+    EXPECT_EQ(link->connected.load(), 0) << round;
+    EXPECT_EQ(link->needs_full_read.load(), 1) << round;
+    EXPECT_FALSE(data_ready.load()) << round;
+    EXPECT_EQ(hub->open_handles(), 0) << "the handle is closed at once";
+    EXPECT_EQ(link->unanswered.load(), round == 2 ? 1 : 0) << round;
+  }
+  EXPECT_EQ(hub->ReceivedFrames().size(), 4u) << "no command after the unanswered one";
+
+  Pass();  // the hub answers again
+  EXPECT_EQ(link->connected.load(), 1);
+  EXPECT_TRUE(data_ready.load());
+  EXPECT_EQ(link->unanswered.load(), 0);
+  EXPECT_TRUE(ImageIsHubs());
+}
+
+TEST_F(HubFaultsTest, WritesGoOutInOrderWithTheImageAsItWasAtTheCall) {
+  link->ReadInput();
+  hub->ClearReceived();
+  gate->SetOpen(false);  // the hub blocks every write
+  image.at(img::kLedBrightness) = 100;
+  EXPECT_TRUE(link->SetBrightness(1));  // returns while the write is blocked
+  gate->AwaitWriter();
+  image.at(img::kLedBrightness) = 200;
+  link->SetBrightness(1);
+  link->SetFunction(4, 13, 0);
+  gate->SetOpen(true);
+  EXPECT_TRUE(link->FlushWrites());
+  const auto frames = hub->ReceivedFrames();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0].sub, 3);
+  EXPECT_EQ(frames[0].data[0], 100);
+  EXPECT_EQ(frames[1].sub, 3);
+  EXPECT_EQ(frames[1].data[0], 200);
+  EXPECT_EQ(frames[2].sub, 2);
+  // A field the last command did not name keeps what the one before left.
+  EXPECT_EQ(frames[2].param, 13);
+  EXPECT_EQ(frames[2].data[1], 4);
+}
+
+TEST_F(HubFaultsTest, AWriteFromBeforeALossIsNotSentToTheNextConnection) {
+  link->ReadInput();
+  gate->SetOpen(false);
+  link->SetCAN(1);
+  gate->AwaitWriter();  // the first write is on its way; the second waits its turn
+  link->SetCAN(2);
+  hub->Unplug();
+  gate->SetOpen(true);
+  EXPECT_FALSE(link->FlushWrites());
+  EXPECT_EQ(link->connected.load(), 0);
+  hub->Plug();
+  hub->ClearReceived();
+  link->ReadInput();
+  ASSERT_EQ(link->connected.load(), 1);
+  EXPECT_TRUE(link->FlushWrites());
+  EXPECT_TRUE(hub->ReceivedFrames().empty());
+}
+
+// Every frame after an indexed command (a name or an RPM page, read or
+// written) reaches the hub at least 10 ms after it.
+void ExpectIndexedGaps(const sim::SimHub& hub) {
+  const auto frames = hub.ReceivedFrames();
+  const auto times = hub.ReceivedTimes();
+  ASSERT_EQ(frames.size(), times.size());
+  int gaps = 0;
+  for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+    const HidData_t& f = frames[i];
+    if ((f.command != 17 && f.command != 18) || (f.sub != 5 && f.sub != 8)) continue;
+    ++gaps;
+    EXPECT_GE(times[i + 1] - times[i], milliseconds(CKelvane::kIndexedGapMs))
+        << "after frame " << i << " (command " << int{f.command} << ", sub " << int{f.sub} << ")";
+  }
+  EXPECT_GT(gaps, 0);
+}
+
+TEST_F(HubFaultsTest, IndexedReadsAreSpacedFrameToFrameEvenWithWritesBetween) {
+  hub->SetStatusRate(2000);
+  hub->SetReplyDelay(microseconds(800));
+  link->ReadInput();
+  hub->ClearReceived();
+  std::thread editor([this] {
+    // The user edits while the names are read.
+    for (int i = 0; i < 20; ++i) {
+      link->SetFunction(static_cast<uint8_t>(i % 12), 13, 0);
+      std::this_thread::sleep_for(milliseconds(7));
+    }
+  });
+  EXPECT_TRUE(FullRead(*link));
+  editor.join();
+  ASSERT_TRUE(link->FlushWrites());
+  ExpectIndexedGaps(*hub);
+}
+
+TEST_F(HubFaultsTest, IndexedWritesHandedOverAtOnceAreSpacedAtTheHub) {
+  link->ReadInput();
+  hub->ClearReceived();
+  // What the RPM page's "Done" and the names page's "Done" hand over.
+  for (uint8_t p = 0; p < 8; ++p) link->SetRpm(p);
+  link->SetRpmInterval();
+  for (uint8_t i = 0; i < 28; ++i) link->SetName(i);
+  link->SetCAN(0);
+  ASSERT_TRUE(link->FlushWrites());
+  EXPECT_EQ(hub->ReceivedFrames().size(), 38u);
+  ExpectIndexedGaps(*hub);
+}
+
+}  // namespace
