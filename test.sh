@@ -4,7 +4,7 @@
 # tests once more with ThreadSanitizer. Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")"
-bash cmake/install-deps.sh
+bash cmake/install-deps.sh test
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
@@ -42,6 +42,9 @@ cmake -S . -B build/ci-fuzz -G Ninja -DKELVANE_WERROR=ON -DCMAKE_BUILD_TYPE=Debu
   -DCMAKE_CXX_COMPILER=clang++ -DKELVANE_FUZZ=ON -DKELVANE_BENCH=OFF >/dev/null
 cmake --build build/ci-fuzz -j "$jobs" --target kelvane_fuzz
 ctest --test-dir build/ci-fuzz -j 4 -L fuzz
+
+echo "== Linux package (.deb: contents, lintian, installed with dpkg, run, removed)"
+KELVANE_JOBS="$jobs" packaging/linux/check-package.sh build/ci-pkg
 
 # The Windows cross-build and its checks under wine (skipped, with a message,
 # where the Windows toolchain cache is missing and cannot be built in time).
