@@ -6,9 +6,15 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -62,35 +68,114 @@ void Line(QPainterPath& path, QPointF from, QPointF to) {
 
 }  // namespace
 
+namespace {
+
+// The anti-aliased coverage of each layer of a round picture, painted once in
+// white for its sizes: a colour drag repaints its cursor and marker at every
+// pointer move, and tinting the coverage costs a fraction of rasterising the
+// circles again.
+struct Coverage {
+  int dia = 0;
+  std::vector<std::vector<uint8_t>> layers;  // per layer, alpha of each pixel
+};
+
+using CoverageKey = std::tuple<int, int, int, int>;  // shape, dia, pen widths
+
+std::shared_ptr<const Coverage> CoverageOf(const CoverageKey& key, const std::function<void(QPainter&, int)>& paint,
+                                           int layers) {
+  static std::mutex mutex;
+  static std::map<CoverageKey, std::shared_ptr<const Coverage>> cache;
+  std::lock_guard lock(mutex);
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  if (cache.size() >= 64) cache.clear();  // bounded: the studio uses a handful of sizes
+  auto c = std::make_shared<Coverage>();
+  c->dia = std::get<1>(key);
+  for (int layer = 0; layer < layers; ++layer) {
+    QImage img = Blank(c->dia, c->dia);
+    {
+      QPainter painter(&img);
+      painter.setRenderHint(QPainter::Antialiasing);
+      paint(painter, layer);
+    }
+    std::vector<uint8_t> alpha(static_cast<std::size_t>(c->dia) * static_cast<std::size_t>(c->dia));
+    for (int y = 0; y < c->dia; ++y) {
+      const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+      for (int x = 0; x < c->dia; ++x) alpha[static_cast<std::size_t>(y * c->dia + x)] = uint8_t(qAlpha(row[x]));
+    }
+    c->layers.push_back(std::move(alpha));
+  }
+  cache.emplace(key, c);
+  return c;
+}
+
+// x * a / 255 per channel of a premultiplied pixel, rounded as the raster engine does.
+QRgb Scaled(QRgb x, uint a) {
+  uint t = (x & 0xff00ff) * a;
+  t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+  t &= 0xff00ff;
+  x = ((x >> 8) & 0xff00ff) * a;
+  x = (x + ((x >> 8) & 0xff00ff) + 0x800080);
+  x &= 0xff00ff00;
+  return x | t;
+}
+
+// The layers of `c` in `colours`, each drawn over the ones before.
+QImage Tint(const Coverage& c, std::initializer_list<QColor> colours) {
+  QImage img(c.dia, c.dia, QImage::Format_ARGB32_Premultiplied);
+  std::array<QRgb, 3> premultiplied{};
+  std::array<const uint8_t*, 3> alpha{};
+  std::size_t n = 0;
+  for (const QColor& colour : colours) {
+    if (n == c.layers.size() || n == premultiplied.size()) break;
+    premultiplied[n] = qPremultiply(colour.rgba());
+    alpha[n] = c.layers[n].data();
+    ++n;
+  }
+  for (int y = 0; y < c.dia; ++y) {
+    QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(c.dia);
+    for (int x = 0; x < c.dia; ++x) {
+      QRgb px = 0;
+      for (std::size_t k = 0; k < n; ++k) {
+        const uint a = alpha[k][at + static_cast<std::size_t>(x)];
+        if (a == 0) continue;
+        const QRgb top = a == 255 ? premultiplied[k] : Scaled(premultiplied[k], a);
+        px = qAlpha(top) == 255 ? top : top + Scaled(px, 255 - qAlpha(top));
+      }
+      row[x] = px;
+    }
+  }
+  return img;
+}
+
+}  // namespace
+
 QImage PaintCircle(int dia, int penwidth, const QColor& color1, const QColor& color2) {
-  QImage img = Blank(dia, dia);
-  if (img.isNull()) return img;
+  if (dia <= 0) return QImage();
   const int d = dia, p = penwidth;
   const int s = p < d ? d - 2 * p : d;
   const int o = p / 2;
-  QPainter painter(&img);
-  painter.setRenderHint(QPainter::Antialiasing);
-  FillCircle(painter, o, o, s, color2);
-  if (p > 0) StrokeCircle(painter, o, o, d - 2 * p, p, color1);
-  return img;
+  const auto coverage = CoverageOf({0, d, p, 0}, [&](QPainter& painter, int layer) {
+    if (layer == 0) FillCircle(painter, o, o, s, Qt::white);
+    else if (p > 0) StrokeCircle(painter, o, o, d - 2 * p, p, Qt::white);
+  }, 2);
+  return Tint(*coverage, {color2, color1});
 }
 
 QImage PaintDonut(int dia, int penwidth1, int penwidth2, const QColor& color1,
                   const QColor& color2, const QColor& color3) {
-  QImage img = Blank(dia, dia);
-  if (img.isNull()) return img;
+  if (dia <= 0) return QImage();
   const int d = dia, p1 = penwidth1, p2 = penwidth2;
   const int s = p1 < d ? d - 2 * p1 : d;
   const int o = p1 / 2;
-  QPainter painter(&img);
-  painter.setRenderHint(QPainter::Antialiasing);
-  FillCircle(painter, o, o, s, color3);
-  if (p1 > 0) {
-    StrokeCircle(painter, o, o, d - 2 * p1, p1, color1);
+  const auto coverage = CoverageOf({1, d, p1, p2}, [&](QPainter& painter, int layer) {
+    if (layer == 0) FillCircle(painter, o, o, s, Qt::white);
+    if (p1 <= 0) return;
+    if (layer == 1) StrokeCircle(painter, o, o, d - 2 * p1, p1, Qt::white);
     const int o2 = p2 / 2 - 1;
-    StrokeCircle(painter, o2, o2, d - 2 * p2 - 1, p2, color2);
-  }
-  return img;
+    if (layer == 2) StrokeCircle(painter, o2, o2, d - 2 * p2 - 1, p2, Qt::white);
+  }, 3);
+  return Tint(*coverage, {color3, color1, color2});
 }
 
 namespace {
@@ -165,11 +250,11 @@ QImage PaintLabelA(int radius, int penwidth, int Width, int Height, const QColor
 void Transparent(QWidget* form) {
   if (!form) return;
   form->setWindowFlags(form->windowFlags() | Qt::FramelessWindowHint);
-  form->setAttribute(Qt::WA_TranslucentBackground);
-  // The key colour is realised as "no paint": the window's background brush is
-  // transparent, so wherever the key would be painted the desktop shows.
+  form->setAttribute(Qt::WA_TranslucentBackground, false);
+  // The key colour is the opaque backing; the mask hides where it would show.
   QPalette pal = form->palette();
-  pal.setColor(QPalette::Window, Qt::transparent);
+  pal.setColor(QPalette::Window, QColor(kTransparencyKey));
   form->setPalette(pal);
-  form->setAutoFillBackground(false);
+  form->setAutoFillBackground(true);
+  FitMaskToPlates(form);
 }

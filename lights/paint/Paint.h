@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRegion>
 #include <QRgb>
 
 class QWidget;
@@ -26,5 +27,17 @@ QImage PaintDonut(int dia, int penwidth1, int penwidth2, const QColor& color1,
 QImage PaintLabelA(int radius, int penwidth, int Width, int Height, const QColor& color1,
                    const QColor& color2, const QColor& color3);
 
-// Makes a top-level window borderless with a see-through background.
+// Makes a top-level window borderless with a see-through background. The
+// window stays opaque, so that the window system never blends it and a small
+// change repaints only its own pixels; what is see-through is cut out of it
+// with a mask (OpaqueShape) each time it is shown or resized.
 void Transparent(QWidget* form);
+
+// The part of `form` its plates cover: the opaque pixels (alpha of at least
+// half) of each shown child plate's picture or background colour, and the
+// whole of any other shown child. The rest shows the desktop.
+QRegion OpaqueShape(const QWidget& form);
+
+// Keeps `form`'s mask to OpaqueShape whenever it is shown or resized (none
+// when its plates cover it all). Transparent does this.
+void FitMaskToPlates(QWidget* form);

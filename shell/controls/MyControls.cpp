@@ -3,6 +3,7 @@
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QMouseEvent>
@@ -62,14 +63,38 @@ void MyLabel::setAutoSize(bool on) {
   if (on) adjustSize();
 }
 
+bool KeepsItsExtent(const QString& before, const QString& after) {
+  if (before.size() != after.size()) return false;
+  auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+  for (qsizetype i = 0; i < before.size(); ++i)
+    if (before[i] != after[i] && !(digit(before[i]) && digit(after[i]))) return false;
+  return true;
+}
+
 void MyLabel::setText(const QString& text) {
+  const QString before = QLabel::text();
+  if (text == before) return;
+  bool keeps = false;
+  if (auto_size_ && !before.isEmpty() && KeepsItsExtent(before, text)) {
+    if (even_digits_ < 0) {
+      const QFontMetricsF metrics(font());
+      const qreal zero = metrics.horizontalAdvance(u'0');
+      even_digits_ = 1;
+      for (char16_t d = u'1'; d <= u'9'; ++d)
+        if (metrics.horizontalAdvance(QChar(d)) != zero) even_digits_ = 0;
+    }
+    keeps = even_digits_ == 1;
+  }
   QLabel::setText(text);
-  if (auto_size_) adjustSize();
+  if (auto_size_ && !keeps) adjustSize();
 }
 
 void MyLabel::changeEvent(QEvent* e) {
   QLabel::changeEvent(e);
-  if (e->type() == QEvent::FontChange && auto_size_) adjustSize();
+  if (e->type() == QEvent::FontChange) {
+    even_digits_ = -1;
+    if (auto_size_) adjustSize();
+  }
 }
 
 void MyLabel::paintEvent(QPaintEvent*) {
@@ -93,7 +118,17 @@ void MyLabel::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::TextAntialiasing);
     p.setFont(font());
     p.setPen(fore_);
-    p.drawText(QRectF(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignTop, text());
+    const QString line = text();
+    if (line.contains(u'\n')) {
+      p.drawText(QRectF(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignTop, line);
+    } else {
+      // One line: shaped once, drawn from the cache until the text or font changes.
+      if (shaped_.text() != line) {
+        shaped_.setTextFormat(Qt::PlainText);
+        shaped_.setText(line);
+      }
+      p.drawStaticText(QPointF(0, 0), shaped_);
+    }
   }
 }
 

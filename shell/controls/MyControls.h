@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStaticText>
 #include <QString>
 
 #include "shell/controls/Pictures.h"
@@ -16,6 +17,11 @@ class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
 class QWheelEvent;
+
+// Whether `after` takes the room of `before` in a font whose digits share one
+// width: the same characters, but for digits changed to other digits. Live
+// readings ("2.50V", "6400") change this way on almost every report.
+bool KeepsItsExtent(const QString& before, const QString& after);
 
 // A plate: background colour and stretched picture, white text drawn at (0, 0)
 // with no margin or wrapping, see-through where it paints nothing. Its name is a
@@ -47,7 +53,9 @@ class MyLabel : public QLabel {
   void setForeColor(const QColor& c);
   QColor foreColor() const { return fore_; }
 
-  // With auto size on, the plate fits its text after every setText and font change.
+  // With auto size on, the plate fits its text after every setText and font
+  // change; a text that cannot change the size (KeepsItsExtent, in a font
+  // whose digits share one width) is not measured again.
   void setAutoSize(bool on);
   bool autoSize() const { return auto_size_; }
   void setText(const QString& text);
@@ -78,6 +86,8 @@ class MyLabel : public QLabel {
   QColor back_ = Qt::transparent;
   QColor fore_ = Qt::white;
   bool auto_size_ = false;
+  QStaticText shaped_;  // the text as last drawn, shaped once per change
+  int even_digits_ = -1;  // the font's digits share one width: 1, 0, or -1 not yet known
 };
 
 // The dark text entry: white on RGB(19, 19, 19), 9 pt, no frame, at most 20

@@ -136,6 +136,7 @@ void Cmotec_panel::Set() {
   textbox->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   textbox->setText(QStringLiteral("0"));
   textbox->installEventFilter(this);
+  base->installEventFilter(this);  // a hidden page catches up when shown
   connect(textbox, &QLineEdit::textEdited, this, [this] { edited_ = true; });
   connect(textbox, &MyTextBox::keyDown, this, &Cmotec_panel::OnKeyDown);
   connect(textbox, &MyTextBox::lostFocus, this, &Cmotec_panel::OnLostFocus);
@@ -183,6 +184,7 @@ void Cmotec_panel::Update(int id) {
 
 bool Cmotec_panel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == textbox && event->type() == QEvent::KeyRelease && !edited_) return true;
+  if (watched == base && event->type() == QEvent::Show) ShowWaitingRows();
   return QObject::eventFilter(watched, event);
 }
 
@@ -200,15 +202,21 @@ void Cmotec_panel::ShowRow(int row) {
 
 void Cmotec_panel::UpdateData(const int32_t* input) {
   if (!base || !input) return;
-  uint32_t changed_rows = 0;
   for (int i = 0; i < motec::kStates; ++i) {
     const int32_t v = input[motec::kFirstLiveEntry + i];
     if (v == motec_temp[i]) continue;
     motec_temp[i] = v;
-    if (const int row = motec::RowOfState(i); row >= 0) changed_rows |= 1u << row;
+    if (const int row = motec::RowOfState(i); row >= 0) waiting_rows_ |= 1u << row;
   }
-  for (int r = 0; changed_rows != 0; ++r, changed_rows >>= 1)
-    if (changed_rows & 1u) ShowRow(r);
+  // A hidden page costs nothing to keep current: it catches up when opened.
+  if (!base->isHidden()) ShowWaitingRows();
+}
+
+void Cmotec_panel::ShowWaitingRows() {
+  uint32_t rows = waiting_rows_;
+  waiting_rows_ = 0;
+  for (int r = 0; rows != 0; ++r, rows >>= 1)
+    if (rows & 1u) ShowRow(r);
 }
 
 void Cmotec_panel::OnKeyDown(MyTextBox*, QKeyEvent* e) {

@@ -52,7 +52,8 @@ class Cmotec_panel : public QObject, public CPanel {
   // Shows the sending CAN ID, the u16 at image offset 2047.
   void Update(int id);
   // Applies the ECU states of the live input array (entry 0 first); only
-  // states whose value changed touch the display.
+  // states whose value changed touch the display. While the page is hidden
+  // the changed rows wait and are shown when it opens.
   void UpdateData(const int32_t* input);
   // Places what is aligned to the width of texts: the right-aligned status
   // texts of every row.
@@ -82,6 +83,8 @@ class Cmotec_panel : public QObject, public CPanel {
 
  private:
   void ShowRow(int row);
+  void ShowWaitingRows();
 
+  uint32_t waiting_rows_ = 0;  // rows changed while the page was hidden
   bool edited_ = false;  // the CAN ID entry was typed in since it was last filled
 };

@@ -1,10 +1,14 @@
 // One pointer move of a colour drag on the interface thread: the hue and
 // saturation from the cursor, the cursor and the input's marker repainted,
 // the colour stored and one 65-byte report written to the simulated hub.
-// Reports the median and the 99th percentile of a move.
+// Reports the median and the 99th percentile of a move, and the move over the
+// probe, painting one 23 px anti-aliased circle into a picture of its own,
+// timed right after each move so that both see the same machine.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -24,6 +28,18 @@
 #include "tests/support/QtInput.h"
 
 namespace {
+
+// The probe: a 23 px disc with a 2 px white ring, anti-aliased, as plain Qt.
+QImage PaintProbeCircle(const QColor& fill) {
+  QImage image(23, 23, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::white, 2));
+  p.setBrush(fill);
+  p.drawEllipse(QRectF(1, 1, 19, 19));
+  return image;
+}
 
 void BM_ColourDragMove(benchmark::State& state) {
   auto hub = std::make_shared<sim::SimHub>();
@@ -61,8 +77,9 @@ void BM_ColourDragMove(benchmark::State& state) {
   Mouse(wheel, QEvent::MouseButtonPress, {86, 86}, Qt::LeftButton, Qt::LeftButton);
   QApplication::processEvents();
 
-  std::vector<double> micros;
+  std::vector<double> micros, circle;
   micros.reserve(static_cast<std::size_t>(state.max_iterations));
+  circle.reserve(static_cast<std::size_t>(state.max_iterations));
   int step = 0;
   for (auto _ : state) {
     // Round the wheel, so every move changes the colour.
@@ -73,6 +90,10 @@ void BM_ColourDragMove(benchmark::State& state) {
     QApplication::processEvents();  // the two repaints
     const auto t1 = std::chrono::steady_clock::now();
     micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+    const QImage probe = PaintProbeCircle(QColor::fromHsv(step % 360, 255, 255));
+    benchmark::DoNotOptimize(probe.constBits());
+    const auto t2 = std::chrono::steady_clock::now();
+    circle.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
     if (step % 4096 == 0) {  // the hub keeps every report; keep it small
       state.PauseTiming();
       hub->ClearReceived();
@@ -81,6 +102,12 @@ void BM_ColourDragMove(benchmark::State& state) {
   }
   Mouse(wheel, QEvent::MouseButtonRelease, {86, 86}, Qt::LeftButton, Qt::NoButton);
 
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["circle_median_us"] = median(circle);
+  state.counters["move_over_circle"] = median(micros) / std::max(median(circle), 1e-9);
   ReportPercentiles(state, micros, "us");
   SetHidPort(nullptr);
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
@@ -136,6 +139,48 @@ TEST(PaintCircle, FillAndRingColours) {
 
   const QImage ring = PaintCircle(36, 1, kWhite, kNone);
   EXPECT_EQ(Alpha(ring, 17, 17), 0);  // the transparent fill paints nothing
+}
+
+// The cursor and markers are tinted from coverage painted once per size; the
+// result is what painting the circles in their colours gives.
+TEST(PaintCircle, TintedAsPaintingInTheColoursWould) {
+  struct Case {
+    int dia, pen;
+    QColor ring, fill;
+  };
+  const Case cases[] = {{23, 2, Qt::white, QColor(200, 30, 90)}, {36, 2, Qt::white, QColor(10, 250, 40)},
+                        {24, 4, QColor(255, 168, 0), Qt::transparent}, {12, 3, QColor(73, 73, 73), Qt::white},
+                        {26, 1, Qt::white, QColor(0, 0, 255, 128)}, {18, 0, QColor(9, 9, 9), QColor(9, 9, 9)}};
+  for (const Case& c : cases) {
+    QImage painted(c.dia, c.dia, QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::transparent);
+    {
+      QPainter p(&painted);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setPen(Qt::NoPen);
+      const int s = c.pen < c.dia ? c.dia - 2 * c.pen : c.dia, o = c.pen / 2;
+      p.setBrush(c.fill);
+      p.drawEllipse(QRectF(o, o, s, s));
+      if (c.pen > 0) {
+        const double half = c.pen / 2.0, inner = c.dia - 2 * c.pen;
+        QPainterPath ring;
+        ring.setFillRule(Qt::OddEvenFill);
+        ring.addEllipse(QRectF(o - half, o - half, inner + c.pen, inner + c.pen));
+        if (inner > c.pen) ring.addEllipse(QRectF(o + half, o + half, inner - c.pen, inner - c.pen));
+        p.setBrush(c.ring);
+        p.drawPath(ring);
+      }
+    }
+    const QImage tinted = PaintCircle(c.dia, c.pen, c.ring, c.fill);
+    int worst = 0;
+    for (int y = 0; y < c.dia; ++y)
+      for (int x = 0; x < c.dia; ++x) {
+        const QRgb a = painted.pixel(x, y), b = tinted.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+      }
+    EXPECT_LE(worst, 2) << "dia " << c.dia << " pen " << c.pen;
+  }
 }
 
 TEST(PaintCircle, DegenerateSizes) {

@@ -324,17 +324,20 @@ TEST_F(ControlsTest, AutoSizeFitsTheText) {
   EXPECT_GT(named->height(), 0);
 }
 
-TEST(Transparent, WindowBackgroundPaintsNothing) {
+TEST(Transparent, OnlyWhatNoPlateCoversIsSeeThrough) {
   QWidget w;
   w.resize(60, 60);
   Transparent(&w);
   EXPECT_TRUE(w.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_FALSE(w.testAttribute(Qt::WA_TranslucentBackground));  // opaque, cut to shape
   auto* plate = new MyLabel(&w);
   plate->setGeometry(0, 0, 20, 20);
   plate->setBackColor(Qt::red);
+  w.show();
   const QImage img = w.grab().toImage();
   EXPECT_EQ(img.pixelColor(10, 10), QColor(Qt::red));
-  EXPECT_EQ(img.pixelColor(40, 40).alpha(), 0);
+  EXPECT_TRUE(w.mask().contains(QPoint(10, 10)));
+  EXPECT_FALSE(w.mask().contains(QPoint(40, 40)));
 }
 
 }  // namespace

@@ -296,6 +296,26 @@ TEST_F(MotecPanelTest, RowsReactOnlyToChanges) {
   EXPECT_EQ(HiddenDefaults(), std::vector<int>{11});
 }
 
+// A hidden page is not touched by live changes; opening it shows the latest.
+TEST_F(MotecPanelTest, AHiddenPageCatchesUpWhenShown) {
+  panel.base->hide();
+  VisibilityCounter counter;
+  panel.lresult[4]->installEventFilter(&counter);
+  panel.ltext[16]->installEventFilter(&counter);
+  SetState(4, 1);
+  SetState(21, 1);
+  SetState(21, 0);
+  SetState(27, 1);
+  EXPECT_EQ(counter.changes, 0);
+  EXPECT_EQ(motec_temp[4], 1);
+  panel.base->show();
+  EXPECT_EQ(ShownStates(), (std::vector<int>{4, 27}));
+  EXPECT_EQ(HiddenDefaults(), (std::vector<int>{0, 11}));  // the state texts cover the defaults
+  EXPECT_EQ(counter.changes, 2);
+  SetState(4, 0);  // shown again: changes apply at once
+  EXPECT_EQ(ShownStates(), std::vector<int>{27});
+}
+
 TEST_F(MotecPanelTest, RowsKeepTheirDisplayWhileTheHubIsAway) {
   SetState(0, 1);
   SetState(19, 1);
@@ -432,12 +452,13 @@ TEST(MotecAfterFullRead, BoxAndEntryShowWhatTheHubHolds) {
     EXPECT_EQ(window.motec_panel.textbox->text(), QStringLiteral("512"));
     EXPECT_EQ(box.shown(), MotecMode::kMotec);
     EXPECT_TRUE(box.motec_base->isVisible());
-    // The live states arrive with the status reports.
-    for (int k = 0; k < 20 && window.motec_panel.lresult[21]->isHidden(); ++k) window.RunPass();
-    EXPECT_FALSE(window.motec_panel.lresult[21]->isHidden());
-    // The title bar opens the panel in front.
+    // The live states arrive with the status reports; the closed panel
+    // shows them when the title bar opens it in front.
+    for (int k = 0; k < 20 && motec_temp[21] == 0; ++k) window.RunPass();
+    EXPECT_EQ(motec_temp[21], 1);
     QTest::mousePress(box.limage[1], Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(window.motec_panel.base->isVisible());
+    EXPECT_FALSE(window.motec_panel.lresult[21]->isHidden());
   }
   kelvane.CloseHandle();
   kelvane.connected.store(0);

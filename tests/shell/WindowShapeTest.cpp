@@ -1,0 +1,61 @@
+// See-through windows: opaque, with the see-through parts cut out by a mask
+// that follows the pictures of their plates.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+
+#include "lights/paint/Paint.h"
+#include "shell/Kelvane.h"
+#include "shell/controls/MyControls.h"
+#include "shell/controls/Pictures.h"
+#include "shell/controls/Resources.h"
+
+namespace {
+
+// The dialog frame's rounded corners show the desktop, and nothing else does.
+TEST(WindowShape, RoundedCornersAreSeeThroughAndNothingElse) {
+  QWidget dialog;
+  Transparent(&dialog);
+  dialog.resize(330, 210);
+  auto* plate = new MyLabel(&dialog);
+  plate->setGeometry(0, 0, 330, 210);
+  plate->setPicture(pictures::Get(QStringLiteral("message_box.png")));
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+  EXPECT_FALSE(dialog.testAttribute(Qt::WA_TranslucentBackground));
+  const QRegion mask = dialog.mask();
+  for (const QPoint corner : {QPoint(0, 0), QPoint(329, 0), QPoint(0, 209), QPoint(329, 209)})
+    EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
+  const QImage frame = QImage(resources::ImagePath(QStringLiteral("message_box.png")));
+  int wrong = 0, see_through = 0;
+  for (int y = 0; y < frame.height(); ++y)
+    for (int x = 0; x < frame.width(); ++x) {
+      const bool opaque = qAlpha(frame.pixel(x, y)) >= 128;
+      see_through += !opaque;
+      wrong += mask.contains(QPoint(x, y)) != opaque;
+    }
+  EXPECT_GT(see_through, 0);
+  EXPECT_EQ(wrong, 0);
+}
+
+// The main window's background covers it all: nothing is see-through, so it
+// needs neither a mask nor a translucent surface.
+TEST(WindowShape, TheMainWindowIsOpaqueThroughout) {
+  KelvaneOptions options;
+  options.start_worker = false;
+  options.stop_companion = [] {};
+  Kelvane window(QStringList{}, std::move(options));
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));
+  EXPECT_TRUE(window.mask().isEmpty());
+  const QImage shown = window.grab().toImage();
+  for (const QPoint p : {QPoint(0, 0), QPoint(1199, 0), QPoint(0, 699), QPoint(1199, 699), QPoint(600, 350)})
+    EXPECT_EQ(shown.pixelColor(p).alpha(), 255) << p.x() << "," << p.y();
+}
+
+}  // namespace
