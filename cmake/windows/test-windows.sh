@@ -54,6 +54,9 @@ echo "== Windows tests under wine"
 # passed: one more try then.
 wine_skips='InstalledFonts.*:NamesPageTest.BuiltAsTheLayoutSays:AccessNoteTest.SaysWhyAndNamesTheUdevRule'
 wine_skips+=':ResourceLookupText.NamesEveryFolderLookedIn:LedEditorTest.AFailedSlotWriteIsReportedAndTheSlotStaysAsShown'
+# The programs' command lines are compared with Linux's line ends (Windows'
+# text mode writes CR LF), and a label's redraw with the fonts of Linux.
+wine_skips+=':Programs/ProgramLine.*:LabelText.AChangedTextIsDrawnAnew'
 # Each run starts without the test programs' data folders (on Linux a fresh
 # XDG_DATA_HOME; under wine AppData in the cached prefix).
 rm -rf "$cache"/wine-prefix/drive_c/users/*/AppData/Roaming/*_tests
