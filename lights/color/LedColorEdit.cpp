@@ -21,12 +21,11 @@ LedGroup GroupOf(int index) {
 std::optional<EditedColour> EditedColourOf(int index, bool is_input) {
   const LedGroup g = GroupOf(index);
   if (g != LedGroup::kButton && g != LedGroup::kToggle && g != LedGroup::kRespond) return std::nullopt;
-  // Buttons and toggles are LEDs 0..7, the trigger-reaction LEDs 18..21; the
-  // trigger colour follows the lighting colour in every record.
+  // Buttons and toggles are LEDs 0..7, the trigger-reaction LEDs 18..21.
   const int led = index - 13;
   EditedColour c;
   c.led = static_cast<uint8_t>(led);
-  c.offset = img::LedLightingOffset(led) + (is_input ? sizeof(SLedData) : 0);
+  c.offset = is_input ? img::LedTriggerOffset(led) : img::LedLightingOffset(led);
   return c;
 }
 
