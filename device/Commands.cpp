@@ -25,13 +25,13 @@ using LedFields = std::array<Field, img::kLedOrder.size()>;
 
 // The LED report and the trigger report: the colour of each LED of the LED
 // order, four bytes apiece.
-constexpr LedFields ColourFields(std::size_t (*offset)(int)) {
+constexpr LedFields ColorFields(std::size_t (*offset)(int)) {
   LedFields f{};
   for (std::size_t k = 0; k < f.size(); ++k) f[k] = {4 * k, offset(img::kLedOrder[k]), 4};
   return f;
 }
-constexpr LedFields kLightingFields = ColourFields(img::LedLightingOffset);
-constexpr LedFields kTriggerFields = ColourFields(img::LedTriggerOffset);
+constexpr LedFields kLightingFields = ColorFields(img::LedLightingOffset);
+constexpr LedFields kTriggerFields = ColorFields(img::LedTriggerOffset);
 
 // The function report: the function bytes of each record of the LED order,
 // the key records' before the paddles (2 bytes) and knobs (4), the
@@ -208,12 +208,12 @@ bool CKelvane::GetKeilReset() {
 
 bool CKelvane::SetLED(uint8_t index) {
   if (index > 7 && (index < 18 || index > 21)) return false;  // no such LED
-  const auto colours = Slice<8>(img::LedLightingOffset(index));
-  return Post([index, colours](HidData_t& f) {
+  const auto colors = Slice<8>(img::LedLightingOffset(index));
+  return Post([index, colors](HidData_t& f) {
     f.command = kWriteGroup;
     f.sub = kLed;
     f.param = index;
-    std::memcpy(f.data, colours.data(), colours.size());
+    std::memcpy(f.data, colors.data(), colors.size());
   });
 }
 

@@ -46,7 +46,7 @@ std::size_t RecordOffset(int n) {
   }
 }
 
-std::size_t ColourOffset(int n, bool is_input) {
+std::size_t ColorOffset(int n, bool is_input) {
   const int led = LedOf(n);
   if (led < 0) return 0;
   return is_input ? img::LedTriggerOffset(led) : img::LedLightingOffset(led);

@@ -34,8 +34,8 @@ MyLabel* Picture(QWidget* parent, const QString& name, QPoint at);
 
 // A text plate that fits its text, its top left at `at`.
 MyLabel* Text(QWidget* parent, const QString& text, QPoint at, const QFont& font,
-              const QColor& colour = QColor(255, 255, 255));
+              const QColor& color = QColor(255, 255, 255));
 MyLabel* Text(QWidget* parent, const QString& text, QPoint at, double points = 10, bool medium = false,
-              const QColor& colour = QColor(255, 255, 255));
+              const QColor& color = QColor(255, 255, 255));
 
 }  // namespace look

@@ -120,14 +120,14 @@ QRgb Scaled(QRgb x, uint a) {
 }
 
 // The layers of `c` in `colours`, each drawn over the ones before.
-QImage Tint(const Coverage& c, std::initializer_list<QColor> colours) {
+QImage Tint(const Coverage& c, std::initializer_list<QColor> colors) {
   QImage img(c.dia, c.dia, QImage::Format_ARGB32_Premultiplied);
   std::array<QRgb, 3> premultiplied{};
   std::array<const uint8_t*, 3> alpha{};
   std::size_t n = 0;
-  for (const QColor& colour : colours) {
+  for (const QColor& color : colors) {
     if (n == c.layers.size() || n == premultiplied.size()) break;
-    premultiplied[n] = qPremultiply(colour.rgba());
+    premultiplied[n] = qPremultiply(color.rgba());
     alpha[n] = c.layers[n].data();
     ++n;
   }
