@@ -6,9 +6,17 @@
 #   ./run.sh --studio         the studio proper, talking to a real hub
 set -euo pipefail
 cd "$(dirname "$0")"
-bash cmake/install-deps.sh
-cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_BENCH=OFF >/dev/null
-cmake --build build/run -j "$(nproc)"
+bash cmake/install-deps.sh run
+# Only the programs: no tests, no benchmarks.
+cmake -S . -B build/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_BENCH=OFF -DKELVANE_TESTS=OFF >/dev/null
+cmake --build build/run -j "$(nproc)" --target kelvane kelvane-demo kelvane-cli
+
+# Qt wants a private runtime folder; a bare session (ssh, a container) has none.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  export XDG_RUNTIME_DIR="${TMPDIR:-/tmp}/kelvane-runtime-$(id -u)"
+  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+  chmod 0700 "$XDG_RUNTIME_DIR"
+fi
 
 program=build/run/bin/kelvane-demo
 if [ "${1:-}" = "--studio" ]; then

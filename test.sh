@@ -4,7 +4,7 @@
 # tests once more with ThreadSanitizer. Installs what it needs first.
 set -euo pipefail
 cd "$(dirname "$0")"
-bash cmake/install-deps.sh
+bash cmake/install-deps.sh test
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
@@ -42,3 +42,6 @@ cmake -S . -B build/ci-fuzz -G Ninja -DKELVANE_WERROR=ON -DCMAKE_BUILD_TYPE=Debu
   -DCMAKE_CXX_COMPILER=clang++ -DKELVANE_FUZZ=ON -DKELVANE_BENCH=OFF >/dev/null
 cmake --build build/ci-fuzz -j "$jobs" --target kelvane_fuzz
 ctest --test-dir build/ci-fuzz -j 4 -L fuzz
+
+echo "== Linux package (.deb: contents, lintian, installed with dpkg, run, removed)"
+KELVANE_JOBS="$jobs" packaging/linux/check-package.sh build/ci-pkg

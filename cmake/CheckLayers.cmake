@@ -1,5 +1,6 @@
 # The dependency rules of the source folders: a file may include headers of
-# its own layer and of the layers it names below, nothing else. Run as
+# its own layer and of the layers it names below, nothing else; the rules use
+# no Qt; the pages use their context, not the program's link. Run as
 #   cmake -DROOT=<source folder> -P CheckLayers.cmake
 # Fails with the list of wrong-way includes. The libraries of the layers
 # link only downward as well; this catches a header-only include too.
@@ -38,6 +39,9 @@ set(may_programs device sim rules widgets color editor rpm names motec shell pro
 set(may_assets rules)
 # Layers without Qt.
 set(qt_free device sim rules profile)
+# Layers that reach the image and the link only through their context, never
+# through the program's `flash` and `kelvane`.
+set(through_context color editor rpm names motec)
 
 function(layer_of path out)
   set(best "")
@@ -70,6 +74,13 @@ foreach(source IN LISTS sources)
     continue()
   endif()
   set(allowed ${layer} ${may_${layer}})
+  if(layer IN_LIST through_context)
+    file(STRINGS "${ROOT}/${source}" globals REGEX "(^|[^A-Za-z0-9_.\"])(flash|kelvane)[.,;)]")
+    foreach(line IN LISTS globals)
+      string(STRIP "${line}" line)
+      string(APPEND wrong "\n  ${source} (${layer}) names a global instead of its context: ${line}")
+    endforeach()
+  endif()
   file(STRINGS "${ROOT}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line IN LISTS includes)
     if(line MATCHES "#[ \t]*include[ \t]*\"([^\"]+/[^\"]+)\"")
@@ -84,7 +95,7 @@ foreach(source IN LISTS sources)
 endforeach()
 
 if(wrong)
-  message(FATAL_ERROR "Includes against the direction of the layers:${wrong}")
+  message(FATAL_ERROR "Against the rules of the layers:${wrong}")
 endif()
 list(LENGTH sources count)
-message(STATUS "Layers: ${count} files, every include downward")
+message(STATUS "Layers: ${count} files, every include downward, pages through their context")

@@ -1,17 +1,42 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the studio needs to build, test and run.
+# Installs the Debian packages the studio needs.
+#   install-deps.sh run    to build and run the programs (run.sh)
+#   install-deps.sh test   that, and what the tests and the package check need (test.sh; the default)
+# Without apt-get (or without root and sudo) it names what is missing and
+# goes on: the build then says whether it can do without.
 set -euo pipefail
+mode=${1:-test}
 
-packages=(
-  cmake ninja-build g++ clang pkg-config
+# Building and running the programs.
+run_packages=(
+  cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins libgl1-mesa-dev
   libhidapi-dev libhidapi-hidraw0 libcli11-dev
-  umockdev libumockdev-dev
   nlohmann-json3-dev
-  libgtest-dev googletest libbenchmark-dev libclang-rt-14-dev
   fonts-noto-cjk
-  xvfb xauth imagemagick x11-utils
+  xvfb xauth imagemagick
 )
+# The tests, the sanitizer and fuzzing builds, the benchmarks.
+test_packages=(
+  clang libgtest-dev googletest libbenchmark-dev libclang-rt-14-dev
+  umockdev libumockdev-dev
+  x11-utils
+)
+# The package check (packaging/linux/check-package.sh): the .deb and its metadata.
+package_packages=(
+  dpkg-dev file lintian appstream desktop-file-utils
+)
+
+case "$mode" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}" "${package_packages[@]}") ;;
+  *) echo "usage: install-deps.sh [run|test]" >&2; exit 2 ;;
+esac
+
+if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+  echo "install-deps: no apt-get here; install these (Debian names) if the build needs them: ${packages[*]}" >&2
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -21,7 +46,10 @@ done
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || { echo "install-deps: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
+  if ! command -v sudo >/dev/null; then
+    echo "install-deps: not root and no sudo; install these if the build needs them: ${missing[*]}" >&2
+    exit 0
+  fi
   sudo_cmd=(sudo)
 fi
 echo "install-deps: installing ${missing[*]}" >&2

@@ -24,9 +24,10 @@ void Cclutch_panel::Update(const QStringList& str) {
   frame::FillLists({&clutch_left, &clutch_right}, ready);
 }
 
-void Cclutch_panel::UpdateSettings() {
+void Cclutch_panel::UpdateSettings(const Context& context) {
   if (!base) return;
-  frame::CorrectStored(functions::PaddleChecks());
-  clutch_left.Show(flash.at(img::kPaddles));
-  clutch_right.Show(flash.at(img::kPaddles + 1));
+  frame::CorrectStored(context, functions::PaddleChecks());
+  const SKelvane_Flash& image = context.Image();
+  clutch_left.Show(image.at(img::kPaddles));
+  clutch_right.Show(image.at(img::kPaddles + 1));
 }

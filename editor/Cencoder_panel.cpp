@@ -51,12 +51,13 @@ void Cencoder_panel::Update(const QStringList& str1, const QStringList& str2) {
   frame::FillLists({&combobox_an, &combobox_di}, ready);
 }
 
-void Cencoder_panel::UpdateSettings(int index) {
+void Cencoder_panel::UpdateSettings(const Context& context, int index) {
   if (index < 0 || index > 1 || !base) return;
-  frame::CorrectStored(functions::KnobChecks(index));
+  frame::CorrectStored(context, functions::KnobChecks(index));
+  const SKelvane_Flash& image = context.Image();
   const std::size_t at = img::kKnobs + 2 * static_cast<std::size_t>(index);
-  ShowMode(flash.at(at + 1) != 0);
+  ShowMode(image.at(at + 1) != 0);
   // One channel byte for both modes: switching the mode keeps the position.
-  combobox_an.Show(flash.at(at));
-  combobox_di.Show(flash.at(at));
+  combobox_an.Show(image.at(at));
+  combobox_di.Show(image.at(at));
 }

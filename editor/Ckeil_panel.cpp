@@ -51,19 +51,20 @@ void Ckeil_panel::Update(const QStringList& str1, const QStringList& str2) {
   frame::FillLists({&combobox, &led_combobox}, ready);
 }
 
-void Ckeil_panel::UpdateSettings(int index) {
+void Ckeil_panel::UpdateSettings(const Context& context, int index) {
   if (index < 0 || index > 5 || !base) return;
-  frame::CorrectStored(functions::ButtonChecks(index));
+  frame::CorrectStored(context, functions::ButtonChecks(index));
+  const SKelvane_Flash& image = context.Image();
   const std::size_t rec = img::kKeys + img::kKeySize * static_cast<std::size_t>(index);
-  combobox.Show(flash.at(rec));
-  led_combobox.Show(flash.at(rec + 1));
+  combobox.Show(image.at(rec));
+  led_combobox.Show(image.at(rec + 1));
 
-  led_panel.is_blink = flash.at(rec + 3) != 0;
+  led_panel.is_blink = image.at(rec + 3) != 0;
   led_panel.Update();
 
   // A latching button has no reaction source: its second colour is the colour
   // of the latched state.
-  const bool lock = flash.at(rec + 2) != 0;
+  const bool lock = image.at(rec + 2) != 0;
   ShowHold(lock);
   // Set Chinese first and English last, as every text of the studio is.
   led_panel.SetReactionCaption(lock ? QString::fromUtf8("启用反馈灯光") : QString::fromUtf8("功能反馈灯光"));

@@ -62,14 +62,14 @@ void Clock_panel::Update(int reset) {
 }
 
 void Clock_panel::Reset() {
-  flash.at(img::kKeilReset) = 1;
-  kelvane.SetKeilReset();
+  context.Image().at(img::kKeilReset) = 1;
+  context.Link().SetKeilReset();
   Update(1);
 }
 
 void Clock_panel::Preserve() {
-  flash.at(img::kKeilReset) = 0;
-  kelvane.SetKeilReset();
+  context.Image().at(img::kKeilReset) = 0;
+  context.Link().SetKeilReset();
   Update(0);
 }
 

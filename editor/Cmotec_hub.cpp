@@ -131,17 +131,17 @@ void Cmotec_hub::Show(MotecMode mode) {
 
 void Cmotec_hub::Update() {
   if (!base) return;
-  if (const auto mode = ViewForModeByte(flash.at(img::kMotecMode))) Show(*mode);
+  if (const auto mode = ViewForModeByte(context.Image().at(img::kMotecMode))) Show(*mode);
 }
 
 void Cmotec_hub::SetMode(MotecMode mode) {
-  flash.at(img::kMotecMode) = static_cast<uint8_t>(mode);
-  kelvane.SetMotec();  // carries the CAN ID at 2047 and the mode
+  context.Image().at(img::kMotecMode) = static_cast<uint8_t>(mode);
+  context.Link().SetMotec();  // carries the CAN ID at 2047 and the mode
   Update();
 }
 
 bool Cmotec_hub::ConfirmSwitch(MotecMode to) const {
-  const QString id = QString::number(flash.u16(img::kMotecCanId));
+  const QString id = QString::number(context.Image().u16(img::kMotecCanId));
   if (to == MotecMode::kGeneral)
     return Cconfirm_form::Ask(
         base, QStringLiteral("Switch to General?"),

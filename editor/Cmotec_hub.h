@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "shell/controls/Context.h"
+
 class MyLabel;
 class QMouseEvent;
 class QWidget;
@@ -43,6 +45,7 @@ class Cmotec_hub : public QObject {
   MotecMode shown() const { return shown_; }
 
   QWidget* parent = nullptr;
+  Context context;  // the settings page's
   // Called on mouse-down on either view's title bar, icon or title.
   std::function<void()> show_motec;
 

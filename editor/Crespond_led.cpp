@@ -19,11 +19,12 @@ void Crespond_led::Update(const QStringList& str1) {
   frame::FillLists({&led_combobox}, ready);
 }
 
-void Crespond_led::UpdateSettings(int index) {
+void Crespond_led::UpdateSettings(const Context& context, int index) {
   if (index < 0 || index > 3 || !base) return;
-  frame::CorrectStored(functions::TriggerLedChecks(index));
+  frame::CorrectStored(context, functions::TriggerLedChecks(index));
+  const SKelvane_Flash& image = context.Image();
   const std::size_t rec = img::kResponds + img::kRespondSize * static_cast<std::size_t>(index);
-  led_combobox.Show(flash.at(rec));
-  led_panel.is_blink = flash.at(rec + 1) != 0;
+  led_combobox.Show(image.at(rec));
+  led_panel.is_blink = image.at(rec + 1) != 0;
   led_panel.Update();
 }

@@ -114,6 +114,7 @@ void Csetting_panel::Set() {
   BuildButtons();
 
   motec_hub.parent = base;
+  motec_hub.context = context;
   motec_hub.show_motec = [this] {
     if (show_motec) show_motec();
   };
@@ -211,8 +212,8 @@ void Csetting_panel::BuildButtons() {
     bar->min = 50;
     bar->max = 255;
   }
-  led_brightness.value = flash.at(img::kLedBrightness);
-  button_brightness.value = flash.at(img::kButtonBrightness);
+  led_brightness.value = context.Image().at(img::kLedBrightness);
+  button_brightness.value = context.Image().at(img::kButtonBrightness);
   led_brightness.Set();
   button_brightness.Set();
   l[10]->move(240 - 8 - l[10]->width(), 85 + (30 - l[10]->height()) / 2);
@@ -294,24 +295,25 @@ void Csetting_panel::Update() {
 
 void Csetting_panel::UpdateSettings() {
   if (!base) return;
+  SKelvane_Flash& image = context.Image();
   motec_hub.Update();
 
   for (int n = 13; n <= 20; ++n) PaintUnselected(n);
   for (int n = 31; n <= 34; ++n) PaintUnselected(n);
   for (int n : {25, 26}) l[n]->hide();
 
-  led_brightness.value = flash.at(img::kLedBrightness);
+  led_brightness.value = image.at(img::kLedBrightness);
   led_brightness.Update();
-  button_brightness.value = flash.at(img::kButtonBrightness);
+  button_brightness.value = image.at(img::kButtonBrightness);
   button_brightness.Update();
 
   if (refresh_rpm) refresh_rpm();
   if (load_names) load_names();
   Update();
 
-  combobox1.Show(functions::CorrectCanRate(flash.bytes()));
+  combobox1.Show(functions::CorrectCanRate(image.bytes()));
 
-  const std::string user = ansi::DecodeNameField(flash.bytes() + img::kUserName, ansi::AnsiCodePage());
+  const std::string user = ansi::DecodeNameField(image.bytes() + img::kUserName, ansi::AnsiCodePage());
   l[1]->setText(QStringLiteral("User ID: ") + QString::fromStdString(user));
 
   // An input still selected shows what was just read: its panel and colour
@@ -327,7 +329,7 @@ void Csetting_panel::UpdateData(const int32_t* data) {
   const double a = static_cast<double>(data[13]) * 5 * 0.0078125;
   const double b = static_cast<double>(data[15]) * 5 * 0.0078125;
   const auto show = [&](int reading, int voltage, std::size_t channel) {
-    const bool second = flash.at(channel) != 0;
+    const bool second = context.Image().at(channel) != 0;
     l[reading]->setText(QString::number(second ? data[14] : data[12]));
     l[voltage]->setText(QString::number(second ? b : a, 'f', 2) + QStringLiteral("V"));
     l[voltage]->move(kColumnRight - l[voltage]->width(), l[voltage]->y());
@@ -428,11 +430,11 @@ void Csetting_panel::FocusPage() {
 void Csetting_panel::RefreshPanelOf(int n) {
   const int r = inputs::RecordOf(n);
   switch (inputs::KindOf(n)) {
-    case inputs::Kind::kPaddle: Cclutch_panel::UpdateSettings(); break;
-    case inputs::Kind::kButton: Ckeil_panel::UpdateSettings(r); break;
-    case inputs::Kind::kToggle: Ct80a_panel::UpdateSettings(r); break;
-    case inputs::Kind::kKnob: Cencoder_panel::UpdateSettings(r); break;
-    case inputs::Kind::kTriggerLed: Crespond_led::UpdateSettings(r); break;
+    case inputs::Kind::kPaddle: Cclutch_panel::UpdateSettings(context); break;
+    case inputs::Kind::kButton: Ckeil_panel::UpdateSettings(context, r); break;
+    case inputs::Kind::kToggle: Ct80a_panel::UpdateSettings(context, r); break;
+    case inputs::Kind::kKnob: Cencoder_panel::UpdateSettings(context, r); break;
+    case inputs::Kind::kTriggerLed: Crespond_led::UpdateSettings(context, r); break;
     default: break;
   }
 }

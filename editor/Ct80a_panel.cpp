@@ -30,13 +30,14 @@ void Ct80a_panel::Update(const QStringList& str, const QStringList& str2) {
   frame::FillLists({&combobox_up, &combobox_down, &led_combobox}, ready);
 }
 
-void Ct80a_panel::UpdateSettings(int index) {
+void Ct80a_panel::UpdateSettings(const Context& context, int index) {
   if (index < 0 || index > 1 || !base) return;
-  frame::CorrectStored(functions::ToggleChecks(index));
+  frame::CorrectStored(context, functions::ToggleChecks(index));
+  const SKelvane_Flash& image = context.Image();
   const std::size_t rec = img::kToggles + img::kKeySize * static_cast<std::size_t>(index);
-  combobox_up.Show(flash.at(rec));
-  combobox_down.Show(flash.at(rec + 1));
-  led_combobox.Show(flash.at(rec + 2));
-  led_panel.is_blink = flash.at(rec + 3) != 0;
+  combobox_up.Show(image.at(rec));
+  combobox_down.Show(image.at(rec + 1));
+  led_combobox.Show(image.at(rec + 2));
+  led_panel.is_blink = image.at(rec + 3) != 0;
   led_panel.Update();
 }

@@ -78,9 +78,9 @@ void SendBack(MyLabel* base) {
 
 bool IsForward(const MyLabel* base) { return base && !base->isHidden(); }
 
-void CorrectStored(std::span<const functions::RangeCheck> checks) {
-  for (const functions::Correction& c : functions::ApplyRangeRule(flash.bytes(), checks))
-    kelvane.SetFunction(c.function, c.index, c.code);
+void CorrectStored(const Context& context, std::span<const functions::RangeCheck> checks) {
+  for (const functions::Correction& c : functions::ApplyRangeRule(context.Image().bytes(), checks))
+    context.Link().SetFunction(c.function, c.index, c.code);
 }
 
 }  // namespace frame

@@ -36,15 +36,16 @@ int NameValue(const MyLabel* sender, int largest) {
 
 void Csetting_panel::PaintUnselected(int n) {
   const int w = l[static_cast<std::size_t>(n)] ? l[static_cast<std::size_t>(n)]->width() : 0;
+  const QColor stored = hotspots::ColourAt(context.Image(), inputs::ColourOffset(n, false));
   switch (inputs::KindOf(n)) {
     case Kind::kButton:
-      l[n]->setImage(hotspots::ButtonMarker(w, false, hotspots::ColourAt(flash, inputs::ColourOffset(n, false))));
+      l[n]->setImage(hotspots::ButtonMarker(w, false, stored));
       break;
     case Kind::kToggle:
-      l[n]->setImage(hotspots::ToggleMarker(w, false, hotspots::ColourAt(flash, inputs::ColourOffset(n, false))));
+      l[n]->setImage(hotspots::ToggleMarker(w, false, stored));
       break;
     case Kind::kTriggerLed:
-      l[n - 4]->setBackColor(hotspots::ColourAt(flash, inputs::ColourOffset(n, false)));
+      l[n - 4]->setBackColor(stored);
       l[n]->setPicture(look::Picture(hotspots::TriggerPicture(n, false)));
       break;
     case Kind::kKnob: l[n + 2]->hide(); break;
@@ -86,7 +87,7 @@ Cled_panel* Csetting_panel::ActiveEditor() const {
 void Csetting_panel::LoadActiveColour(Cled_panel& editor) {
   const std::size_t at = inputs::ColourOffset(index, editor.is_input);
   if (at == 0) return;
-  const SLedData c = LoadColour(flash, EditedColour{.offset = at});
+  const SLedData c = LoadColour(context.Image(), EditedColour{.offset = at});
   H = c.H;
   S = c.S;
   V = c.V;
@@ -116,24 +117,24 @@ void Csetting_panel::Select(int n, bool bring_forward) {
   };
   switch (inputs::KindOf(n)) {
     case Kind::kPaddle:
-      Cclutch_panel::UpdateSettings();
+      Cclutch_panel::UpdateSettings(context);
       if (bring_forward) BringPanelForward(Cclutch_panel::base);
       break;
     case Kind::kKnob:
       l[n + 2]->show();
-      Cencoder_panel::UpdateSettings(r);
+      Cencoder_panel::UpdateSettings(context, r);
       if (bring_forward) BringPanelForward(Cencoder_panel::base);
       break;
     case Kind::kButton:
-      Ckeil_panel::UpdateSettings(r);
+      Ckeil_panel::UpdateSettings(context, r);
       colour_input(Ckeil_panel::led_panel, Ckeil_panel::base);
       break;
     case Kind::kToggle:
-      Ct80a_panel::UpdateSettings(r);
+      Ct80a_panel::UpdateSettings(context, r);
       colour_input(Ct80a_panel::led_panel, Ct80a_panel::base);
       break;
     case Kind::kTriggerLed:
-      Crespond_led::UpdateSettings(r);
+      Crespond_led::UpdateSettings(context, r);
       colour_input(Crespond_led::led_panel, Crespond_led::base);
       break;
     default: break;
@@ -147,7 +148,7 @@ void Csetting_panel::FlipInput(MyLabel* sender, QMouseEvent* e) {
     editor->is_input = sender == editor->l[2];
     const bool selected = ActiveEditor() == editor;
     if (editor == &Ckeil_panel::led_panel && selected)
-      Ckeil_panel::UpdateSettings(inputs::RecordOf(index));  // captions and list follow the hold mode
+      Ckeil_panel::UpdateSettings(context, inputs::RecordOf(index));  // captions and list follow the hold mode
     else
       editor->Update();
     if (selected) {
@@ -170,10 +171,10 @@ void Csetting_panel::SetFunction(MyLabel* sender, QMouseEvent* e) {
     return;
   }
   if (inputs::KindOf(n) == Kind::kKnob) combobox_id = 0;  // both knob lists send code 0
-  flash.at(field->offset) = static_cast<uint8_t>(p);
+  context.Image().at(field->offset) = static_cast<uint8_t>(p);
   RefreshPanelOf(n);
   FocusPage();
-  kelvane.SetFunction(static_cast<uint8_t>(p), static_cast<uint8_t>(n), field->code);
+  context.Link().SetFunction(static_cast<uint8_t>(p), static_cast<uint8_t>(n), field->code);
 }
 
 void Csetting_panel::OnSetCAN(MyLabel* sender, QMouseEvent* e) {
@@ -183,7 +184,7 @@ void Csetting_panel::OnSetCAN(MyLabel* sender, QMouseEvent* e) {
   combobox1.Show(p);
   FocusPage();
   // The image keeps its byte; the next full read brings the hub's.
-  kelvane.SetCAN(static_cast<uint8_t>(p));
+  context.Link().SetCAN(static_cast<uint8_t>(p));
 }
 
 // ---- LED behaviour ----
@@ -193,9 +194,9 @@ void Csetting_panel::SetEffect(MyLabel* sender, QMouseEvent* e) {
   const int p = NameValue(sender, 1);
   const std::optional<functions::Field> field = functions::EffectField(index);
   if (p < 0 || !field) return;
-  flash.at(field->offset) = static_cast<uint8_t>(p);
+  context.Image().at(field->offset) = static_cast<uint8_t>(p);
   RefreshPanelOf(index);
-  kelvane.SetFunction(static_cast<uint8_t>(p), static_cast<uint8_t>(index), field->code);
+  context.Link().SetFunction(static_cast<uint8_t>(p), static_cast<uint8_t>(index), field->code);
 }
 
 void Csetting_panel::SetHold(MyLabel* sender, QMouseEvent* e) {
@@ -203,9 +204,9 @@ void Csetting_panel::SetHold(MyLabel* sender, QMouseEvent* e) {
   const int p = NameValue(sender, 1);
   const std::optional<functions::Field> field = functions::HoldField(index);
   if (p < 0 || !field) return;
-  flash.at(field->offset) = static_cast<uint8_t>(p);
-  Ckeil_panel::UpdateSettings(inputs::RecordOf(index));
-  kelvane.SetFunction(static_cast<uint8_t>(p), static_cast<uint8_t>(index), field->code);
+  context.Image().at(field->offset) = static_cast<uint8_t>(p);
+  Ckeil_panel::UpdateSettings(context, inputs::RecordOf(index));
+  context.Link().SetFunction(static_cast<uint8_t>(p), static_cast<uint8_t>(index), field->code);
 }
 
 void Csetting_panel::OnToggleLight(MyLabel* sender, QMouseEvent* e) {
@@ -214,10 +215,10 @@ void Csetting_panel::OnToggleLight(MyLabel* sender, QMouseEvent* e) {
   if (!editor || sender != editor->l[5]) return;
   const std::size_t at = inputs::ValueOffset(index, editor->is_input);
   // Off is 0; on is always full value, whatever it was before.
-  const uint8_t now = flash.at(at) == 0 ? 100 : 0;
-  flash.at(at) = now;
+  const uint8_t now = context.Image().at(at) == 0 ? 100 : 0;
+  context.Image().at(at) = now;
   V = now;
-  kelvane.SetLED(static_cast<uint8_t>(inputs::LedOf(index)));
+  context.Link().SetLED(static_cast<uint8_t>(inputs::LedOf(index)));
   editor->ShowSwitch(now != 0);
   color = ToQColor(ToRgb(H, S, V));
   editor->PaintCursor(color);
@@ -227,8 +228,8 @@ void Csetting_panel::OnToggleLight(MyLabel* sender, QMouseEvent* e) {
 // ---- brightness ----
 
 void Csetting_panel::StoreBrightness(std::size_t offset, int value, int8_t mode) {
-  flash.at(offset) = static_cast<uint8_t>(value);
-  kelvane.SetBrightness(mode);
+  context.Image().at(offset) = static_cast<uint8_t>(value);
+  context.Link().SetBrightness(mode);
 }
 
 void Csetting_panel::OnLEDBrightnessMove(int value) { StoreBrightness(img::kLedBrightness, value, 1); }

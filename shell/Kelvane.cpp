@@ -61,7 +61,8 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   AddPanel(CCommon::kSetting, setting_panel);
 
   // 7. Colour slots and palettes of the four colour editors.
-  WireColourEditors(setting_panel, t80a_panel.led_panel, keil_panel.led_panel, respond_led.led_panel, rpm_panel);
+  WireColourEditors(setting_panel, t80a_panel.led_panel, keil_panel.led_panel, respond_led.led_panel, rpm_panel,
+                    link_);
 
   // 8. The poll loop, its handler attached before it starts.
   kelvane_worker.progress_changed = [this] { LinkProgressChanged(); };
@@ -106,6 +107,7 @@ void Kelvane::InitializeComponent() {
 void Kelvane::AddPanel(CCommon::Slot slot, CPanel& panel) {
   CCommon::PanelPtrs[slot] = &panel;
   panel.parent = background;
+  panel.context.link = link_;
   panel.Set();
 }
 

@@ -7,6 +7,7 @@
 #include "lights/color/Ccolor_slot.h"
 #include "lights/color/Cled_panel.h"
 #include "lights/rules/ColorModel.h"
+#include "shell/controls/Context.h"
 #include "shell/controls/MyControls.h"
 
 LedGroup GroupOf(int index) {
@@ -53,8 +54,8 @@ Cled_panel* ColourEditing::EditorOf(int index) const {
   return nullptr;
 }
 
-SKelvane_Flash& ColourEditing::Image() const { return image ? *image : flash; }
-CKelvane& ColourEditing::Link() const { return link ? *link : kelvane; }
+SKelvane_Flash& ColourEditing::Image() const { return image ? *image : Context{}.Image(); }
+CKelvane& ColourEditing::Link() const { return link ? *link : Context{}.Link(); }
 
 namespace {
 

@@ -82,8 +82,8 @@ struct ColourEditing {
   // buttons, trigger-reaction LEDs, RPM page. Null entries are skipped.
   std::array<Cled_panel*, 4> editors{};
   RpmSlotHooks rpm;
-  SKelvane_Flash* image = nullptr;  // the program's `flash` when null
-  CKelvane* link = nullptr;         // the program's `kelvane` when null
+  SKelvane_Flash* image = nullptr;  // the default context's image when null
+  CKelvane* link = nullptr;         // the default context's link when null
 
   Cled_panel* toggle() const { return editors[0]; }
   Cled_panel* button() const { return editors[1]; }

@@ -71,9 +71,10 @@ void Cmap::Set() {
   Update(0, 0, column - 1, row - 1);
 }
 
-SLedData Cmap::Stored(int x, int y) {
+SLedData Cmap::Stored(int x, int y) const {
   const std::size_t at = img::RpmCellOffset(x, y);
-  return SLedData{flash.u16(at), flash.at(at + 2), flash.at(at + 3)};
+  const SKelvane_Flash& image = context.Image();
+  return SLedData{image.u16(at), image.at(at + 2), image.at(at + 3)};
 }
 
 rpm::Cell Cmap::Hit(const MyLabel* sender, const QMouseEvent* e) const {
@@ -100,7 +101,7 @@ void Cmap::SetV(int x1, int y1, int x2, int y2, uint8_t V) {
   const rpm::Rect r = rpm::OnGrid(rpm::Span(x1, y1, x2, y2));
   for (int y = r.top; y <= r.bottom; ++y)
     for (int x = r.left; x <= r.right; ++x) {
-      flash.at(img::RpmCellOffset(x, y) + 3) = V;
+      context.Image().at(img::RpmCellOffset(x, y) + 3) = V;
       PaintLamp(CellOf(x, y), Preview(Stored(x, y)));
     }
 }
@@ -108,11 +109,12 @@ void Cmap::SetV(int x1, int y1, int x2, int y2, uint8_t V) {
 void Cmap::SetColor(int x1, int y1, int x2, int y2, const QColor& color1, uint16_t H, uint8_t S) {
   if (!begin) return;
   const rpm::Rect r = rpm::OnGrid(rpm::Span(x1, y1, x2, y2));
+  SKelvane_Flash& image = context.Image();
   for (int y = r.top; y <= r.bottom; ++y)
     for (int x = r.left; x <= r.right; ++x) {
       const std::size_t at = img::RpmCellOffset(x, y);
-      flash.set_u16(at, H);
-      flash.at(at + 2) = S;
+      image.set_u16(at, H);
+      image.at(at + 2) = S;
       PaintLamp(CellOf(x, y), color1);
     }
 }

@@ -13,6 +13,7 @@
 
 #include "device/SKelvane_Flash.h"
 #include "lights/rules/RpmRules.h"
+#include "shell/controls/Context.h"
 
 class MyLabel;
 class QMouseEvent;
@@ -37,7 +38,7 @@ class Cmap : public QObject {
   void Update(int x1, int y1, int x2, int y2);
 
   // The colour the image holds for cell (x, y).
-  static SLedData Stored(int x, int y);
+  SLedData Stored(int x, int y) const;
 
   // The cell a pointer event on the back plane, a frame or a lamp falls on.
   rpm::Cell Hit(const MyLabel* sender, const QMouseEvent* e) const;
@@ -46,6 +47,7 @@ class Cmap : public QObject {
   int column = rpm::kColumns;
   bool begin = false;  // a selection has been drawn
   QWidget* parent = nullptr;
+  Context context;  // the RPM page's
   QPoint location;
   MyLabel* base = nullptr;               // 390 x 440 back plane
   std::array<MyLabel*, rpm::kCells> lbase{};  // frames, cell 9y + x

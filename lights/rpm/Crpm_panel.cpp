@@ -86,12 +86,15 @@ void Crpm_panel::Set() {
   for (const Text& t : kTexts) l[t.label]->setText(QString::fromUtf8(t.chinese));
 
   map.parent = base;
+  map.context = context;
   map.location = kGridAt;
   map.Set();
   rpm_interval.parent = base;
+  rpm_interval.context = context;
   rpm_interval.location = kStepsAt;
   rpm_interval.Set();
   sparkle.parent = base;
+  sparkle.context = context;
   sparkle.location = kSparkleAt;
   sparkle.Set();
   led_panel.parent = base;
@@ -198,7 +201,8 @@ RpmSlotHooks Crpm_panel::SlotHooks() {
 
 void Crpm_panel::UpdateSettings() {
   Crpm_panel* page = current_;
-  std::memcpy(_rpm_map_temp.data(), flash.bytes() + img::kRpmMap, img::kRpmMapSize);
+  const SKelvane_Flash& image = page ? page->context.Image() : Context{}.Image();
+  std::memcpy(_rpm_map_temp.data(), image.bytes() + img::kRpmMap, img::kRpmMapSize);
   if (!page) return;
   page->rpm_interval.Update();
   page->sparkle.Update();
@@ -214,16 +218,16 @@ void Crpm_panel::Show() {
 }
 
 void Crpm_panel::Remember() {
-  std::memcpy(opened_map_.data(), flash.bytes() + img::kRpmMap, img::kRpmMapSize);
+  std::memcpy(opened_map_.data(), context.Image().bytes() + img::kRpmMap, img::kRpmMapSize);
   for (int y = 0; y < rpm::kSteps; ++y)
     opened_steps_[y] = rpm_interval.textbox[y] ? rpm_interval.textbox[y]->text() : QString();
-  opened_level_ = flash.at(img::kShiftLevel);
+  opened_level_ = context.Image().at(img::kShiftLevel);
 }
 
 bool Crpm_panel::HasUnsentEdits() const {
   if (!base || base->isHidden()) return false;  // "Done" sent what the page had
-  if (std::memcmp(opened_map_.data(), flash.bytes() + img::kRpmMap, img::kRpmMapSize) != 0) return true;
-  if (flash.at(img::kShiftLevel) != opened_level_) return true;
+  if (std::memcmp(opened_map_.data(), context.Image().bytes() + img::kRpmMap, img::kRpmMapSize) != 0) return true;
+  if (context.Image().at(img::kShiftLevel) != opened_level_) return true;
   for (int y = 0; y < rpm::kSteps; ++y)
     if (rpm_interval.textbox[y] && rpm_interval.textbox[y]->text() != opened_steps_[y]) return true;
   return false;
@@ -231,7 +235,7 @@ bool Crpm_panel::HasUnsentEdits() const {
 
 // ---- The grid ----
 
-SLedData Crpm_panel::Anchor() const { return Cmap::Stored(x1, y1); }
+SLedData Crpm_panel::Anchor() const { return map.Stored(x1, y1); }
 
 void Crpm_panel::SelectSelection() { map.Select(x1, y1, x2, y2); }
 
@@ -339,7 +343,7 @@ QColor Crpm_panel::OnPickColor(const Sslot& slot) {
 void Crpm_panel::OnClear() { map.SetV(0, 0, rpm::kColumns - 1, rpm::kRows - 1, 0); }
 
 void Crpm_panel::OnReset() {
-  std::memcpy(flash.bytes() + img::kRpmMap, _rpm_map_temp.data(), img::kRpmMapSize);
+  std::memcpy(context.Image().bytes() + img::kRpmMap, _rpm_map_temp.data(), img::kRpmMapSize);
   map.Update(0, 0, rpm::kColumns - 1, rpm::kRows - 1);
 }
 
@@ -352,6 +356,6 @@ void Crpm_panel::OnDone() {
   // Eight map pages, then the steps. The link sends them from its own
   // thread and leaves the hub its pause after each page, measured from the
   // end of that page's send, so the window does not wait for them.
-  for (int page = 0; page < kMapPages; ++page) kelvane.SetRpm(static_cast<uint8_t>(page));
-  if (rpm_interval.Store()) kelvane.SetRpmInterval();
+  for (int page = 0; page < kMapPages; ++page) context.Link().SetRpm(static_cast<uint8_t>(page));
+  if (rpm_interval.Store()) context.Link().SetRpmInterval();
 }

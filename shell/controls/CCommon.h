@@ -4,11 +4,14 @@
 #include <array>
 #include <cstddef>
 
+#include "shell/controls/Context.h"
+
 class QWidget;
 
-// What every panel has: the plate it is built on, set by its owner, and
-// Set(), which builds its controls there. Translate() gives its controls
-// their shown texts after all panels are built.
+// What every panel has: the plate it is built on and the context it works
+// on, both set by its owner, and Set(), which builds its controls there.
+// Translate() gives its controls their shown texts after all panels are
+// built.
 class CPanel {
  public:
   virtual ~CPanel() = default;
@@ -16,6 +19,7 @@ class CPanel {
   virtual void Translate() {}
 
   QWidget* parent = nullptr;
+  Context context;
 };
 
 class CCommon {

@@ -229,11 +229,11 @@ void Cmotec_panel::OnLostFocus(MyTextBox*) {
   edited_ = false;
   if (!id) {
     // Nothing to store: show what the image holds again.
-    textbox->setText(QString::number(flash.u16(img::kMotecCanId)));
+    textbox->setText(QString::number(context.Image().u16(img::kMotecCanId)));
     return;
   }
-  flash.set_u16(img::kMotecCanId, *id);
-  kelvane.SetMotec();  // also carries the mode byte
+  context.Image().set_u16(img::kMotecCanId, *id);
+  context.Link().SetMotec();  // also carries the mode byte
   textbox->setText(QString::number(*id));
 }
 

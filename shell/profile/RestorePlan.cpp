@@ -10,6 +10,8 @@
 
 namespace profile {
 
+static_assert(kIndexedPauseMs == CKelvane::kIndexedGapMs);
+
 namespace {
 
 constexpr const char* kArrow = " → ";
@@ -180,8 +182,8 @@ RestoreResult Restore(CKelvane& link, const Profile& p, const Plan& plan, int co
       return r;
     }
     ++r.sent;
+    // The link itself keeps the hub quiet for 10 ms after each indexed send.
     if (progress) progress({r.sent, r.total, false});
-    if (w.Indexed()) link.Pause(kIndexedPauseMs);
   }
   if (progress) progress({r.sent, r.total, true});
   const bool complete = FullRead(link);

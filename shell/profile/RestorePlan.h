@@ -46,7 +46,7 @@ Plan MakePlan(const Profile& p, const SKelvane_Flash& hub, int code_page);
 // "Push button 1: output channel OUT 1", "RPM map row 1: 0/100/100 ...".
 std::vector<std::string> Listing(const SKelvane_Flash& image, int code_page);
 
-// Pause after each indexed write, as the panels make.
+// The quiet time the hub needs after each indexed write (the link keeps it).
 inline constexpr int kIndexedPauseMs = 10;
 
 // Why a restore must not go ahead: the hub is not connected or runs other
@@ -78,7 +78,7 @@ struct Progress {
 };
 
 // Sends the plan's writes (each carries the profile's bytes, copied into the
-// link's image just before it is sent), pausing after indexed ones, then
+// link's image just before it is sent) one by one, each waited for, then
 // reads the whole configuration back into the image and compares. Stops at
 // the first write the hub does not take and says how far it got; a second
 // restore after reconnecting plans afresh and completes it. The caller keeps

@@ -1,9 +1,12 @@
 // Restoring a profile that differs from the hub in every setting: from the
-// plan until the read-back is checked, over its floor (a 10 ms pause after
-// each of the 36 indexed writes, plus one full read: 35 pauses and 46
-// exchanges of the hub's round trip).
+// plan until the read-back is checked, over its floor. The hub needs 10 ms
+// of quiet after each indexed send, counted from the end of the send: 36
+// indexed writes, then one full read, whose 35 indexed requests each take
+// at least their 10 ms (the reply comes within it) and whose 11 others one
+// round trip each.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -80,8 +83,9 @@ void BM_RestoreEverySetting(benchmark::State& state) {
     writes = plan.writes.size();
     indexed = 0;
     for (const auto& w : plan.writes) indexed += w.Indexed();
-    const double floor = static_cast<double>(indexed) * profile::kIndexedPauseMs / 1000.0 + 35 * 0.010 +
-                         46 * duration<double>(delay).count();
+    const double gap = profile::kIndexedPauseMs / 1000.0;
+    const double floor = static_cast<double>(indexed) * gap + 35 * std::max(gap, duration<double>(delay).count()) +
+                         11 * duration<double>(delay).count();
     ratio_sum += wall / floor;
     state.SetIterationTime(wall);
   }

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -165,6 +168,23 @@ TEST(Cli, HelpListsEveryCommandAndExitStatus) {
                            "  2  ", "  3  the hub is plugged in, but this user may not open it"}) {
     EXPECT_NE(r.out.find(want), std::string::npos) << want;
   }
+}
+
+TEST(Cli, TheManualListsEveryExitStatusOfTheHelp) {
+  const CliRun r = RunCli({"--help"});
+  std::ifstream file(KELVANE_CLI_MANUAL);
+  ASSERT_TRUE(file) << KELVANE_CLI_MANUAL;
+  const std::string manual((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string section = manual.substr(manual.find(".SH EXIT STATUS"));
+  std::istringstream help(r.out.substr(r.out.find("Exit status:")));
+  int listed = 0;
+  for (std::string line; std::getline(help, line);) {
+    if (line.size() < 4 || line.rfind("  ", 0) != 0 || !std::isdigit(static_cast<unsigned char>(line[2]))) continue;
+    const std::string status = line.substr(2, line.find(' ', 2) - 2);
+    EXPECT_NE(section.find(".TP\n.B " + status + "\n"), std::string::npos) << "exit status " << status;
+    ++listed;
+  }
+  EXPECT_GE(listed, 4);
 }
 
 TEST(Cli, NoHubSaysSoOnStderrAndFailsWithinASecond) {  // gives up after its 0.9 s search, not later

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QString>
 #include <QTimer>
-#include <functional>
 #include <memory>
 
 #include "editor/widgets/Cconfirm_form.h"
@@ -23,21 +22,20 @@ struct Question {
 // or Cancel.
 inline std::shared_ptr<Question> AnswerNextQuestion(bool yes) {
   auto seen = std::make_shared<Question>();
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [seen, yes, poll] {
+  // Owned by the application, so a question that never comes leaks nothing.
+  auto* poll = new QTimer(QApplication::instance());
+  QObject::connect(poll, &QTimer::timeout, poll, [seen, yes, poll] {
     auto* form = qobject_cast<Cconfirm_form*>(QApplication::activeModalWidget());
-    if (!form) {
-      QTimer::singleShot(5, *poll);
-      return;
-    }
+    if (!form) return;
+    poll->stop();
+    poll->deleteLater();
     seen->asked = true;
     seen->title = form->windowTitle();
     seen->text = form->Text();
     MyLabel* button = form->l[yes ? 4 : 2];
     Press(button);
     Release(button);
-    *poll = nullptr;  // the loop ends with the answer
-  };
-  QTimer::singleShot(0, *poll);
+  });
+  poll->start(5);
   return seen;
 }

@@ -1,2 +1,4 @@
-// A page that reaches up to the main window.
+// A page that reaches up to the main window and past its context.
 #include "shell/Kelvane.h"
+
+void Store() { flash.at(0) = 1; }
