@@ -212,6 +212,10 @@ void Kelvane::EndOnRequest() {
   ending_ = true;
   Cconfirm_form::RefuseAll();
   SendPendingEdits();
+  // The link's writer sends them from its own thread: they go out before
+  // the window goes, well inside the 2 s a later instance waits before it
+  // ends this one by force.
+  link_->FlushWrites(kEndFlushMs);
   close();
   // A modal dialog (the firmware update, a question) runs a loop of its own.
   options_.quit();

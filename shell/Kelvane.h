@@ -77,6 +77,8 @@ class Kelvane : public QWidget {
   void EndOnRequest();
   // The first part of EndOnRequest; true when something was sent.
   bool SendPendingEdits();
+  // How long EndOnRequest waits for those edits to go out.
+  static constexpr int kEndFlushMs = 1500;
 
   CKelvane& link() { return *link_; }
 

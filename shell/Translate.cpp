@@ -185,6 +185,20 @@ std::vector<Text> Table(Kelvane& w) {
   AddLedEditorTips(t, Ct80a_panel::led_panel, "LED开关", "LED on or off");
   AddLedEditorTips(t, Crespond_led::led_panel, "LED开关", "LED on or off");
   AddLedEditorTips(t, w.rpm_panel.led_panel, "所选灯光开关", "Selected lights on or off");
+  // The inputs on the wheel picture, by their numbers (13..24, 31..34, 46).
+  static const char* const kWheel[][2] = {
+      {"按钮 1", "Push Button 1"}, {"按钮 2", "Push Button 2"}, {"按钮 3", "Push Button 3"},
+      {"按钮 4", "Push Button 4"}, {"按钮 5", "Push Button 5"}, {"按钮 6", "Push Button 6"},
+      {"拨杆开关 1", "Toggle Switch 1"}, {"拨杆开关 2", "Toggle Switch 2"},
+      {"左拨片", "Left Paddle Shifter"}, {"右拨片", "Right Paddle Shifter"},
+      {"左侧旋钮", "Left Knob"}, {"右侧旋钮", "Right Knob"}};
+  for (int n = 13; n <= 24; ++n) t.push_back({Tip(page.l[n]), kWheel[n - 13][0], kWheel[n - 13][1]});
+  static const char* const kTriggers[][2] = {{"功能反馈灯 1", "Trigger Reaction LED 1"},
+                                             {"功能反馈灯 2", "Trigger Reaction LED 2"},
+                                             {"功能反馈灯 3", "Trigger Reaction LED 3"},
+                                             {"功能反馈灯 4", "Trigger Reaction LED 4"}};
+  for (int n = 31; n <= 34; ++n) t.push_back({Tip(page.l[n]), kTriggers[n - 31][0], kTriggers[n - 31][1]});
+  t.push_back({Tip(page.l[46]), "转速灯", "RPM Light Map"});
   t.push_back({Tip(w.rpm_panel.sparkle.l[3]), "拖动到一行设置换挡提示；短按可关闭或打开",
                "Drag to a row to set the shift indicator; a short click switches it off or on"});
   return t;

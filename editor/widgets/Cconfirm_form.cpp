@@ -109,9 +109,13 @@ void Cconfirm_form::keyPressEvent(QKeyEvent* e) {
 bool Cconfirm_form::Ask(QWidget* parent, const QString& title, const QString& text, const QString& action) {
   if (refusing) return false;
   QPointer<Cconfirm_form> form = new Cconfirm_form(parent, title, text, action);
+  QPointer<QWidget> owner = form->parentWidget();
   const int answer = form->exec();
   const bool yes = answer == Accepted && !refusing;
   delete form.data();
+  // The studio's window takes the keyboard again (not every window system
+  // gives it back when a dialog closes).
+  if (owner && !refusing) owner->activateWindow();
   return yes;
 }
 

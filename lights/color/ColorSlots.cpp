@@ -125,7 +125,7 @@ long long BlockFile(const QString& path, void* head, std::size_t length, bool re
         break;
     }
     const std::size_t got = std::min(file.bytes.size(), length);
-    std::memcpy(head, file.bytes.data(), got);
+    if (got > 0) std::memcpy(head, file.bytes.data(), got);  // an empty file has no data() to copy
     return static_cast<long long>(got);
   }
 

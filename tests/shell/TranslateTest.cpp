@@ -128,6 +128,13 @@ TEST_F(TranslateTest, EveryControlThatIsOnlyAPictureHasAnEnglishTooltip) {
       {w.rpm_panel.led_panel.l[5], "Selected lights on or off"},
       {Ct80a_panel::led_panel.color_slot[0].base, "Keep the current colour here (right click: Add)"},
       {w.rpm_panel.led_panel.color_slot[13].slot, "Use this colour (right click: Delete)"},
+      // The inputs on the wheel picture.
+      {page.l[13], "Push Button 1"},
+      {page.l[20], "Toggle Switch 2"},
+      {page.l[21], "Left Paddle Shifter"},
+      {page.l[24], "Right Knob"},
+      {page.l[34], "Trigger Reaction LED 4"},
+      {page.l[46], "RPM Light Map"},
   };
   for (const auto& [control, tip] : controls) {
     ASSERT_NE(control, nullptr) << tip;

@@ -11,31 +11,33 @@
 #include "shell/controls/MyControls.h"
 #include "tests/support/QtInput.h"
 
-// What the question said; `asked` is false until one was open.
+// What the question said; `asked` is false until one was open. Watching
+// stops when the answer is given or this goes.
 struct Question {
   bool asked = false;
   QString title;
   QString text;
+  std::unique_ptr<QTimer> watch;
 };
 
-// The next question that opens is answered with `yes` (the step's button)
-// or Cancel.
+// The next question that opens while the result is held is answered with
+// `yes` (the step's button) or Cancel.
 inline std::shared_ptr<Question> AnswerNextQuestion(bool yes) {
   auto seen = std::make_shared<Question>();
-  // Owned by the application, so a question that never comes leaks nothing.
-  auto* poll = new QTimer(QApplication::instance());
-  QObject::connect(poll, &QTimer::timeout, poll, [seen, yes, poll] {
+  seen->watch = std::make_unique<QTimer>();
+  seen->watch->setInterval(5);
+  Question* q = seen.get();
+  QObject::connect(seen->watch.get(), &QTimer::timeout, [q, yes] {
     auto* form = qobject_cast<Cconfirm_form*>(QApplication::activeModalWidget());
-    if (!form) return;
-    poll->stop();
-    poll->deleteLater();
-    seen->asked = true;
-    seen->title = form->windowTitle();
-    seen->text = form->Text();
+    if (!form || q->asked) return;
+    q->asked = true;
+    q->watch->stop();
+    q->title = form->windowTitle();
+    q->text = form->Text();
     MyLabel* button = form->l[yes ? 4 : 2];
     Press(button);
     Release(button);
   });
-  poll->start(5);
+  seen->watch->start();
   return seen;
 }
