@@ -27,7 +27,7 @@ int RunStudio(int argc, char** argv, StudioSetup setup) {
 
   QApplication app(argc, argv);
   // The user's data folder is named after the application: ~/.local/share/kelvane.
-  QCoreApplication::setApplicationName(QStringLiteral("kelvane"));
+  QCoreApplication::setApplicationName(setup.application_name);
   QGuiApplication::setDesktopFileName(setup.desktop_file_name);
   InstallFontSubstitutions();
   if (!older_gone) {

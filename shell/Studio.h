@@ -11,6 +11,9 @@ struct StudioSetup {
   KelvaneOptions options;
   // The desktop entry's name without .desktop, so that docks match the window to it.
   QString desktop_file_name = QStringLiteral("io.kelvane.Studio");
+  // Names the user's data folder (~/.local/share/<name>, the colour slots)
+  // and the window's class, which docks match to the entry's StartupWMClass.
+  QString application_name = QStringLiteral("kelvane");
   // Called once the application exists, before the window is built.
   std::function<void(KelvaneOptions&)> prepare;
   // Called once the window is built, before it is shown.

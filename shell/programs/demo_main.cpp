@@ -171,6 +171,8 @@ int main(int argc, char** argv) {
 
   StudioSetup setup;
   setup.desktop_file_name = QStringLiteral("io.kelvane.Studio.Demo");
+  // Favourites picked in the demo stay the demo's (~/.local/share/kelvane-demo).
+  setup.application_name = QStringLiteral("kelvane-demo");
   std::unique_ptr<QTemporaryDir> firmware_dir;
   setup.prepare = [&](KelvaneOptions& options) {
     // The studio ships no firmware: the demo makes one up, in a folder of
