@@ -93,12 +93,16 @@ void Chome_panel::Set() {
   l[9]->hide();
   l[10] = look::Text(l[9], QStringLiteral("将您的设备成功连接至PC"), {905, 565}, 16, true);
   l[11] = look::Text(l[9], QStringLiteral("将进入设置"), {905, 605}, 16);
-  // Shown while the hub is found but keeps leaving its replies out.
-  l[14] = look::Text(l[9], QString::fromLatin1(kHubSilentText), {905, 650}, 11, false, QColor(255, 184, 0));
-  l[14]->setWordWrap(true);
-  l[14]->setFixedWidth(270);
-  l[14]->adjustSize();
-  l[14]->hide();
+  // Shown in place of the loading note while the hub is found but keeps
+  // leaving its replies out.
+  silent_note = new QLabel(QString::fromLatin1(kHubSilentText), l[9]);
+  silent_note->setObjectName(QStringLiteral("silent_note"));
+  silent_note->setGeometry(905, 600, 285, 60);
+  silent_note->setWordWrap(true);
+  silent_note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  silent_note->setFont(look::Font(12));
+  silent_note->setStyleSheet(QStringLiteral("color: rgb(240, 190, 60); background: transparent;"));
+  silent_note->hide();
   // Below the wheel and the cable, across the screen: room for the reason and the command.
   access_note = new QLabel(l[9]);
   access_note->setObjectName(QStringLiteral("access_note"));
@@ -181,10 +185,12 @@ void Chome_panel::HideIntroduction() {
 bool Chome_panel::IntroductionShown() const { return l[9]->isVisible(); }
 
 void Chome_panel::SetHubSilent(bool silent) {
-  if (l[14]->isVisibleTo(l[9]) != silent) l[14]->setVisible(silent);
+  if (silent_note->isVisibleTo(l[9]) == silent) return;
+  silent_note->setVisible(silent);
+  l[11]->setVisible(!silent && !access_note->isVisibleTo(l[9]));
 }
 
-bool Chome_panel::HubSilentShown() const { return l[14]->isVisibleTo(l[9]); }
+bool Chome_panel::HubSilentShown() const { return silent_note->isVisibleTo(l[9]); }
 
 void Chome_panel::ShowAccessProblem(const QString& reason) {
   // Called at every pass while no hub is connected: only a change repaints.
@@ -192,7 +198,7 @@ void Chome_panel::ShowAccessProblem(const QString& reason) {
   if (text == access_note->text() && access_note->isVisible() == !text.isEmpty()) return;
   access_note->setText(text);
   access_note->setVisible(!text.isEmpty());
-  l[11]->setVisible(text.isEmpty());
+  l[11]->setVisible(text.isEmpty() && !silent_note->isVisibleTo(l[9]));
 }
 
 QString Chome_panel::AccessProblem() const { return access_note->isVisible() ? access_note->text() : QString(); }

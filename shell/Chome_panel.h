@@ -90,12 +90,13 @@ class Chome_panel : public CPanel, public chrome::WindowDrag {
 
   // 0 container, 1 minimise, 2 close, 3 product picture, 4 product name,
   // 5 version, 6 warning icon, 7 liability note, 8 racing-only note,
-  // 9 connect screen, 10 connect prompt, 11 loading note, 14 the notice of a
-  // hub that does not answer; 12, 13, 15 unused.
+  // 9 connect screen, 10 connect prompt, 11 loading note; 12..15 unused.
   std::array<MyLabel*, 16> l{};
   // The connect screen's note for a hub this user may not open; selectable,
   // so that the command in it can be copied.
   QLabel* access_note = nullptr;
+  // The connect screen's note for a hub that is there but does not answer.
+  QLabel* silent_note = nullptr;
 
  private:
   void LayoutHeader();

@@ -6,7 +6,8 @@
 // such as 0x0200, to show the forced update; the demo then supplies a made-up
 // firmware file of its own unless files/can_1.bin is beside the program.
 // --unplugged starts with the hub unplugged, --no-access with a hub this
-// user may not open. F5 unplugs and plugs the hub.
+// user may not open. F5 unplugs and plugs the hub; F6 plugs it in again
+// silent (it no longer answers) and, pressed once more, lets it answer.
 // --status-rate sets the hub's status reports per second (200), --still
 // keeps their values unchanged. With KELVANE_DEMO_TIMING set, the demo
 // prints the wall-clock time of the window's first painted frame and its
@@ -103,7 +104,7 @@ class NoAccessPort final : public hid::HidPort {
 int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
-      "The Kelvane studio with a simulated hub in place of the USB device. F5 unplugs and plugs the hub."));
+      "The Kelvane studio with a simulated hub in place of the USB device. F5 unplugs and plugs the hub; F6 makes it stop answering and answer again."));
   const QCommandLineOption help_option({QStringLiteral("h"), QStringLiteral("help")},
                                        QStringLiteral("Print this help and exit."));
   const QCommandLineOption version_option(QStringLiteral("version"), QStringLiteral("Print the version and exit."));
@@ -189,6 +190,15 @@ int main(int argc, char** argv) {
     auto* toggle = new QShortcut(QKeySequence(Qt::Key_F5), &window);
     QObject::connect(toggle, &QShortcut::activated, &window, [hub] {
       if (hub->plugged()) hub->Unplug(); else hub->Plug();
+    });
+    auto* silence = new QShortcut(QKeySequence(Qt::Key_F6), &window);
+    QObject::connect(silence, &QShortcut::activated, &window, [hub, silent = false]() mutable {
+      silent = !silent;
+      hub->SetSilent(silent);
+      if (silent) {
+        hub->Unplug();  // the studio connects anew and meets the silence
+        hub->Plug();
+      }
     });
   };
   return RunStudio(argc, argv, std::move(setup));

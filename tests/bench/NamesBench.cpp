@@ -1,6 +1,7 @@
 // "Done" on the names page, in the studio's window against the simulated hub:
 // the time from the click until the hub has the last of the 28 SetName
-// reports, divided by the 28 10 ms pauses the names need (goal: at most 1.1).
+// reports, divided by the 27 10 ms pauses before the last (goal: at most 1.1),
+// and the handler's own time over the same.
 // The settings page's list refresh and every drop-down's rebuild are inside.
 #include <benchmark/benchmark.h>
 
@@ -65,7 +66,8 @@ void BM_NamesDone(benchmark::State& state) {
     if (window.setting_panel.output_str.value(0) != QStringLiteral("OUT1 Radio")) {
       state.SkipWithError("the full read did not complete");
     }
-    const double budget_ms = kNameCount * Cname_panel::kPause;
+    // The pauses before the last name reaches the hub.
+    const double budget_ms = (kNameCount - 1) * Cname_panel::kPause;
     std::vector<double> to_last, to_return;
     for (auto _ : state) {
       state.PauseTiming();
@@ -77,6 +79,7 @@ void BM_NamesDone(benchmark::State& state) {
       const Clock::time_point t0 = Clock::now();
       Click(window.name_panel.buttonl[2]);
       const Clock::time_point t1 = Clock::now();
+      kelvane.FlushWrites();  // the link sends them from its own thread
       const Clock::time_point last{Clock::duration(hub->last_write.load())};
       to_last.push_back(std::chrono::duration<double, std::milli>(last - t0).count() / budget_ms);
       to_return.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count() / budget_ms);

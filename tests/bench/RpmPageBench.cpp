@@ -1,6 +1,7 @@
 // The RPM light map page on the interface thread, against the simulated hub:
-//  - "Done": the time from the click until the last report is written,
-//    divided by the eight 10 ms pauses it must make (goal: at most 1.1);
+//  - "Done": the time from the click until the hub has the last map page,
+//    divided by the seven 10 ms pauses before it (goal: at most 1.1; the link
+//    keeps the pauses from its own thread), and the handler's own time;
 //  - painting the full 10 x 9 rectangle by dragging: one pointer move, with
 //    the repaint it causes, over the grid (the selection spans the whole map
 //    on every other move) and over the wheel (all 90 lamps recoloured).
@@ -68,8 +69,9 @@ void BM_RpmDone(benchmark::State& state) {
   }
   MyLabel* done = p.page.l[12];
   const QPointF at(done->width() / 2.0, done->height() / 2.0);
-  const double budget_ms = Crpm_panel::kMapPages * Crpm_panel::kPagePauseMs;
-  std::vector<double> ratios;
+  // The pauses before the last page reaches the hub.
+  const double budget_ms = (Crpm_panel::kMapPages - 1) * Crpm_panel::kPagePauseMs;
+  std::vector<double> ratios, handler_ms;
   for (auto _ : state) {
     state.PauseTiming();
     p.page.Show();
@@ -80,15 +82,20 @@ void BM_RpmDone(benchmark::State& state) {
     const Clock::time_point t0 = Clock::now();
     Mouse(done, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
     Mouse(done, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
-    const Clock::time_point t1 = Clock::now();  // the handler returns after its last write
-    ratios.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count() / budget_ms);
+    const Clock::time_point t1 = Clock::now();  // the handler hands the writes to the link
+    kelvane.FlushWrites();
+    const auto times = p.hub->ReceivedTimes();
+    handler_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    // To the last page: the steps follow it without a pause.
+    if (times.size() >= 8) ratios.push_back(std::chrono::duration<double, std::milli>(times[7] - t0).count() / budget_ms);
 
     state.PauseTiming();
-    if (p.hub->Received().size() != 9) state.SkipWithError("Done did not send nine reports");
+    if (times.size() != 9) state.SkipWithError("Done did not send nine reports");
     QApplication::processEvents();
     state.ResumeTiming();
   }
   ReportPercentiles(state, ratios, "ratio");
+  ReportPercentiles(state, handler_ms, "handler_ms");
 }
 BENCHMARK(BM_RpmDone)->Iterations(100)->Unit(benchmark::kMillisecond);
 

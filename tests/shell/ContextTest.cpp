@@ -83,7 +83,7 @@ const PageCase kPages[] = {
     {"power-up lock", img::kKeilReset, 0, 1, [](Kelvane& w) { w.lock_panel.Reset(); }},
     {"protocol mode", img::kMotecMode, 0, 1,
      [](Kelvane& w) {
-       AnswerNextQuestion(true);
+       const auto answer = AnswerNextQuestion(true);  // held while the question is open
        w.setting_panel.motec_hub.ToMotecMode(nullptr, nullptr);
      }},
     {"RPM map (Clear, Done)", img::RpmCellOffset(0, 0) + 3, 100, 0,

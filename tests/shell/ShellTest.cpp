@@ -185,8 +185,8 @@ void ShellTest::aHubThatDoesNotAnswerIsNotShownAsConnected() {
   Chome_panel& home = rig.home();
   QVERIFY(rig.PassUntil([&] { return home.HubSilentShown(); }));
   QVERIFY(home.IntroductionShown());
-  QVERIFY(home.l[14]->isVisible());
-  QCOMPARE(home.l[14]->text(), QStringLiteral("The hub does not answer. Unplug it and plug it in again."));
+  QVERIFY(home.silent_note->isVisible());
+  QCOMPARE(home.silent_note->text(), QStringLiteral("The hub does not answer. Unplug it and plug it in again."));
   // Nothing of the hub was shown as read.
   QVERIFY(!rig.window->data_ready.load());
   QVERIFY(std::memcmp(rig.image.bytes() + img::kNames, SKelvane_Flash().bytes() + img::kNames, 28 * 50) == 0);

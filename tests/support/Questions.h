@@ -21,8 +21,8 @@ struct Question {
 };
 
 // The next question that opens while the result is held is answered with
-// `yes` (the step's button) or Cancel.
-inline std::shared_ptr<Question> AnswerNextQuestion(bool yes) {
+// `yes` (the step's button) or Cancel. Dropping the result stops the watch.
+[[nodiscard]] inline std::shared_ptr<Question> AnswerNextQuestion(bool yes) {
   auto seen = std::make_shared<Question>();
   seen->watch = std::make_unique<QTimer>();
   seen->watch->setInterval(5);
