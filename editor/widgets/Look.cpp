@@ -18,6 +18,13 @@ MyLabel* Plate(QWidget* parent, QRect at, const QImage& image) {
   return p;
 }
 
+MyLabel* Plate(QWidget* parent, QRect at, std::function<QImage()> painted) {
+  auto* p = new MyLabel(parent);
+  p->setGeometry(at);
+  p->setPainted(std::move(painted));
+  return p;
+}
+
 MyLabel* Plate(QWidget* parent, QRect at, const pictures::Picture& picture) {
   auto* p = new MyLabel(parent);
   p->setGeometry(at);

@@ -131,8 +131,10 @@ QImage Tint(const Coverage& c, std::initializer_list<QColor> colors) {
     alpha[n] = c.layers[n].data();
     ++n;
   }
+  uchar* bits = img.bits();
+  const qsizetype stride = img.bytesPerLine();
   for (int y = 0; y < c.dia; ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
     const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(c.dia);
     for (int x = 0; x < c.dia; ++x) {
       QRgb px = 0;

@@ -65,8 +65,9 @@ void Crpm_panel::Set() {
   current_ = this;
   l[0] = base = new MyLabel(parent);
   base->setGeometry(kLeft, kTop, kWidth, kHeight);
-  base->setImage(PaintLabelA(5, 1, kWidth, kHeight, QColor(255, 255, 255, 30), QColor(28, 28, 28),
-                             QColor(28, 28, 28)));
+  base->setPainted([] {  // when the page first opens
+    return PaintLabelA(5, 1, kWidth, kHeight, QColor(255, 255, 255, 30), QColor(28, 28, 28), QColor(28, 28, 28));
+  });
   base->setFocusPolicy(Qt::ClickFocus);
   AttachBackdrop(base);
 
