@@ -1,6 +1,7 @@
 // The configuration commands: group 17 reads slices of the hub's storage
 // into the image, group 18 writes them back.
 #include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "CKelvane.h"
@@ -14,6 +15,44 @@ constexpr int kNotIndexed = -1;
 
 void Copy(uint8_t* image, std::size_t offset, const HidData_t& reply, std::size_t from, std::size_t count) {
   std::memcpy(image + offset, reply.data + from, count);
+}
+
+// Where `length` bytes of a report, from `report` on, go in the image.
+struct Field {
+  std::size_t report = 0, image = 0, length = 0;
+};
+using LedFields = std::array<Field, img::kLedOrder.size()>;
+
+// The LED report and the trigger report: the colour of each LED of the LED
+// order, four bytes apiece.
+constexpr LedFields ColorFields(std::size_t (*offset)(int)) {
+  LedFields f{};
+  for (std::size_t k = 0; k < f.size(); ++k) f[k] = {4 * k, offset(img::kLedOrder[k]), 4};
+  return f;
+}
+constexpr LedFields kLightingFields = ColorFields(img::LedLightingOffset);
+constexpr LedFields kTriggerFields = ColorFields(img::LedTriggerOffset);
+
+// The function report: the function bytes of each record of the LED order,
+// the key records' before the paddles (2 bytes) and knobs (4), the
+// trigger-reaction records' after them.
+constexpr std::size_t kPaddlesAt = 32, kKnobsAt = 34, kRespondFunctionsAt = 38;
+constexpr LedFields FunctionFields() {
+  LedFields f{};
+  std::size_t key = 0, respond = kRespondFunctionsAt;
+  for (std::size_t k = 0; k < f.size(); ++k) {
+    const int led = img::kLedOrder[k];
+    std::size_t& at = img::IsKeyLed(led) ? key : respond;
+    f[k] = {at, img::LedRecordOffset(led), img::LedFunctionBytes(led)};
+    at += f[k].length;
+  }
+  return f;
+}
+constexpr LedFields kFunctionFields = FunctionFields();
+static_assert(kFunctionFields[7].report + kFunctionFields[7].length == kPaddlesAt);
+
+void Copy(uint8_t* image, const HidData_t& reply, const LedFields& fields) {
+  for (const Field& f : fields) Copy(image, f.image, reply, f.report, f.length);
 }
 
 }  // namespace
@@ -72,28 +111,21 @@ bool CKelvane::GetLED() {
   GiveWay(frame_waiters_);
   std::lock_guard frame(frame_mutex_);
   const bool first = ReadCommandLocked(kLed, kNotIndexed, [img](const HidData_t& r) {
-    for (int k = 0; k < 6; ++k) Copy(img, 124 + 12 * k, r, 4 * k, 4);
-    for (int k = 6; k < 8; ++k) Copy(img, 196 + 12 * (k - 6), r, 24 + 4 * (k - 6), 4);
-    for (int k = 0; k < 4; ++k) Copy(img, 218 + 10 * k, r, 32 + 4 * k, 4);
+    Copy(img, r, kLightingFields);
     img[img::kLedBrightness] = r.data[48];
     img[img::kButtonBrightness] = r.data[49];
   });
   if (!first) return false;
-  return ReadCommandLocked(kLedTrigger, kNotIndexed, [img](const HidData_t& r) {
-    for (int k = 0; k < 6; ++k) Copy(img, 128 + 12 * k, r, 4 * k, 4);
-    for (int k = 6; k < 8; ++k) Copy(img, 200 + 12 * (k - 6), r, 24 + 4 * (k - 6), 4);
-    for (int k = 0; k < 4; ++k) Copy(img, 222 + 10 * k, r, 32 + 4 * k, 4);
-  });
+  return ReadCommandLocked(kLedTrigger, kNotIndexed,
+                           [img](const HidData_t& r) { Copy(img, r, kTriggerFields); });
 }
 
 bool CKelvane::GetFunction() {
   uint8_t* img = image_->bytes();
   return ReadCommand(kFunction, kNotIndexed, [img](const HidData_t& r) {
-    for (int k = 0; k < 6; ++k) Copy(img, 120 + 12 * k, r, 4 * k, 4);
-    for (int k = 6; k < 8; ++k) Copy(img, 192 + 12 * (k - 6), r, 24 + 4 * (k - 6), 4);
-    Copy(img, img::kPaddles, r, 32, 2);
-    Copy(img, img::kKnobs, r, 34, 4);
-    for (int k = 0; k < 4; ++k) Copy(img, 216 + 10 * k, r, 38 + 2 * k, 2);
+    Copy(img, r, kFunctionFields);
+    Copy(img, img::kPaddles, r, kPaddlesAt, 2);
+    Copy(img, img::kKnobs, r, kKnobsAt, 4);
   });
 }
 
@@ -176,12 +208,12 @@ bool CKelvane::GetKeilReset() {
 
 bool CKelvane::SetLED(uint8_t index) {
   if (index > 7 && (index < 18 || index > 21)) return false;  // no such LED
-  const auto colours = Slice<8>(img::LedLightingOffset(index));
-  return Post([index, colours](HidData_t& f) {
+  const auto colors = Slice<8>(img::LedLightingOffset(index));
+  return Post([index, colors](HidData_t& f) {
     f.command = kWriteGroup;
     f.sub = kLed;
     f.param = index;
-    std::memcpy(f.data, colours.data(), colours.size());
+    std::memcpy(f.data, colors.data(), colors.size());
   });
 }
 

@@ -2,6 +2,7 @@
 // Every panel names a setting by its offset in this record.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -117,11 +118,20 @@ inline constexpr std::size_t kMotecMode = 2045;
 inline constexpr std::size_t kMotecReserved = 2046;
 inline constexpr std::size_t kMotecCanId = 2047;
 
-// Colour of LED number n (0..7 keys, 18..21 responds); the trigger colour follows it directly.
-constexpr std::size_t LedLightingOffset(int led) {
-  return led < 8 ? kKeys + 4 + kKeySize * static_cast<std::size_t>(led)
-                 : kResponds + 2 + kRespondSize * static_cast<std::size_t>(led - 18);
+// The records that carry a LED, by LED number: 0..7 the key records (six push
+// buttons, then two toggle switches), 18..21 the trigger-reaction records. The
+// hub's LED and function reports list them in this order.
+inline constexpr std::array<int, 12> kLedOrder = {0, 1, 2, 3, 4, 5, 6, 7, 18, 19, 20, 21};
+constexpr bool IsKeyLed(int led) { return led < 8; }
+constexpr std::size_t LedRecordOffset(int led) {
+  return IsKeyLed(led) ? kKeys + kKeySize * static_cast<std::size_t>(led)
+                       : kResponds + kRespondSize * static_cast<std::size_t>(led - 18);
 }
+// The function bytes in front of a record's colours.
+constexpr std::size_t LedFunctionBytes(int led) { return IsKeyLed(led) ? 4 : 2; }
+// Colour of LED number n; the trigger colour follows it directly.
+constexpr std::size_t LedLightingOffset(int led) { return LedRecordOffset(led) + LedFunctionBytes(led); }
+constexpr std::size_t LedTriggerOffset(int led) { return LedLightingOffset(led) + 4; }
 constexpr std::size_t NameOffset(int i) { return kNames + kTextLength * static_cast<std::size_t>(i); }
 constexpr std::size_t RpmCellOffset(int x, int y) {
   return kRpmMap + 4 * static_cast<std::size_t>(9 * y + x);
@@ -161,6 +171,8 @@ static_assert(offsetof(SKeyData, lighting) == 4 && offsetof(SKeyData, trigger) =
 static_assert(offsetof(SRespondData, lighting) == 2 && offsetof(SRespondData, trigger) == 6);
 static_assert(img::LedLightingOffset(0) == 124 && img::LedLightingOffset(7) == 208);
 static_assert(img::LedLightingOffset(18) == 218 && img::LedLightingOffset(21) == 248);
+static_assert(img::LedTriggerOffset(0) == 128 && img::LedTriggerOffset(6) == 200 && img::LedTriggerOffset(18) == 222);
+static_assert(img::LedRecordOffset(6) == img::kToggles && img::LedRecordOffset(21) == 246);
 static_assert(img::RpmCellOffset(8, 9) == 618);
 static_assert(img::NameOffset(27) + img::kTextLength == img::kKeilReset);
 

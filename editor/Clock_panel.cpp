@@ -24,9 +24,9 @@ void BesideMark(MyLabel* text, QPoint mark) { text->move(kOptionTextX, mark.y() 
 }  // namespace
 
 void Clock_panel::Set() {
-  base = look::Plate(parent, {20, 60, kWidth, kHeight},
-                     PaintLabelA(5, 1, kWidth, kHeight, QColor(255, 255, 255, 30), QColor(28, 28, 28),
-                                 QColor(28, 28, 28)));
+  base = look::Plate(parent, {20, 60, kWidth, kHeight}, [] {  // painted when first opened
+    return PaintLabelA(5, 1, kWidth, kHeight, QColor(255, 255, 255, 30), QColor(28, 28, 28), QColor(28, 28, 28));
+  });
   base->setFocusPolicy(Qt::ClickFocus);
   AttachBackdrop(base);
   base->hide();

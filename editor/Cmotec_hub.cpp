@@ -53,7 +53,7 @@ void Cmotec_hub::Set() {
     int bar, icon, button;  // limage
     int title, caption, mode, switch_to, target;  // ltext
     QString mode_text, target_text;
-    QColor mode_colour, target_colour;
+    QColor mode_color, target_color;
     void (Cmotec_hub::*to_other)(MyLabel*, QMouseEvent*);
   };
   const ViewParts views[] = {
@@ -77,11 +77,11 @@ void Cmotec_hub::Set() {
     }
 
     ltext[v.caption] = look::Text(view, QStringLiteral("当前can协议模式: "), {}, 9, false, kCaptionGrey);
-    ltext[v.mode] = look::Text(view, v.mode_text, {}, 9, true, v.mode_colour);
+    ltext[v.mode] = look::Text(view, v.mode_text, {}, 9, true, v.mode_color);
 
     MyLabel* switch_button = limage[v.button] = look::Plate(view, {}, button);
     ltext[v.switch_to] = look::Text(switch_button, QStringLiteral("切换至"), {}, 9);
-    ltext[v.target] = look::Text(switch_button, v.target_text, {}, 9, true, v.target_colour);
+    ltext[v.target] = look::Text(switch_button, v.target_text, {}, 9, true, v.target_color);
     for (MyLabel* part : {switch_button, ltext[v.switch_to], ltext[v.target]}) {
       part->setCursor(Qt::PointingHandCursor);
       connect(part, &MyLabel::mouseDown, this, v.to_other);

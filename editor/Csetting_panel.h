@@ -122,7 +122,7 @@ class Csetting_panel : public QObject, public CPanel {
   // Selection steps.
   void Unmark(int n);
   void Select(int n, bool bring_forward);
-  void LoadActiveColour(Cled_panel& editor);
+  void LoadActiveColor(Cled_panel& editor);
   void PaintUnselected(int n);
   void PaintSelected(int n, const QColor& c);
   void FocusPage();

@@ -44,8 +44,8 @@ QString TriggerPicture(int n, bool selected) {
   return QStringLiteral("%1_%2.png").arg(selected ? "selected" : "unselected").arg(n - 30);
 }
 
-QColor ColourAt(const SKelvane_Flash& image, std::size_t offset) {
-  return ToQColor(ToRgb(LoadColour(image, EditedColour{.offset = offset})));
+QColor ColorAt(const SKelvane_Flash& image, std::size_t offset) {
+  return ToQColor(ToRgb(LoadColor(image, EditedColor{.offset = offset})));
 }
 
 }  // namespace hotspots

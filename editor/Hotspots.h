@@ -37,6 +37,6 @@ QImage KnobRing();
 QString TriggerPicture(int n, bool selected);
 
 // Preview colour of the HSV colour stored at `offset`.
-QColor ColourAt(const SKelvane_Flash& image, std::size_t offset);
+QColor ColorAt(const SKelvane_Flash& image, std::size_t offset);
 
 }  // namespace hotspots

@@ -11,9 +11,11 @@ namespace frame {
 
 Frame Build(QWidget* parent, const QString& title) {
   Frame f;
-  f.base = look::Plate(parent, {kX, kY, kWidth, kHeight},
-                       PaintLabelA(8, 1, kWidth + 1, kHeight + 1, QColor(255, 255, 255, 30), QColor(28, 28, 28),
-                                   QColor(28, 28, 28)));
+  // Painted when the panel first opens: panels start closed.
+  f.base = look::Plate(parent, {kX, kY, kWidth, kHeight}, [] {
+    return PaintLabelA(8, 1, kWidth + 1, kHeight + 1, QColor(255, 255, 255, 30), QColor(28, 28, 28),
+                       QColor(28, 28, 28));
+  });
   f.base->setFocusPolicy(Qt::ClickFocus);
 
   f.back = look::Picture(f.base, QStringLiteral("back_2.png"), {kWidth - 30 - 14, 12});

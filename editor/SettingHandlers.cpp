@@ -36,7 +36,7 @@ int NameValue(const MyLabel* sender, int largest) {
 
 void Csetting_panel::PaintUnselected(int n) {
   const int w = l[static_cast<std::size_t>(n)] ? l[static_cast<std::size_t>(n)]->width() : 0;
-  const QColor stored = hotspots::ColourAt(context.Image(), inputs::ColourOffset(n, false));
+  const QColor stored = hotspots::ColorAt(context.Image(), inputs::ColorOffset(n, false));
   switch (inputs::KindOf(n)) {
     case Kind::kButton:
       l[n]->setImage(hotspots::ButtonMarker(w, false, stored));
@@ -84,15 +84,15 @@ Cled_panel* Csetting_panel::ActiveEditor() const {
   }
 }
 
-void Csetting_panel::LoadActiveColour(Cled_panel& editor) {
-  const std::size_t at = inputs::ColourOffset(index, editor.is_input);
+void Csetting_panel::LoadActiveColor(Cled_panel& editor) {
+  const std::size_t at = inputs::ColorOffset(index, editor.is_input);
   if (at == 0) return;
-  const SLedData c = LoadColour(context.Image(), EditedColour{.offset = at});
+  const SLedData c = LoadColor(context.Image(), EditedColor{.offset = at});
   H = c.H;
   S = c.S;
   V = c.V;
   color = ToQColor(ToRgb(c));
-  editor.ShowColour(c);  // cursor at HSV2Location(H, S) in `color`, switch by V
+  editor.ShowColor(c);  // cursor at HSV2Location(H, S) in `color`, switch by V
 }
 
 // ---- selection ----
@@ -109,8 +109,8 @@ void Csetting_panel::OnSet(MyLabel* sender, QMouseEvent* e) {
 
 void Csetting_panel::Select(int n, bool bring_forward) {
   const int r = inputs::RecordOf(n);
-  const auto colour_input = [&](Cled_panel& editor, MyLabel* panel) {
-    LoadActiveColour(editor);
+  const auto color_input = [&](Cled_panel& editor, MyLabel* panel) {
+    LoadActiveColor(editor);
     PaintSelected(n, color);
     if (bring_forward) BringPanelForward(panel);
     editor.ClearSlotSelection();
@@ -127,15 +127,15 @@ void Csetting_panel::Select(int n, bool bring_forward) {
       break;
     case Kind::kButton:
       Ckeil_panel::UpdateSettings(context, r);
-      colour_input(Ckeil_panel::led_panel, Ckeil_panel::base);
+      color_input(Ckeil_panel::led_panel, Ckeil_panel::base);
       break;
     case Kind::kToggle:
       Ct80a_panel::UpdateSettings(context, r);
-      colour_input(Ct80a_panel::led_panel, Ct80a_panel::base);
+      color_input(Ct80a_panel::led_panel, Ct80a_panel::base);
       break;
     case Kind::kTriggerLed:
       Crespond_led::UpdateSettings(context, r);
-      colour_input(Crespond_led::led_panel, Crespond_led::base);
+      color_input(Crespond_led::led_panel, Crespond_led::base);
       break;
     default: break;
   }
@@ -152,7 +152,7 @@ void Csetting_panel::FlipInput(MyLabel* sender, QMouseEvent* e) {
     else
       editor->Update();
     if (selected) {
-      LoadActiveColour(*editor);
+      LoadActiveColor(*editor);
       PaintSelected(index, color);
     }
     return;

@@ -25,13 +25,13 @@ const QColor kRed(255, 92, 92);
 
 QString Css(const QColor& c) { return QStringLiteral("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
 
-QLabel* Wrapped(QWidget* parent, QRect at, double points, const QColor& colour) {
+QLabel* Wrapped(QWidget* parent, QRect at, double points, const QColor& color) {
   auto* label = new QLabel(parent);
   label->setGeometry(at);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setFont(look::Font(points));
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Css(colour)));
+  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Css(color)));
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
 }

@@ -22,10 +22,10 @@ bool IsClick(const MyLabel* sender, const QMouseEvent* e) {
 
 }  // namespace
 
-std::shared_ptr<ColourEditing> WireColourEditors(Csetting_panel& page, Cled_panel& toggle,
+std::shared_ptr<ColorEditing> WireColorEditors(Csetting_panel& page, Cled_panel& toggle,
                                                  Cled_panel& button, Cled_panel& respond,
                                                  Crpm_panel& rpm, CKelvane* link) {
-  ColourEditing e;
+  ColorEditing e;
   e.page.index = &page.index;
   e.page.H = &page.H;
   e.page.S = &page.S;
@@ -38,7 +38,7 @@ std::shared_ptr<ColourEditing> WireColourEditors(Csetting_panel& page, Cled_pane
   e.rpm = rpm.SlotHooks();
   e.link = link;
   e.image = link ? &link->image() : nullptr;
-  return WireColourEditors(std::move(e));
+  return WireColorEditors(std::move(e));
 }
 
 void WireNamesPage(Cname_panel& names, Csetting_panel& page) {

@@ -8,13 +8,13 @@ class Cled_panel;
 class Cname_panel;
 class Crpm_panel;
 class Csetting_panel;
-struct ColourEditing;
+struct ColorEditing;
 
 // The colour editors: the settings page's current colour and marker, the
 // editors of the toggle-switch, push-button and trigger-LED panels, and the
 // RPM page's editor and slot hooks. Colours are stored in the link's image
 // and sent through it (the program's `kelvane` when null).
-std::shared_ptr<ColourEditing> WireColourEditors(Csetting_panel& page, Cled_panel& toggle,
+std::shared_ptr<ColorEditing> WireColorEditors(Csetting_panel& page, Cled_panel& toggle,
                                                  Cled_panel& button, Cled_panel& respond,
                                                  Crpm_panel& rpm, CKelvane* link = nullptr);
 

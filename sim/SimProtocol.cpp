@@ -22,14 +22,14 @@ using namespace proto;
 constexpr int kNames = 28;
 constexpr int kReadRpmPages = 7;   // 13 entries a page, the last 12
 constexpr int kWriteRpmPages = 8;  // 12 entries a page, the last 6
-constexpr std::size_t kLedColourBytes = 8;  // lighting then trigger colour
+constexpr std::size_t kLedColorBytes = 8;  // lighting then trigger colour
 
 // Colours of the eight key records and the four respond records, by offset of
 // the first record's colour.
-Spans ColourSpans(std::size_t key_colour, std::size_t respond_colour) {
+Spans ColorSpans(std::size_t key_color, std::size_t respond_color) {
   Spans s;
-  for (std::size_t r = 0; r < 8; ++r) s.push_back({4 * r, key_colour + img::kKeySize * r, 4});
-  for (std::size_t k = 0; k < 4; ++k) s.push_back({32 + 4 * k, respond_colour + img::kRespondSize * k, 4});
+  for (std::size_t r = 0; r < 8; ++r) s.push_back({4 * r, key_color + img::kKeySize * r, 4});
+  for (std::size_t k = 0; k < 4; ++k) s.push_back({32 + 4 * k, respond_color + img::kRespondSize * k, 4});
   return s;
 }
 
@@ -54,12 +54,12 @@ std::optional<Spans> ReadSlice(const HidData_t& request) {
   const int32_t index = request.value_b;
   switch (request.sub) {
     case kLed: {
-      Spans s = ColourSpans(img::kKeys + 4, img::kResponds + 2);
+      Spans s = ColorSpans(img::kKeys + 4, img::kResponds + 2);
       s.push_back({48, img::kLedBrightness, 1});
       s.push_back({49, img::kButtonBrightness, 1});
       return s;
     }
-    case kLedTrigger: return ColourSpans(img::kKeys + 8, img::kResponds + 6);
+    case kLedTrigger: return ColorSpans(img::kKeys + 8, img::kResponds + 6);
     case kFunction: {
       Spans s;
       for (std::size_t r = 0; r < 8; ++r) s.push_back({4 * r, img::kKeys + img::kKeySize * r, 4});
@@ -116,7 +116,7 @@ std::optional<Spans> WriteSlice(const HidData_t& request) {
   switch (request.sub) {
     case kLed:
       if (!LedNumber(request.param)) return std::nullopt;
-      return Spans{{0, img::LedLightingOffset(request.param), kLedColourBytes}};
+      return Spans{{0, img::LedLightingOffset(request.param), kLedColorBytes}};
     case kFunction: {
       const auto offset = FunctionOffset(request.param, request.data[0]);
       if (!offset) return std::nullopt;

@@ -148,7 +148,7 @@ void DrawSvg(QPainter& painter, const QString& file, const QRectF& target) {
   renderer.render(&painter, target);
 }
 
-QImage SoftShadow(const QImage& layer, int radius, QColor colour) {
+QImage SoftShadow(const QImage& layer, int radius, QColor color) {
   const int w = layer.width(), h = layer.height();
   const QImage src = layer.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   std::vector<float> a(size_t(w) * size_t(h));
@@ -161,8 +161,8 @@ QImage SoftShadow(const QImage& layer, int radius, QColor colour) {
   for (int y = 0; y < h; ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(out.scanLine(y));
     for (int x = 0; x < w; ++x) {
-      const int alpha = std::clamp(int(a[size_t(y) * w + x] * colour.alphaF() + 0.5f), 0, 255);
-      row[x] = qRgba(colour.red(), colour.green(), colour.blue(), alpha);
+      const int alpha = std::clamp(int(a[size_t(y) * w + x] * color.alphaF() + 0.5f), 0, 255);
+      row[x] = qRgba(color.red(), color.green(), color.blue(), alpha);
     }
   }
   return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -43,7 +43,7 @@ QImage RenderSvgElement(const QString& file, const QString& id, QSize size, doub
 void DrawSvg(QPainter& painter, const QString& file, const QRectF& target);
 
 // The alpha of `layer`, blurred by `radius` pixels of the layer, in `colour`.
-QImage SoftShadow(const QImage& layer, int radius, QColor colour);
+QImage SoftShadow(const QImage& layer, int radius, QColor color);
 
 // Adds a faint, repeatable grain to opaque pixels so that large gradients do
 // not band.

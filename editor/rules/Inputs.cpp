@@ -46,11 +46,10 @@ std::size_t RecordOffset(int n) {
   }
 }
 
-std::size_t ColourOffset(int n, bool is_input) {
+std::size_t ColorOffset(int n, bool is_input) {
   const int led = LedOf(n);
   if (led < 0) return 0;
-  // The trigger colour directly follows the lighting colour in every record.
-  return img::LedLightingOffset(led) + (is_input ? 4 : 0);
+  return is_input ? img::LedTriggerOffset(led) : img::LedLightingOffset(led);
 }
 
 }  // namespace inputs

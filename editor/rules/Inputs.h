@@ -34,10 +34,10 @@ std::size_t RecordOffset(int n);
 
 // The two colours of a LED-carrying input: "Lighting" (is_input false) and
 // "Trigger Reaction" (is_input true). 0 when the input has no LED.
-std::size_t ColourOffset(int n, bool is_input);
+std::size_t ColorOffset(int n, bool is_input);
 // The value byte (fourth byte) of that colour.
 inline std::size_t ValueOffset(int n, bool is_input) {
-  const std::size_t c = ColourOffset(n, is_input);
+  const std::size_t c = ColorOffset(n, is_input);
   return c == 0 ? 0 : c + 3;
 }
 

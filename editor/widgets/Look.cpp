@@ -18,6 +18,13 @@ MyLabel* Plate(QWidget* parent, QRect at, const QImage& image) {
   return p;
 }
 
+MyLabel* Plate(QWidget* parent, QRect at, std::function<QImage()> painted) {
+  auto* p = new MyLabel(parent);
+  p->setGeometry(at);
+  p->setPainted(std::move(painted));
+  return p;
+}
+
 MyLabel* Plate(QWidget* parent, QRect at, const pictures::Picture& picture) {
   auto* p = new MyLabel(parent);
   p->setGeometry(at);
@@ -38,18 +45,18 @@ MyLabel* Picture(QWidget* parent, const QString& name, QPoint at) {
   return Plate(parent, QRect(at, picture.size()), picture);
 }
 
-MyLabel* Text(QWidget* parent, const QString& text, QPoint at, const QFont& font, const QColor& colour) {
+MyLabel* Text(QWidget* parent, const QString& text, QPoint at, const QFont& font, const QColor& color) {
   auto* t = new MyLabel(parent);
   t->setFont(font);
-  t->setForeColor(colour);
+  t->setForeColor(color);
   t->setAutoSize(true);
   t->setText(text);
   t->move(at);
   return t;
 }
 
-MyLabel* Text(QWidget* parent, const QString& text, QPoint at, double points, bool medium, const QColor& colour) {
-  return Text(parent, text, at, Font(points, medium), colour);
+MyLabel* Text(QWidget* parent, const QString& text, QPoint at, double points, bool medium, const QColor& color) {
+  return Text(parent, text, at, Font(points, medium), color);
 }
 
 }  // namespace look

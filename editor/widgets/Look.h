@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <functional>
 
 #include "shell/controls/Pictures.h"
 
@@ -25,6 +26,8 @@ pictures::Picture Picture(const QString& name);
 
 // A plate on `parent` over `at`, showing `image` stretched (none when null).
 MyLabel* Plate(QWidget* parent, QRect at, const QImage& image = QImage());
+// The same with a background painted when the plate is first shown.
+MyLabel* Plate(QWidget* parent, QRect at, std::function<QImage()> painted);
 // The same showing a picture of images/.
 MyLabel* Plate(QWidget* parent, QRect at, const pictures::Picture& picture);
 // A button plate over `at`: dark, light-edged, with the pointing cursor.
@@ -34,8 +37,8 @@ MyLabel* Picture(QWidget* parent, const QString& name, QPoint at);
 
 // A text plate that fits its text, its top left at `at`.
 MyLabel* Text(QWidget* parent, const QString& text, QPoint at, const QFont& font,
-              const QColor& colour = QColor(255, 255, 255));
+              const QColor& color = QColor(255, 255, 255));
 MyLabel* Text(QWidget* parent, const QString& text, QPoint at, double points = 10, bool medium = false,
-              const QColor& colour = QColor(255, 255, 255));
+              const QColor& color = QColor(255, 255, 255));
 
 }  // namespace look

@@ -33,13 +33,13 @@ Sslot& MutableSlotAt(int n) { return slot_data[static_cast<std::size_t>(n)]; }
 bool ValidSlot(int n) { return n >= 0 && n < kSlotCount; }
 
 // The frame of slot n in every editor.
-void ShowFrames(ColourEditing& ctx, int n, bool selected) {
+void ShowFrames(ColorEditing& ctx, int n, bool selected) {
   if (!ValidSlot(n)) return;
   for (Cled_panel* e : ctx.editors)
     if (e) e->color_slot[static_cast<std::size_t>(n)].ShowSelected(selected);
 }
 
-void RefreshSlot(ColourEditing& ctx, int n) {
+void RefreshSlot(ColorEditing& ctx, int n) {
   for (Cled_panel* e : ctx.editors)
     if (e) e->color_slot[static_cast<std::size_t>(n)].Update();
 }
@@ -90,29 +90,29 @@ void Ccolor_slot::ShowSelected(bool selected) {
     base->setPicture(look::Picture(QStringLiteral("slot.png")));
 }
 
-void AddColor(ColourEditing& ctx, int n, bool right_button) {
+void AddColor(ColorEditing& ctx, int n, bool right_button) {
   if (right_button || !ValidSlot(n)) return;
   ShowFrames(ctx, color_id, false);
   color_id = n;
   Sslot& slot = MutableSlotAt(n);
   if (slot.empty == 0) return;  // a filled slot is never overwritten
 
-  ColourPage& page = ctx.page;
+  ColorPage& page = ctx.page;
   const int index = page.index ? *page.index : 0;
-  if (GroupOf(index) == LedGroup::kRpm && ctx.rpm.anchor_colour && page.H && page.S && page.V)
-    ctx.rpm.anchor_colour(*page.H, *page.S, *page.V);
+  if (GroupOf(index) == LedGroup::kRpm && ctx.rpm.anchor_color && page.H && page.S && page.V)
+    ctx.rpm.anchor_color(*page.H, *page.S, *page.V);
 
-  SlotColour colour;
-  colour.H = page.H ? *page.H : 0;
-  colour.S = page.S ? *page.S : 0;
-  colour.V = page.V ? *page.V : 0;
+  SlotColor color;
+  color.H = page.H ? *page.H : 0;
+  color.S = page.S ? *page.S : 0;
+  color.V = page.V ? *page.V : 0;
   if (const Cled_panel* editor = ctx.EditorOf(index)) {
     const CursorCorner at = editor->CursorAt();
-    colour.has_cursor = true;
-    colour.left = at.x;
-    colour.top = at.y;
+    color.has_cursor = true;
+    color.left = at.x;
+    color.top = at.y;
   }
-  FillSlot(slot, false, colour);
+  FillSlot(slot, false, color);
   // A failed write is reported; the slot stays filled as the editors show it.
   SaveColorSlots();
   ShowFrames(ctx, n, true);
@@ -121,7 +121,7 @@ void AddColor(ColourEditing& ctx, int n, bool right_button) {
   if (Cled_panel* rpm = ctx.rpm_editor()) rpm->color_slot[static_cast<std::size_t>(n)].Update();
 }
 
-void DeleteColor(ColourEditing& ctx, int n) {
+void DeleteColor(ColorEditing& ctx, int n) {
   if (!ValidSlot(n)) return;
   // The selection moves to n, which shows no ring: the old ring goes too.
   ShowFrames(ctx, color_id, false);
@@ -132,7 +132,7 @@ void DeleteColor(ColourEditing& ctx, int n) {
   ShowFrames(ctx, n, false);
 }
 
-void PickColor(ColourEditing& ctx, int n, bool right_button) {
+void PickColor(ColorEditing& ctx, int n, bool right_button) {
   if (right_button || !ValidSlot(n)) return;
   Sslot slot = SlotAt(n);
   if (slot.empty != 0) return;  // an empty slot has no swatch to click
@@ -144,7 +144,7 @@ void PickColor(ColourEditing& ctx, int n, bool right_button) {
   color_id = n;
   ShowFrames(ctx, n, true);
 
-  ColourPage& page = ctx.page;
+  ColorPage& page = ctx.page;
   const int index = page.index ? *page.index : 0;
   QColor shown;
   if (GroupOf(index) == LedGroup::kRpm && ctx.rpm.pick) {

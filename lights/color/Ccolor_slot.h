@@ -13,7 +13,7 @@ class MyLabel;
 class QAction;
 class QMenu;
 class QWidget;
-struct ColourEditing;
+struct ColorEditing;
 
 class Ccolor_slot {
  public:
@@ -46,9 +46,9 @@ class Ccolor_slot {
 // them was the right button's (which only opens a menu).
 // Fills an empty slot from the colour being edited and writes the file; a
 // filled slot is only selected.
-void AddColor(ColourEditing& ctx, int n, bool right_button);
+void AddColor(ColorEditing& ctx, int n, bool right_button);
 // Empties the slot and writes the file.
-void DeleteColor(ColourEditing& ctx, int n);
+void DeleteColor(ColorEditing& ctx, int n);
 // Applies the slot to what is being edited and puts every editor's cursor at
 // the slot's saved place.
-void PickColor(ColourEditing& ctx, int n, bool right_button);
+void PickColor(ColorEditing& ctx, int n, bool right_button);

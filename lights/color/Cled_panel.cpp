@@ -132,10 +132,10 @@ void Cled_panel::PaintCursor(const QColor& color) {
   if (l[7]) l[7]->setImage(PaintCircle(kCursorSize, kCursorPen, Qt::white, color));
 }
 
-void Cled_panel::ShowColour(const SLedData& colour) {
-  PlaceCursor(CornerOf(colour.H, colour.S));
-  PaintCursor(ToQColor(ToRgb(colour)));
-  ShowSwitch(colour.V != 0);
+void Cled_panel::ShowColor(const SLedData& color) {
+  PlaceCursor(CornerOf(color.H, color.S));
+  PaintCursor(ToQColor(ToRgb(color)));
+  ShowSwitch(color.V != 0);
 }
 
 void Cled_panel::ShowSwitch(bool on) {

@@ -57,7 +57,7 @@ class Cled_panel : public QObject {
   void PaintCursor(const QColor& color);
   // A stored colour shown: cursor at its hue and saturation, painted in its
   // colour, the switch on when V is not 0.
-  void ShowColour(const SLedData& colour);
+  void ShowColor(const SLedData& color);
   // The on/off switch's picture.
   void ShowSwitch(bool on);
   bool SwitchShowsOn() const { return switch_on_; }

@@ -177,17 +177,17 @@ void SetSlotFileErrorReporter(SlotFileErrorReporter r) { reporter = r ? r : &Def
 
 void ShowSlotFileError(const QString& message) { reporter(message); }
 
-AddOutcome FillSlot(Sslot& slot, bool right_button, const SlotColour& colour) {
+AddOutcome FillSlot(Sslot& slot, bool right_button, const SlotColor& color) {
   if (right_button) return AddOutcome::kIgnored;
   if (slot.empty == 0) return AddOutcome::kSelectedFilled;
-  const SLedData stored = ToStored(colour.H, colour.S, colour.V);
+  const SLedData stored = ToStored(color.H, color.S, color.V);
   slot.empty = 0;
   slot.H = stored.H;
   slot.S = stored.S;
   slot.V = stored.V;
-  if (colour.has_cursor) {
-    slot.top = static_cast<int16_t>(colour.top);
-    slot.left = static_cast<int16_t>(colour.left);
+  if (color.has_cursor) {
+    slot.top = static_cast<int16_t>(color.top);
+    slot.left = static_cast<int16_t>(color.left);
   }
   return AddOutcome::kFilled;
 }

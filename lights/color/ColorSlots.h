@@ -78,14 +78,14 @@ void ShowSlotFileError(const QString& message);
 // Filling a slot from the colour being edited. A right-button release does
 // nothing; a filled slot is only selected (never overwritten).
 enum class AddOutcome { kIgnored, kSelectedFilled, kFilled };
-struct SlotColour {
+struct SlotColor {
   double H = 0, S = 0, V = 0;
   // The editor's cursor corner; absent when no colour editor is current, and
   // the slot keeps its old position.
   bool has_cursor = false;
   int left = 0, top = 0;
 };
-AddOutcome FillSlot(Sslot& slot, bool right_button, const SlotColour& colour);
+AddOutcome FillSlot(Sslot& slot, bool right_button, const SlotColor& color);
 // Emptying a slot keeps its other nine bytes.
 void EmptySlot(Sslot& slot);
 

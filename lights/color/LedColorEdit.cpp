@@ -18,32 +18,31 @@ LedGroup GroupOf(int index) {
   return LedGroup::kNone;
 }
 
-std::optional<EditedColour> EditedColourOf(int index, bool is_input) {
+std::optional<EditedColor> EditedColorOf(int index, bool is_input) {
   const LedGroup g = GroupOf(index);
   if (g != LedGroup::kButton && g != LedGroup::kToggle && g != LedGroup::kRespond) return std::nullopt;
-  // Buttons and toggles are LEDs 0..7, the trigger-reaction LEDs 18..21; the
-  // trigger colour follows the lighting colour in every record.
+  // Buttons and toggles are LEDs 0..7, the trigger-reaction LEDs 18..21.
   const int led = index - 13;
-  EditedColour c;
+  EditedColor c;
   c.led = static_cast<uint8_t>(led);
-  c.offset = img::LedLightingOffset(led) + (is_input ? sizeof(SLedData) : 0);
+  c.offset = is_input ? img::LedTriggerOffset(led) : img::LedLightingOffset(led);
   return c;
 }
 
-SLedData LoadColour(const SKelvane_Flash& image, const EditedColour& c) {
+SLedData LoadColor(const SKelvane_Flash& image, const EditedColor& c) {
   return {image.u16(c.h()), image.at(c.s()), image.at(c.v())};
 }
 
-void StoreColour(SKelvane_Flash& image, const EditedColour& c, double H, double S, double V) {
+void StoreColor(SKelvane_Flash& image, const EditedColor& c, double H, double S, double V) {
   const SLedData stored = ToStored(H, S, V);
   image.set_u16(c.h(), stored.H);
   image.at(c.s()) = stored.S;
   image.at(c.v()) = stored.V;
 }
 
-void StoreValue(SKelvane_Flash& image, const EditedColour& c, uint8_t V) { image.at(c.v()) = V; }
+void StoreValue(SKelvane_Flash& image, const EditedColor& c, uint8_t V) { image.at(c.v()) = V; }
 
-Cled_panel* ColourEditing::EditorOf(int index) const {
+Cled_panel* ColorEditing::EditorOf(int index) const {
   switch (GroupOf(index)) {
     case LedGroup::kButton: return button();
     case LedGroup::kToggle: return toggle();
@@ -54,60 +53,60 @@ Cled_panel* ColourEditing::EditorOf(int index) const {
   return nullptr;
 }
 
-SKelvane_Flash& ColourEditing::Image() const { return image ? *image : Context{}.Image(); }
-CKelvane& ColourEditing::Link() const { return link ? *link : Context{}.Link(); }
+SKelvane_Flash& ColorEditing::Image() const { return image ? *image : Context{}.Image(); }
+CKelvane& ColorEditing::Link() const { return link ? *link : Context{}.Link(); }
 
 namespace {
 
 // The edited colour when `editor` is the editor of the selected input's group.
-std::optional<EditedColour> Target(const ColourEditing& ctx, const Cled_panel& editor) {
-  const ColourPage& p = ctx.page;
+std::optional<EditedColor> Target(const ColorEditing& ctx, const Cled_panel& editor) {
+  const ColorPage& p = ctx.page;
   if (!p.index || !p.H || !p.S || !p.V || !p.color) return std::nullopt;
   if (ctx.EditorOf(*p.index) != &editor) return std::nullopt;
-  return EditedColourOf(*p.index, editor.is_input);
+  return EditedColorOf(*p.index, editor.is_input);
 }
 
 // Off-to-on rule: an off colour is lit at 100, stored, shown and sent first.
-void LightIfOff(ColourEditing& ctx, Cled_panel& editor, const EditedColour& c) {
+void LightIfOff(ColorEditing& ctx, Cled_panel& editor, const EditedColor& c) {
   if (!SwitchOnIfOff(*ctx.page.V)) return;
   StoreValue(ctx.Image(), c, 100);
   editor.ShowSwitch(true);
   ctx.Link().SetLED(c.led);
 }
 
-void RepaintMarker(ColourEditing& ctx, MarkerLook look) {
+void RepaintMarker(ColorEditing& ctx, MarkerLook look) {
   if (ctx.page.repaint_marker) ctx.page.repaint_marker(*ctx.page.color, look);
 }
 
 }  // namespace
 
-void OnPaletteDown(ColourEditing& ctx, Cled_panel& editor, QPointF pos) {
+void OnPaletteDown(ColorEditing& ctx, Cled_panel& editor, QPointF pos) {
   const auto c = Target(ctx, editor);
   if (!c) return;
   LightIfOff(ctx, editor, *c);
   editor.PlaceCursor(PressOnPalette(editor.drag, pos.x(), pos.y()));
 }
 
-void OnCursorMove(ColourEditing& ctx, Cled_panel& editor, QPointF pos, bool button_held) {
+void OnCursorMove(ColorEditing& ctx, Cled_panel& editor, QPointF pos, bool button_held) {
   if (!button_held || !editor.drag.mouse_down) return;
   const auto c = Target(ctx, editor);
   if (!c) return;
   LightIfOff(ctx, editor, *c);
   const std::optional<CursorMove> m = MoveCursor(editor.drag, pos.x(), pos.y());
   if (!m) return;
-  ColourPage& p = ctx.page;
+  ColorPage& p = ctx.page;
   editor.PlaceCursor(m->corner);
   *p.H = m->H;
   *p.S = m->S;
   *p.color = ToQColor(ToRgb(*p.H, *p.S, *p.V));
   editor.PaintCursor(*p.color);
   RepaintMarker(ctx, MarkerLook::kDrag);
-  StoreColour(ctx.Image(), *c, *p.H, *p.S, *p.V);
+  StoreColor(ctx.Image(), *c, *p.H, *p.S, *p.V);
   ctx.Link().SetLED(c->led);
 }
 
-bool ApplySlotToInput(ColourEditing& ctx, const Sslot& slot) {
-  ColourPage& p = ctx.page;
+bool ApplySlotToInput(ColorEditing& ctx, const Sslot& slot) {
+  ColorPage& p = ctx.page;
   if (!p.index) return false;
   Cled_panel* editor = ctx.EditorOf(*p.index);
   if (!editor) return false;
@@ -116,7 +115,7 @@ bool ApplySlotToInput(ColourEditing& ctx, const Sslot& slot) {
   *p.H = slot.H;
   *p.S = slot.S;
   LightIfOff(ctx, *editor, *c);
-  StoreColour(ctx.Image(), *c, *p.H, *p.S, *p.V);
+  StoreColor(ctx.Image(), *c, *p.H, *p.S, *p.V);
   ctx.Link().SetLED(c->led);
   *p.color = ToQColor(ToRgb(*p.H, *p.S, *p.V));
   RepaintMarker(ctx, MarkerLook::kSlot);
@@ -125,20 +124,20 @@ bool ApplySlotToInput(ColourEditing& ctx, const Sslot& slot) {
 
 namespace {
 // Keeps the handlers' context alive as long as the window the editors are on.
-class ColourEditingHolder : public QObject {
+class ColorEditingHolder : public QObject {
  public:
-  ColourEditingHolder(QObject* owner, std::shared_ptr<ColourEditing> e) : QObject(owner), editing(std::move(e)) {}
-  std::shared_ptr<ColourEditing> editing;
+  ColorEditingHolder(QObject* owner, std::shared_ptr<ColorEditing> e) : QObject(owner), editing(std::move(e)) {}
+  std::shared_ptr<ColorEditing> editing;
 };
 }  // namespace
 
-std::shared_ptr<ColourEditing> WireColourEditors(ColourEditing editing) {
-  auto ctx = std::make_shared<ColourEditing>(std::move(editing));
+std::shared_ptr<ColorEditing> WireColorEditors(ColorEditing editing) {
+  auto ctx = std::make_shared<ColorEditing>(std::move(editing));
   QObject* owner = nullptr;
   for (Cled_panel* e : ctx->editors)
     if (!owner && e && e->l[0]) owner = e->l[0]->window();
-  new ColourEditingHolder(owner, ctx);
-  ColourEditing* raw = ctx.get();
+  new ColorEditingHolder(owner, ctx);
+  ColorEditing* raw = ctx.get();
   for (Cled_panel* editor : ctx->editors) {
     if (!editor) continue;
     for (int i = 0; i < kSlotCount; ++i) {

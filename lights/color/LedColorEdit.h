@@ -29,7 +29,7 @@ LedGroup GroupOf(int index);
 
 // The colour an editor works on: H (u16) at `offset`, S at +2, V at +3, and
 // the LED number CKelvane::SetLED takes.
-struct EditedColour {
+struct EditedColor {
   std::size_t offset = 0;
   uint8_t led = 0;
   std::size_t h() const { return offset; }
@@ -38,12 +38,12 @@ struct EditedColour {
 };
 // For an input of the three LED groups: its "Trigger Reaction" colour when
 // is_input, else its "Lighting" colour. Nothing for any other index.
-std::optional<EditedColour> EditedColourOf(int index, bool is_input);
+std::optional<EditedColor> EditedColorOf(int index, bool is_input);
 
-SLedData LoadColour(const SKelvane_Flash& image, const EditedColour& c);
+SLedData LoadColor(const SKelvane_Flash& image, const EditedColor& c);
 // H, S, V truncated toward zero (hue into 16 bits, S and V into 8).
-void StoreColour(SKelvane_Flash& image, const EditedColour& c, double H, double S, double V);
-void StoreValue(SKelvane_Flash& image, const EditedColour& c, uint8_t V);
+void StoreColor(SKelvane_Flash& image, const EditedColor& c, double H, double S, double V);
+void StoreValue(SKelvane_Flash& image, const EditedColor& c, uint8_t V);
 
 // ---- What the handlers work through ----
 
@@ -55,7 +55,7 @@ enum class MarkerLook { kDrag, kSlot };
 
 // The settings page's selection and current colour, which every colour
 // editor reads and writes. The pointers point at the page's own fields.
-struct ColourPage {
+struct ColorPage {
   int* index = nullptr;
   double* H = nullptr;
   double* S = nullptr;
@@ -69,15 +69,15 @@ struct ColourPage {
 // the colour a slot is filled with, and an applied slot colours its selection.
 struct RpmSlotHooks {
   // The current colour takes H, S and V of the anchor cell.
-  std::function<void(double& H, double& S, double& V)> anchor_colour;
+  std::function<void(double& H, double& S, double& V)> anchor_color;
   // Applies a slot to the selected cells (hue and saturation from the slot)
   // and returns the colour the cursor shows.
   std::function<QColor(const Sslot& slot)> pick;
 };
 
 // Everything the main window's colour handlers touch.
-struct ColourEditing {
-  ColourPage page;
+struct ColorEditing {
+  ColorPage page;
   // The four editors, in the order they are wired: toggle switches, push
   // buttons, trigger-reaction LEDs, RPM page. Null entries are skipped.
   std::array<Cled_panel*, 4> editors{};
@@ -99,18 +99,18 @@ struct ColourEditing {
 
 // Press on the wheel of `editor` at `pos` (wheel coordinates): an off colour
 // is switched on and sent, then the cursor jumps under the pointer.
-void OnPaletteDown(ColourEditing& ctx, Cled_panel& editor, QPointF pos);
+void OnPaletteDown(ColorEditing& ctx, Cled_panel& editor, QPointF pos);
 // Pointer move over the wheel or its cursor at `pos` (wheel coordinates)
 // while `button_held`: the cursor follows, the colour is stored and sent.
-void OnCursorMove(ColourEditing& ctx, Cled_panel& editor, QPointF pos, bool button_held);
+void OnCursorMove(ColorEditing& ctx, Cled_panel& editor, QPointF pos, bool button_held);
 // A colour slot applied to the selected input (hue and saturation from the
 // slot, its value kept or switched on); stores, sends, repaints the marker.
 // Returns false when no input of the three groups is selected.
-bool ApplySlotToInput(ColourEditing& ctx, const Sslot& slot);
+bool ApplySlotToInput(ColorEditing& ctx, const Sslot& slot);
 
 // Connects the slot rows of all four editors to AddColor, DeleteColor and
 // PickColor, refreshes them from slot_data, and connects the wheels of the
 // three input editors to OnPaletteDown and OnCursorMove. color_id ends at 13.
 // The editors' window keeps the context as long as it lives; the result
 // shares it.
-std::shared_ptr<ColourEditing> WireColourEditors(ColourEditing editing);
+std::shared_ptr<ColorEditing> WireColorEditors(ColorEditing editing);

@@ -120,19 +120,21 @@ QRgb Scaled(QRgb x, uint a) {
 }
 
 // The layers of `c` in `colours`, each drawn over the ones before.
-QImage Tint(const Coverage& c, std::initializer_list<QColor> colours) {
+QImage Tint(const Coverage& c, std::initializer_list<QColor> colors) {
   QImage img(c.dia, c.dia, QImage::Format_ARGB32_Premultiplied);
   std::array<QRgb, 3> premultiplied{};
   std::array<const uint8_t*, 3> alpha{};
   std::size_t n = 0;
-  for (const QColor& colour : colours) {
+  for (const QColor& color : colors) {
     if (n == c.layers.size() || n == premultiplied.size()) break;
-    premultiplied[n] = qPremultiply(colour.rgba());
+    premultiplied[n] = qPremultiply(color.rgba());
     alpha[n] = c.layers[n].data();
     ++n;
   }
+  uchar* bits = img.bits();
+  const qsizetype stride = img.bytesPerLine();
   for (int y = 0; y < c.dia; ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+    QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
     const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(c.dia);
     for (int x = 0; x < c.dia; ++x) {
       QRgb px = 0;

@@ -12,7 +12,7 @@ namespace {
 constexpr int kBaseWidth = 390;
 constexpr int kBaseHeight = 440;  // a strip below the last row still hits row 9
 constexpr int kLampCacheLimit = 512;
-const QColor kPlaneColour(28, 28, 28);  // the page's fill
+const QColor kPlaneColor(28, 28, 28);  // the page's fill
 
 int CellOf(int x, int y) { return rpm::kColumns * y + x; }
 
@@ -36,7 +36,7 @@ void Cmap::Set() {
   // frames and lamps stops here instead of repainting the page beneath.
   base->setAttribute(Qt::WA_TranslucentBackground, false);
   base->setAttribute(Qt::WA_OpaquePaintEvent);
-  base->setBackColor(kPlaneColour);
+  base->setBackColor(kPlaneColor);
 
   for (int y = 0; y < row; ++y) {
     for (int x = 0; x < column; ++x) {

@@ -65,8 +65,9 @@ void Crpm_panel::Set() {
   current_ = this;
   l[0] = base = new MyLabel(parent);
   base->setGeometry(kLeft, kTop, kWidth, kHeight);
-  base->setImage(PaintLabelA(5, 1, kWidth, kHeight, QColor(255, 255, 255, 30), QColor(28, 28, 28),
-                             QColor(28, 28, 28)));
+  base->setPainted([] {  // when the page first opens
+    return PaintLabelA(5, 1, kWidth, kHeight, QColor(255, 255, 255, 30), QColor(28, 28, 28), QColor(28, 28, 28));
+  });
   base->setFocusPolicy(Qt::ClickFocus);
   AttachBackdrop(base);
 
@@ -111,7 +112,7 @@ void Crpm_panel::Set() {
   Clickable(l[10], &Crpm_panel::OnClear);
   Clickable(l[11], &Crpm_panel::OnReset);
   Clickable(l[12], &Crpm_panel::OnDone);
-  WireColourSlots();
+  WireColorSlots();
 
   LayOut();
   HideBlock();
@@ -170,7 +171,7 @@ void Crpm_panel::LayOut() {
   PaintButton(l[12], kAmber);
 }
 
-void Crpm_panel::WireColourSlots() {
+void Crpm_panel::WireColorSlots() {
   if (wired_ || !led_panel.l[6]) return;
   wired_ = true;
   MyLabel* wheel = led_panel.l[6];
@@ -188,7 +189,7 @@ void Crpm_panel::WireColourSlots() {
 
 RpmSlotHooks Crpm_panel::SlotHooks() {
   RpmSlotHooks hooks;
-  hooks.anchor_colour = [this](double& H, double& S, double& V) {
+  hooks.anchor_color = [this](double& H, double& S, double& V) {
     const SLedData a = Anchor();
     H = a.H;
     S = a.S;
@@ -243,7 +244,7 @@ void Crpm_panel::OnCellDown(rpm::Cell cell, QMouseEvent*) {
   x1 = cell.x;
   y1 = cell.y;
   // The block shows the anchor's colour; the current colour stays.
-  led_panel.ShowColour(Anchor());
+  led_panel.ShowColor(Anchor());
 }
 
 void Crpm_panel::OnCellMove(rpm::Cell cell, QMouseEvent*) {
@@ -314,9 +315,9 @@ void Crpm_panel::OnCursorMove(QPointF pos, bool button_held) {
   led_panel.PlaceCursor(move->corner);
   const SLedData stored = ToStored(move->H, move->S, 100);
   // The selection shows the colour at full value, whatever each cell's own V.
-  const QColor colour = ToQColor(HSVtoRGB(stored.H, stored.S, 100));
-  led_panel.PaintCursor(colour);
-  map.SetColor(x1, y1, x2, y2, colour, stored.H, stored.S);
+  const QColor color = ToQColor(HSVtoRGB(stored.H, stored.S, 100));
+  led_panel.PaintCursor(color);
+  map.SetColor(x1, y1, x2, y2, color, stored.H, stored.S);
 }
 
 void Crpm_panel::OnToggleLight() {
@@ -329,12 +330,12 @@ void Crpm_panel::OnToggleLight() {
 }
 
 QColor Crpm_panel::OnPickColor(const Sslot& slot) {
-  const QColor colour = ToQColor(HSVtoRGB(slot.H, slot.S, 100));
+  const QColor color = ToQColor(HSVtoRGB(slot.H, slot.S, 100));
   // Only a selection with its block open is coloured.
-  if (!block_shown_) return colour;
+  if (!block_shown_) return color;
   SwitchOnIfAnchorOff();
-  map.SetColor(x1, y1, x2, y2, colour, slot.H, slot.S);
-  return colour;
+  map.SetColor(x1, y1, x2, y2, color, slot.H, slot.S);
+  return color;
 }
 
 // ---- The buttons ----

@@ -43,7 +43,7 @@ class Crpm_panel : public QObject, public CPanel {
   void Set() override;
   void Translate() override;
   // The page's own wheel and switch handlers on its colour block.
-  void WireColourSlots();
+  void WireColorSlots();
   // The page's part in the colour-slot handlers (the settings page's index
   // is 46 while this page is open).
   RpmSlotHooks SlotHooks();

@@ -105,19 +105,25 @@ installed() {
   home=$(mktemp -d)
   shot="$PWD/$tree/installed-demo.png"
   rm -f "$shot"
+  # The first frame can take a while on a busy machine: look once a second,
+  # for at most 20 s, until the screen shows more than one colour.
   (cd "$home" && HOME=$home XDG_DATA_HOME=$home/.local/share XDG_RUNTIME_DIR=$home \
     xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
-      $0 & pid=$!
-      sleep 4
-      kill -0 $pid || exit 1
-      import -window root "$1"
+      $0 2>"$2" & pid=$!
+      for _ in $(seq 20); do
+        sleep 1
+        kill -0 $pid || exit 1
+        import -window root "$1"
+        awk -v s="$(convert "$1" -format "%[fx:standard_deviation]" info:)" "BEGIN { exit !(s > 0.02) }" && break
+      done
       kill $pid; wait $pid 2>/dev/null || true
-    ' "$exec_line" "$shot") || { say "the installed demo ($exec_line) did not keep running"; return 1; }
-  rm -rf "$home"
+    ' "$exec_line" "$shot" "$home/demo.log") ||
+    { say "the installed demo ($exec_line) did not keep running:"; cat "$home/demo.log" >&2; return 1; }
   [ -s "$shot" ] || { say "no screenshot of the installed demo"; return 1; }
   spread=$(convert "$shot" -format '%[fx:standard_deviation]' info:)
   awk -v s="$spread" 'BEGIN { exit !(s > 0.02) }' ||
-    { say "the installed demo's screenshot is blank"; return 1; }
+    { say "the installed demo's screenshot is blank after 20 s:"; cat "$home/demo.log" >&2; return 1; }
+  rm -rf "$home"
   say "installed demo ran from its desktop entry: $shot"
 }
 

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QWheelEvent>
+#include <utility>
 
 // ---- MyLabel ----
 
@@ -30,20 +31,33 @@ MyLabel::MyLabel(QWidget* parent) : QLabel(parent) {
 
 void MyLabel::setImage(const QImage& image) {
   image_ = image;
+  paint_ = nullptr;
+  picture_ = {};
+  shown_ = {};
+  update();
+}
+
+void MyLabel::setPainted(std::function<QImage()> paint) {
+  image_ = {};
+  paint_ = std::move(paint);
   picture_ = {};
   shown_ = {};
   update();
 }
 
 void MyLabel::setPicture(const pictures::Picture& picture) {
-  if (picture == picture_ && image_.isNull()) return;
+  if (picture == picture_ && image_.isNull() && !paint_) return;
   image_ = {};
+  paint_ = nullptr;
   picture_ = picture;
   shown_ = {};
   update();
 }
 
-QImage MyLabel::image() const { return picture_.isNull() ? image_ : picture_.At(1); }
+QImage MyLabel::image() const {
+  if (paint_) image_ = std::exchange(paint_, nullptr)();
+  return picture_.isNull() ? image_ : picture_.At(1);
+}
 
 void MyLabel::setBackColor(const QColor& c) {
   back_ = c;
@@ -100,6 +114,7 @@ void MyLabel::changeEvent(QEvent* e) {
 void MyLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   if (back_.alpha() > 0) p.fillRect(rect(), back_);
+  if (paint_) image_ = std::exchange(paint_, nullptr)();
   if (!picture_.isNull()) {
     // Device pixels per pixel of whatever is painted on: the screen, or a
     // picture the plate is rendered into.

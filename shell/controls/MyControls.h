@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStaticText>
+#include <functional>
 #include <QString>
 
 #include "shell/controls/Pictures.h"
@@ -44,6 +45,9 @@ class MyLabel : public QLabel {
   // for the device pixels the plate paints on.
   void setPicture(const pictures::Picture& picture);
   const pictures::Picture& picture() const { return picture_; }
+  // A background painted when the plate is first shown (or asked for its
+  // image), for the large frames of pages that start hidden.
+  void setPainted(std::function<QImage()> paint);
   // The background shown: the image set, or the picture at 1x.
   QImage image() const;
   // Background colour painted below the picture; transparent by default.
@@ -79,7 +83,8 @@ class MyLabel : public QLabel {
   void changeEvent(QEvent* e) override;
 
  private:
-  QImage image_;
+  mutable QImage image_;
+  mutable std::function<QImage()> paint_;  // paints image_ when first needed
   pictures::Picture picture_;
   QImage shown_;  // picture_ at shown_ratio_
   double shown_ratio_ = 0;

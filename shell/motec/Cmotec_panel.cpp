@@ -97,8 +97,8 @@ std::optional<uint16_t> CanIdFromText(const QString& text) {
 }  // namespace motec
 
 void Cmotec_panel::Set() {
-  base = look::Plate(CPanel::parent, {20, 60, kWidth, kHeight},
-                     PaintLabelA(5, 1, kWidth, kHeight, kPanelFrame, kPanelFill, kPanelFill));
+  base = look::Plate(CPanel::parent, {20, 60, kWidth, kHeight},  // painted when first opened
+                     [] { return PaintLabelA(5, 1, kWidth, kHeight, kPanelFrame, kPanelFill, kPanelFill); });
   AttachBackdrop(base);
   base->hide();
 

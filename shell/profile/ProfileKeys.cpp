@@ -11,7 +11,7 @@ namespace profile {
 
 std::size_t WidthOf(Kind kind) {
   switch (kind) {
-    case Kind::kColour: return 4;
+    case Kind::kColor: return 4;
     case Kind::kCanId: return 2;
     case Kind::kRpmMap: return img::kRpmMapSize;
     case Kind::kRpmSteps: return 20;
@@ -36,10 +36,10 @@ struct Builder {
                 const std::optional<functions::Field>& field) {
     Add(std::move(name), std::move(what), kind, field->offset, Command::kFunction, n, field->code);
   }
-  void Colours(int n) {
-    Add("lighting_colour", "lighting colour", Kind::kColour, inputs::ColourOffset(n, false),
+  void Colors(int n) {
+    Add("lighting_colour", "lighting colour", Kind::kColor, inputs::ColorOffset(n, false),
         Command::kLed, inputs::LedOf(n));
-    Add("trigger_colour", "trigger colour", Kind::kColour, inputs::ColourOffset(n, true),
+    Add("trigger_colour", "trigger colour", Kind::kColor, inputs::ColorOffset(n, true),
         Command::kLed, inputs::LedOf(n));
   }
   void Group(std::string g, std::string o) {
@@ -60,7 +60,7 @@ std::vector<Key> Build() {
     b.Function("input_channel", "input channel", Kind::kInputChannel, n, FunctionField(n, 1));
     b.Function("hold_mode", "hold mode", Kind::kHold, n, functions::HoldField(n));
     b.Function("reaction_effect", "reaction effect", Kind::kEffect, n, EffectField(n));
-    b.Colours(n);
+    b.Colors(n);
   }
   for (int t = 0; t < 2; ++t) {
     const int n = inputs::kFirstToggle + t;
@@ -71,7 +71,7 @@ std::vector<Key> Build() {
                FunctionField(n, 1));
     b.Function("input_channel", "input channel", Kind::kInputChannel, n, FunctionField(n, 2));
     b.Function("reaction_effect", "reaction effect", Kind::kEffect, n, EffectField(n));
-    b.Colours(n);
+    b.Colors(n);
   }
   // Each paddle's byte is written with the code of its own drop-down.
   b.Group("left_paddle", "Left paddle");
@@ -93,7 +93,7 @@ std::vector<Key> Build() {
     b.Group("trigger_led_" + number, "Trigger LED " + number);
     b.Function("input_channel", "input channel", Kind::kInputChannel, n, FunctionField(n, 0));
     b.Function("reaction_effect", "reaction effect", Kind::kEffect, n, EffectField(n));
-    b.Colours(n);
+    b.Colors(n);
   }
   b.Group("", "");
   b.Add("led_brightness", "LED brightness", Kind::kBrightness, img::kLedBrightness,

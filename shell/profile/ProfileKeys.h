@@ -19,7 +19,7 @@ enum class Kind {
   kKnobMode,       // "analog" 0, "switch" 1
   kHold,           // "press" 0, "lock" 1
   kEffect,         // "on" 0, "flash" 1
-  kColour,         // {"h": 0..360, "s": 0..100, "v": 0..100}, 4 bytes
+  kColor,         // {"h": 0..360, "s": 0..100, "v": 0..100}, 4 bytes
   kBrightness,     // 50..255
   kLockState,      // "reset" 1, "keep" 0
   kCanRate,        // "1Mbps".."100k": 0..4

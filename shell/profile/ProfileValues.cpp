@@ -66,7 +66,7 @@ std::string ListRange(const std::vector<std::string>& list) {
 
 uint8_t Clamp(uint8_t v, int lo, int hi) { return static_cast<uint8_t>(std::clamp<int>(v, lo, hi)); }
 
-bool NormaliseColour(uint8_t* c) {
+bool NormaliseColor(uint8_t* c) {
   const uint16_t h = static_cast<uint16_t>(c[0] | (c[1] << 8));
   const uint8_t before[4] = {c[0], c[1], c[2], c[3]};
   const uint16_t hh = std::min<uint16_t>(h, kMaxHue);
@@ -77,7 +77,7 @@ bool NormaliseColour(uint8_t* c) {
   return std::memcmp(before, c, 4) != 0;
 }
 
-Json ColourValue(const uint8_t* c) {
+Json ColorValue(const uint8_t* c) {
   Json j = Json::object();
   j["h"] = c[0] | (c[1] << 8);
   j["s"] = c[2];
@@ -85,7 +85,7 @@ Json ColourValue(const uint8_t* c) {
   return j;
 }
 
-std::string DescribeColour(const uint8_t* c) {
+std::string DescribeColor(const uint8_t* c) {
   return "H " + std::to_string(c[0] | (c[1] << 8)) + " S " + std::to_string(c[2]) + " V " +
          std::to_string(c[3]);
 }
@@ -108,7 +108,7 @@ std::optional<std::string> Whole(const Json& v, long long lo, long long hi, long
 }
 
 // {"h", "s", "v"} into 4 bytes.
-std::optional<std::string> ReadColour(const Json& v, uint8_t* c) {
+std::optional<std::string> ReadColor(const Json& v, uint8_t* c) {
   if (!v.is_object()) return "must be a colour {\"h\": 0..360, \"s\": 0..100, \"v\": 0..100}";
   for (const auto& [k, _] : v.items())
     if (k != "h" && k != "s" && k != "v") return "unknown key " + Quoted(k) + " in a colour";
@@ -147,7 +147,7 @@ bool Normalise(const Key& key, SKelvane_Flash& image, int code_page) {
     case Kind::kKnobMode: b = std::min(b, functions::kLastKnob); break;
     case Kind::kHold:
     case Kind::kEffect: b = b != 0; break;  // any non-zero shows as "Lock" / "Flash"
-    case Kind::kColour: return NormaliseColour(&b);
+    case Kind::kColor: return NormaliseColor(&b);
     case Kind::kBrightness: b = Clamp(b, kMinBrightness, kMaxBrightness); break;
     case Kind::kLockState: b = b != 0; break;     // the lock panel starts at "reset"
     case Kind::kCanRate: b = std::min(b, functions::kLastCanRate); break;
@@ -156,7 +156,7 @@ bool Normalise(const Key& key, SKelvane_Flash& image, int code_page) {
     case Kind::kRpmSteps: return false;  // every u16 is shown and stored back as it is
     case Kind::kRpmMap: {
       bool changed = false;
-      for (int cell = 0; cell < rpm::kCells; ++cell) changed = NormaliseColour(&b + 4 * cell) || changed;
+      for (int cell = 0; cell < rpm::kCells; ++cell) changed = NormaliseColor(&b + 4 * cell) || changed;
       return changed;
     }
     case Kind::kShiftLevel: b = rpm::ShownLevel(b); break;
@@ -182,7 +182,7 @@ Json ToValue(const Key& key, const SKelvane_Flash& image, int code_page) {
       const auto& list = ListOf(key, image);
       return p[0] < list.size() ? list[p[0]] : std::to_string(p[0]);
     }
-    case Kind::kColour: return ColourValue(p);
+    case Kind::kColor: return ColorValue(p);
     case Kind::kBrightness:
     case Kind::kShiftLevel: return p[0];
     case Kind::kCanId: return image.u16(key.offset);
@@ -190,7 +190,7 @@ Json ToValue(const Key& key, const SKelvane_Flash& image, int code_page) {
       Json rows = Json::array();
       for (int y = 0; y < rpm::kRows; ++y) {
         Json row = Json::array();
-        for (int x = 0; x < rpm::kColumns; ++x) row.push_back(ColourValue(image.bytes() + img::RpmCellOffset(x, y)));
+        for (int x = 0; x < rpm::kColumns; ++x) row.push_back(ColorValue(image.bytes() + img::RpmCellOffset(x, y)));
         rows.push_back(std::move(row));
       }
       return rows;
@@ -238,7 +238,7 @@ std::optional<std::string> FromValue(const Key& key, const Json& value, SKelvane
       }
       return Quoted(s) + " is not one of " + ListRange(list);
     }
-    case Kind::kColour: return ReadColour(value, p);
+    case Kind::kColor: return ReadColor(value, p);
     case Kind::kBrightness:
     case Kind::kShiftLevel: {
       long long v = 0;
@@ -262,7 +262,7 @@ std::optional<std::string> FromValue(const Key& key, const Json& value, SKelvane
         const std::string where = "row " + std::to_string(y + 1);
         if (!row.is_array() || row.size() != rpm::kColumns) return where + ": must be 9 colours";
         for (int x = 0; x < rpm::kColumns; ++x)
-          if (auto why = ReadColour(row[static_cast<std::size_t>(x)], image.bytes() + img::RpmCellOffset(x, y)))
+          if (auto why = ReadColor(row[static_cast<std::size_t>(x)], image.bytes() + img::RpmCellOffset(x, y)))
             return where + ", light " + std::to_string(x + 1) + ": " + *why;
       }
       return std::nullopt;
@@ -317,7 +317,7 @@ std::string Describe(const Key& key, const SKelvane_Flash& image, int code_page)
       if (p[0] < list.size()) return list[p[0]];
       return std::to_string(p[0]) + " (not in the list)";
     }
-    case Kind::kColour: return DescribeColour(p);
+    case Kind::kColor: return DescribeColor(p);
     case Kind::kBrightness: return std::to_string(p[0]);
     case Kind::kShiftLevel: return p[0] == 0 ? "off" : "level " + std::to_string(p[0]);
     case Kind::kCanId: return std::to_string(image.u16(key.offset));

@@ -41,7 +41,7 @@ QImage PaintProbeCircle(const QColor& fill) {
   return image;
 }
 
-void BM_ColourDragMove(benchmark::State& state) {
+void BM_ColorDragMove(benchmark::State& state) {
   auto hub = std::make_shared<sim::SimHub>();
   SetHidPort(hub);
   SKelvane_Flash image;
@@ -62,14 +62,14 @@ void BM_ColourDragMove(benchmark::State& state) {
   int index = 15;
   double H = 0, S = 0, V = 100;
   QColor color;
-  ColourEditing e;
+  ColorEditing e;
   e.page = {&index, &H, &S, &V, &color, [&marker](const QColor& c, MarkerLook) {
               marker.setImage(PaintCircle(marker.width(), 2, Qt::white, c));
             }};
   e.editors = {nullptr, &editor, nullptr, nullptr};
   e.image = &image;
   e.link = &link;
-  WireColourEditors(e);
+  WireColorEditors(e);
   window.show();
   QApplication::processEvents();
 
@@ -111,6 +111,6 @@ void BM_ColourDragMove(benchmark::State& state) {
   ReportPercentiles(state, micros, "us");
   SetHidPort(nullptr);
 }
-BENCHMARK(BM_ColourDragMove)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ColorDragMove)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -37,7 +37,7 @@ profile::Profile EverySettingOther(const SKelvane_Flash& hub) {
       case Kind::kInputChannel: b = static_cast<uint8_t>((b + 1) % 41); break;
       case Kind::kKnobChannel: case Kind::kKnobMode: case Kind::kHold: case Kind::kEffect:
       case Kind::kLockState: case Kind::kProtocolMode: b = !b; break;
-      case Kind::kColour: hue(k.offset); break;
+      case Kind::kColor: hue(k.offset); break;
       case Kind::kBrightness: b = b == 255 ? 50 : static_cast<uint8_t>(b + 1); break;
       case Kind::kCanRate: b = static_cast<uint8_t>((b + 1) % 5); break;
       case Kind::kCanId: f.set_u16(k.offset, static_cast<uint16_t>(f.u16(k.offset) + 1)); break;

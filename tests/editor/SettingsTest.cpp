@@ -49,7 +49,7 @@ std::array<Cled_panel*, 3> Editors() {
   return {&Ckeil_panel::led_panel, &Ct80a_panel::led_panel, &Crespond_led::led_panel};
 }
 
-void SetColour(std::size_t at, uint16_t h, uint8_t s, uint8_t v) {
+void SetColor(std::size_t at, uint16_t h, uint8_t s, uint8_t v) {
   flash.set_u16(at, h);
   flash.at(at + 2) = s;
   flash.at(at + 3) = v;
@@ -330,7 +330,7 @@ TEST_F(SettingsTest, KnobModeSwitchKeepsTheChannelPosition) {
 }
 
 TEST_F(SettingsTest, SwitchTurnsTheActiveColourOffAndBackOnAtFullValue) {
-  SetColour(152, 120, 80, 37);  // button 3's trigger colour, V at 155
+  SetColor(152, 120, 80, 37);  // button 3's trigger colour, V at 155
   Select(15);
   EXPECT_TRUE(Ckeil_panel::led_panel.SwitchShowsOn());
   hub->ClearReceived();
@@ -348,7 +348,7 @@ TEST_F(SettingsTest, SwitchTurnsTheActiveColourOffAndBackOnAtFullValue) {
 }
 
 TEST_F(SettingsTest, SwitchActsOnTheLightingColourOfATriggerLed) {
-  SetColour(228, 300, 50, 0);  // LED 32's lighting colour, off
+  SetColor(228, 300, 50, 0);  // LED 32's lighting colour, off
   Crespond_led::led_panel.is_input = false;
   Select(32);
   EXPECT_FALSE(Crespond_led::led_panel.SwitchShowsOn());
@@ -380,8 +380,8 @@ TEST_F(SettingsTest, BrightnessSlidersStoreAndSend) {
 // ---- selection and markers ----
 
 TEST_F(SettingsTest, SelectionLoadsTheColourOfTheEditorsSet) {
-  SetColour(124, 200, 60, 0);   // button 13 lighting, off
-  SetColour(128, 30, 90, 75);   // button 13 trigger
+  SetColor(124, 200, 60, 0);   // button 13 lighting, off
+  SetColor(128, 30, 90, 75);   // button 13 trigger
   Ckeil_panel::led_panel.is_input = false;
   Select(13);
   EXPECT_EQ(page->index, 13);
@@ -423,8 +423,8 @@ class FlipInputTest : public SettingsTest, public testing::WithParamInterface<Fl
 
 TEST_P(FlipInputTest, LoadsTheOtherSetsColour) {
   const FlipCase& c = GetParam();
-  SetColour(c.lighting, 200, 60, 0);      // lighting, off
-  SetColour(c.lighting + 4, 30, 90, 75);  // trigger
+  SetColor(c.lighting, 200, 60, 0);      // lighting, off
+  SetColor(c.lighting + 4, 30, 90, 75);  // trigger
   Cled_panel& editor = c.editor();
   Select(c.select);
   EXPECT_EQ(page->H, 30) << c.what;
@@ -466,9 +466,9 @@ INSTANTIATE_TEST_SUITE_P(
                  }}));
 
 TEST_F(SettingsTest, MarkersFollowTheSelection) {
-  SetColour(208, 10, 100, 100);  // toggle 20 lighting
-  SetColour(212, 250, 100, 100);
-  SetColour(128, 90, 40, 100);   // button 13 trigger
+  SetColor(208, 10, 100, 100);  // toggle 20 lighting
+  SetColor(212, 250, 100, 100);
+  SetColor(128, 90, 40, 100);   // button 13 trigger
   Select(20);
   EXPECT_EQ(page->l[20]->image(), hotspots::ToggleMarker(24, true, Preview(250, 100, 100)));
   Select(13);
@@ -478,17 +478,17 @@ TEST_F(SettingsTest, MarkersFollowTheSelection) {
 
   Select(24);
   EXPECT_FALSE(page->l[26]->isHidden());
-  EXPECT_EQ(page->l[13]->image(), hotspots::ButtonMarker(36, false, hotspots::ColourAt(flash, 124)));
+  EXPECT_EQ(page->l[13]->image(), hotspots::ButtonMarker(36, false, hotspots::ColorAt(flash, 124)));
   Select(22);  // a paddle: the ring goes, no marker comes
   EXPECT_TRUE(page->l[26]->isHidden());
   EXPECT_TRUE(Forward(Cclutch_panel::base));
 
-  SetColour(232, 60, 100, 100);  // LED 32 trigger
+  SetColor(232, 60, 100, 100);  // LED 32 trigger
   Select(32);
   EXPECT_EQ(page->l[28]->backColor(), Preview(60, 100, 100));
   EXPECT_EQ(page->l[32]->picture(), look::Picture("selected_2.png"));
   Select(31);
-  EXPECT_EQ(page->l[28]->backColor(), hotspots::ColourAt(flash, 228));
+  EXPECT_EQ(page->l[28]->backColor(), hotspots::ColorAt(flash, 228));
   EXPECT_EQ(page->l[32]->picture(), look::Picture("unselected_2.png"));
 }
 
@@ -504,7 +504,7 @@ TEST_F(SettingsTest, ClosingAPanelKeepsTheSelection) {
   EXPECT_EQ(page->l[16]->image(), marked);
   Select(17);
   Click(Ckeil_panel::l[1]);  // back icon
-  EXPECT_EQ(page->l[16]->image(), hotspots::ButtonMarker(36, false, hotspots::ColourAt(flash, 172)));
+  EXPECT_EQ(page->l[16]->image(), hotspots::ButtonMarker(36, false, hotspots::ColorAt(flash, 172)));
   EXPECT_TRUE(hub->ReceivedFrames().empty());
 }
 
@@ -512,7 +512,7 @@ TEST_F(SettingsTest, OpeningTheRpmEditorUnmarksTheInput) {
   Select(14);
   Select(46);
   EXPECT_EQ(page->index, 46);
-  EXPECT_EQ(page->l[14]->image(), hotspots::ButtonMarker(36, false, hotspots::ColourAt(flash, 136)));
+  EXPECT_EQ(page->l[14]->image(), hotspots::ButtonMarker(36, false, hotspots::ColorAt(flash, 136)));
   EXPECT_FALSE(Forward(Ckeil_panel::base));
 }
 
@@ -556,7 +556,7 @@ TEST_F(SettingsTest, RefreshCorrectsTheBitRateAndShowsTheUser) {
   const char name[] = "Team Nord";
   std::memcpy(flash.bytes() + img::kUserName, name, sizeof name);
   flash.at(img::kLedBrightness) = 153;
-  SetColour(124, 0, 100, 100);
+  SetColor(124, 0, 100, 100);
   page->UpdateSettings();
   EXPECT_EQ(flash.at(img::kCanRate), 4);
   EXPECT_EQ(Shown(page->combobox1), "100k");
@@ -569,7 +569,7 @@ TEST_F(SettingsTest, RefreshCorrectsTheBitRateAndShowsTheUser) {
 TEST_F(SettingsTest, RefreshWhileSelectedShowsWhatWasRead) {
   Select(19);
   flash.at(192) = 7;
-  SetColour(200, 45, 100, 100);
+  SetColor(200, 45, 100, 100);
   page->UpdateSettings();
   EXPECT_EQ(Shown(Ct80a_panel::combobox_up), "OUT 8");
   EXPECT_EQ(page->H, 45);
@@ -639,7 +639,7 @@ TEST_F(SettingsTest, KnobsReadTheirGroupAndEngineSpeedIsRightAligned) {
 TEST_F(SettingsTest, HoldAndEffectBytesBeyondOneShowAsLockAndFlash) {
   flash.at(120 + 12 * 4 + 2) = 7;    // button 17 hold
   flash.at(120 + 12 * 4 + 3) = 200;  // button 17 effect
-  SetColour(120 + 12 * 4 + 8, 500, 150, 250);  // hue, saturation and value beyond their ranges
+  SetColor(120 + 12 * 4 + 8, 500, 150, 250);  // hue, saturation and value beyond their ranges
   Select(17);
   EXPECT_EQ(Ckeil_panel::buttonl[2]->width(), 16);  // "Lock"
   EXPECT_EQ(Ckeil_panel::led_panel.l[11]->width(), 16);  // "Flash"

@@ -121,9 +121,9 @@ void RulesSeeds(const fs::path& dir) {
   Bytes rpm(64, 0x41);
   rpm.back() = 0;
   Put(dir, "rpm", rpm);
-  Bytes colour(64, 0x3F);
-  colour.back() = 1;
-  Put(dir, "colour", colour);
+  Bytes color(64, 0x3F);
+  color.back() = 1;
+  Put(dir, "colour", color);
 }
 
 }  // namespace

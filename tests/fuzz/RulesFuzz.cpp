@@ -29,7 +29,7 @@ double AnyDouble(FuzzedDataProvider& fdp) {
   }
 }
 
-void Colour(FuzzedDataProvider& fdp) {
+void Color(FuzzedDataProvider& fdp) {
   double x = AnyDouble(fdp);
   double y = AnyDouble(fdp);
   double H = -1, S = -1;
@@ -100,7 +100,7 @@ void Rpm(FuzzedDataProvider& fdp) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzedDataProvider fdp(data, size);
-  if (fdp.ConsumeBool()) Colour(fdp);
+  if (fdp.ConsumeBool()) Color(fdp);
   else Rpm(fdp);
   return 0;
 }

@@ -18,7 +18,7 @@ inline SKelvane_Flash RandomImage(std::mt19937& rng) {
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   SKelvane_Flash im;
   for (std::size_t i = 0; i < img::kSize; ++i) im.at(i) = static_cast<uint8_t>(pick(0, 255));
-  auto colour = [&](std::size_t at) {
+  auto color = [&](std::size_t at) {
     im.set_u16(at, static_cast<uint16_t>(pick(0, 360)));
     im.at(at + 2) = static_cast<uint8_t>(pick(0, 100));
     im.at(at + 3) = static_cast<uint8_t>(pick(0, 100));
@@ -35,19 +35,19 @@ inline SKelvane_Flash RandomImage(std::mt19937& rng) {
       im.at(rec + 2) = static_cast<uint8_t>(pick(0, 40));
     }
     im.at(rec + 3) = static_cast<uint8_t>(pick(0, 1));
-    colour(rec + 4);
-    colour(rec + 8);
+    color(rec + 4);
+    color(rec + 8);
   }
   for (int j = 0; j < 4; ++j) {
     const std::size_t rec = img::kResponds + 10 * static_cast<std::size_t>(j);
     im.at(rec) = static_cast<uint8_t>(pick(0, 40));
     im.at(rec + 1) = static_cast<uint8_t>(pick(0, 1));
-    colour(rec + 2);
-    colour(rec + 6);
+    color(rec + 2);
+    color(rec + 6);
   }
   for (std::size_t i = 0; i < 4; ++i) im.at(img::kKnobs + i) = static_cast<uint8_t>(pick(0, 1));
   for (std::size_t i = 0; i < 2; ++i) im.at(img::kPaddles + i) = static_cast<uint8_t>(pick(0, 11));
-  for (int c = 0; c < 90; ++c) colour(img::kRpmMap + 4 * static_cast<std::size_t>(c));
+  for (int c = 0; c < 90; ++c) color(img::kRpmMap + 4 * static_cast<std::size_t>(c));
   // The steps and the CAN ID keep their random u16s: every one is allowed.
   im.at(img::kShiftLevel) = static_cast<uint8_t>(pick(0, 10));
   im.at(img::kCanRate) = static_cast<uint8_t>(pick(0, 4));

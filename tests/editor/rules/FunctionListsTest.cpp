@@ -141,15 +141,15 @@ TEST(FunctionLists, CanRateAbove4BecomesFourAndIsNotSent) {
 }
 
 TEST(Inputs, RecordsColoursAndLeds) {
-  using inputs::ColourOffset;
-  EXPECT_EQ(ColourOffset(13, false), 124u);
-  EXPECT_EQ(ColourOffset(13, true), 128u);
-  EXPECT_EQ(ColourOffset(15, true), 152u);
-  EXPECT_EQ(ColourOffset(20, false), 208u);
-  EXPECT_EQ(ColourOffset(20, true), 212u);
-  EXPECT_EQ(ColourOffset(32, false), 228u);
-  EXPECT_EQ(ColourOffset(34, true), 252u);
-  EXPECT_EQ(ColourOffset(23, true), 0u);
+  using inputs::ColorOffset;
+  EXPECT_EQ(ColorOffset(13, false), 124u);
+  EXPECT_EQ(ColorOffset(13, true), 128u);
+  EXPECT_EQ(ColorOffset(15, true), 152u);
+  EXPECT_EQ(ColorOffset(20, false), 208u);
+  EXPECT_EQ(ColorOffset(20, true), 212u);
+  EXPECT_EQ(ColorOffset(32, false), 228u);
+  EXPECT_EQ(ColorOffset(34, true), 252u);
+  EXPECT_EQ(ColorOffset(23, true), 0u);
   EXPECT_EQ(inputs::ValueOffset(13, true), 131u);
   EXPECT_EQ(inputs::ValueOffset(19, false), 199u);
   EXPECT_EQ(inputs::LedOf(20), 7);

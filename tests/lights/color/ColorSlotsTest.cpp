@@ -141,7 +141,7 @@ TEST_F(ColorSlotsTest, SlotCursorKeepsEveryPlaceTheWheelGives) {
 
 TEST_F(ColorSlotsTest, FillAndEmptyRules) {
   Sslot s{1, 9, 9, 9, 0x42, 1, 2};
-  SlotColour c;
+  SlotColor c;
   c.H = 359.99;
   c.S = 100.5;
   c.V = 37.2;

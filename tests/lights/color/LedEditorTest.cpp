@@ -62,7 +62,7 @@ class LedEditorTest : public ::testing::Test {
       editors[i].compact = i == 3;  // the RPM page's block
       editors[i].Set();
     }
-    ColourEditing e;
+    ColorEditing e;
     e.page.index = &index;
     e.page.H = &H;
     e.page.S = &S;
@@ -76,7 +76,7 @@ class LedEditorTest : public ::testing::Test {
     e.editors = {&toggle(), &button(), &respond(), &rpm()};
     e.image = &image;
     e.link = link.get();
-    ctx = WireColourEditors(e).get();
+    ctx = WireColorEditors(e).get();
     hub->ClearReceived();
   }
   void TearDown() override {
@@ -112,13 +112,13 @@ class LedEditorTest : public ::testing::Test {
   void Select(int n, Cled_panel& editor, bool is_input) {
     index = n;
     editor.is_input = is_input;
-    const auto c = EditedColourOf(n, is_input);
+    const auto c = EditedColorOf(n, is_input);
     ASSERT_TRUE(c);
-    const SLedData d = LoadColour(image, *c);
+    const SLedData d = LoadColor(image, *c);
     H = d.H;
     S = d.S;
     V = d.V;
-    editor.ShowColour(d);
+    editor.ShowColor(d);
   }
   QByteArray SlotFile() const {
     QFile f(ColorSlotsPath());
@@ -133,7 +133,7 @@ class LedEditorTest : public ::testing::Test {
   std::unique_ptr<CKelvane> link;
   QWidget window;
   Cled_panel editors[4];
-  ColourEditing* ctx = nullptr;  // belongs to the window
+  ColorEditing* ctx = nullptr;  // belongs to the window
   int index = 0;
   double H = 0, S = 0, V = 100;
   QColor color;

@@ -40,7 +40,7 @@ Coverage Measure(const QImage& img) {
 }
 
 // The colour at (x, y), allowing a few steps of anti-aliasing at an edge.
-void ExpectColour(const QImage& img, int x, int y, QColor want) {
+void ExpectColor(const QImage& img, int x, int y, QColor want) {
   const QColor got = img.pixelColor(x, y);
   const bool near = std::abs(got.red() - want.red()) <= 8 &&
                     std::abs(got.green() - want.green()) <= 8 &&
@@ -123,18 +123,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PaintCircle, FillAndRingColours) {
   const QImage cursor = PaintCircle(23, 2, kWhite, kRed);
-  ExpectColour(cursor, 10, 10, kRed);     // middle
-  ExpectColour(cursor, 10, 1, kWhite);    // the ring at the top
-  ExpectColour(cursor, 0, 10, kWhite);    // the ring at the left edge ...
+  ExpectColor(cursor, 10, 10, kRed);     // middle
+  ExpectColor(cursor, 10, 1, kWhite);    // the ring at the top
+  ExpectColor(cursor, 0, 10, kWhite);    // the ring at the left edge ...
   EXPECT_EQ(Alpha(cursor, 21, 10), 0);    // ... but not at the right: drawn from (1, 1)
   ExpectColumnEmpty(cursor, 22);
   ExpectRowEmpty(cursor, 22);
 
   const QImage mark = PaintCircle(12, 3, kGrey, kWhite);
-  ExpectColour(mark, 3, 3, kWhite);
-  ExpectColour(mark, 4, 4, kWhite);
-  ExpectColour(mark, 4, 0, kGrey);
-  ExpectColour(mark, 0, 4, kGrey);
+  ExpectColor(mark, 3, 3, kWhite);
+  ExpectColor(mark, 4, 4, kWhite);
+  ExpectColor(mark, 4, 0, kGrey);
+  ExpectColor(mark, 0, 4, kGrey);
   for (int x = 9; x < 12; ++x) ExpectColumnEmpty(mark, x);
 
   const QImage ring = PaintCircle(36, 1, kWhite, kNone);
@@ -202,11 +202,11 @@ TEST(PaintDonut, InnerRingInsideOuterRing) {
   ASSERT_EQ(img.format(), QImage::Format_ARGB32_Premultiplied);
   EXPECT_EQ(Alpha(img, 7, 7), 0);   // hole
   EXPECT_EQ(Alpha(img, 8, 8), 0);
-  ExpectColour(img, 8, 2, kRed);    // inner ring
-  ExpectColour(img, 2, 8, kRed);
-  ExpectColour(img, 7, 0, kWhite);  // outer ring, over the inner one
-  ExpectColour(img, 0, 7, kWhite);
-  ExpectColour(img, 15, 7, kWhite);
+  ExpectColor(img, 8, 2, kRed);    // inner ring
+  ExpectColor(img, 2, 8, kRed);
+  ExpectColor(img, 7, 0, kWhite);  // outer ring, over the inner one
+  ExpectColor(img, 0, 7, kWhite);
+  ExpectColor(img, 15, 7, kWhite);
   for (int x = 16; x < 20; ++x) ExpectColumnEmpty(img, x);
   for (int y = 16; y < 20; ++y) ExpectRowEmpty(img, y);
 }
@@ -223,7 +223,7 @@ TEST(PaintDonut, NoRingsWithoutInnerPen) {
       if (c.alpha() == 0) continue;
       ASSERT_LT(c.red() + c.green(), 16) << x << "," << y;
     }
-  ExpectColour(img, 10, 10, blue);
+  ExpectColor(img, 10, 10, blue);
 }
 
 // ---- PaintLabelA ----
@@ -236,10 +236,10 @@ TEST(PaintLabelA, FillOnlyWithoutPen) {
   // Rounded corners of radius 5, straight sides from 0 to Width - 2 / Height - 2.
   EXPECT_EQ(Alpha(img, 0, 0), 0);
   EXPECT_EQ(Alpha(img, 37, 27), 0);
-  ExpectColour(img, 20, 0, blue);
-  ExpectColour(img, 0, 15, blue);
-  ExpectColour(img, 37, 15, blue);
-  ExpectColour(img, 20, 27, blue);
+  ExpectColor(img, 20, 0, blue);
+  ExpectColor(img, 0, 15, blue);
+  ExpectColor(img, 37, 15, blue);
+  ExpectColor(img, 20, 27, blue);
   for (int x = 38; x < 40; ++x) ExpectColumnEmpty(img, x);
   for (int y = 28; y < 30; ++y) ExpectRowEmpty(img, y);
   // No border: nothing of color1 anywhere.
@@ -266,7 +266,7 @@ TEST(PaintLabelA, BorderOverFill) {
   // An RPM map cell frame, selected: 30 x 30, radius 2, pen 1.
   const QColor border(150, 150, 150), fill(19, 19, 19);
   const QImage img = PaintLabelA(2, 1, 30, 30, border, fill, fill);
-  ExpectColour(img, 15, 15, fill);
+  ExpectColor(img, 15, 15, fill);
   // The pen is centred on y = 0 and x = 28: half of those pixels is border.
   for (QPoint p : {QPoint(15, 0), QPoint(0, 15), QPoint(28, 15), QPoint(15, 28)}) {
     const QColor c = img.pixelColor(p);
@@ -282,7 +282,7 @@ TEST(PaintLabelA, PageBackground) {
   const QImage img = PaintLabelA(5, 1, 1160, 615, QColor(255, 255, 255, 30), QColor(28, 28, 28),
                                  QColor(28, 28, 28));
   ASSERT_EQ(img.size(), QSize(1160, 615));
-  ExpectColour(img, 580, 300, QColor(28, 28, 28));
+  ExpectColor(img, 580, 300, QColor(28, 28, 28));
   EXPECT_EQ(Alpha(img, 0, 0), 0);
   EXPECT_LE(Alpha(img, 580, 0), 30);  // the faint border alone
   ExpectColumnEmpty(img, 1159);
@@ -295,8 +295,8 @@ TEST(PaintLabelA, DegenerateSizes) {
   const QImage tiny = PaintLabelA(10, 3, 6, 6, kRed, kWhite, kWhite);
   EXPECT_EQ(tiny.size(), QSize(6, 6));
   const QImage square = PaintLabelA(0, 0, 10, 10, kRed, kWhite, kWhite);
-  ExpectColour(square, 0, 0, kWhite);
-  ExpectColour(square, 7, 7, kWhite);
+  ExpectColor(square, 0, 0, kWhite);
+  ExpectColor(square, 7, 7, kWhite);
   ExpectColumnEmpty(square, 8);
 }
 

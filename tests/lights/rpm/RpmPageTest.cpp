@@ -85,7 +85,7 @@ class RpmPageTest : public ::testing::Test {
     page->Translate();
     Crpm_panel::UpdateSettings();
 
-    ColourEditing e;
+    ColorEditing e;
     e.page.index = &index;
     e.page.H = &H;
     e.page.S = &S;
@@ -93,7 +93,7 @@ class RpmPageTest : public ::testing::Test {
     e.page.color = &color;
     e.editors = {nullptr, nullptr, nullptr, &page->led_panel};
     e.rpm = page->SlotHooks();
-    ctx = WireColourEditors(e);
+    ctx = WireColorEditors(e);
 
     page->Show();
     window->show();
@@ -173,7 +173,7 @@ class RpmPageTest : public ::testing::Test {
   std::unique_ptr<QWidget> window;
   MyLabel* background = nullptr;
   std::unique_ptr<Crpm_panel> page;
-  std::shared_ptr<ColourEditing> ctx;
+  std::shared_ptr<ColorEditing> ctx;
   int index = 46;  // the settings page's index while the RPM page is open
   double H = 0, S = 0, V = 100;
   QColor color;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -101,6 +102,32 @@ TEST(Pictures, APlatePaintsThePictureForItsRatio) {
     EXPECT_LE(MaxDifference(target, file), 2) << ratio;
   }
   EXPECT_EQ(plate.image(), File(QStringLiteral("back_2.png")));
+}
+
+// A painted background is made when the plate is first shown, once.
+TEST(Pictures, APaintedBackgroundWaitsUntilShown) {
+  QWidget window;
+  window.resize(40, 40);
+  auto* plate = new MyLabel(&window);
+  plate->setGeometry(0, 0, 40, 40);
+  int painted = 0;
+  plate->setPainted([&painted] {
+    ++painted;
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::red);
+    return image;
+  });
+  plate->hide();
+  window.show();
+  QApplication::processEvents();
+  EXPECT_EQ(painted, 0);
+  plate->show();
+  const QImage shown = window.grab().toImage();
+  EXPECT_EQ(painted, 1);
+  EXPECT_EQ(shown.pixelColor(20, 20), QColor(Qt::red));
+  window.grab();
+  EXPECT_EQ(plate->image().pixelColor(5, 5), QColor(Qt::red));
+  EXPECT_EQ(painted, 1);
 }
 
 }  // namespace
