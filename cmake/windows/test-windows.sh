@@ -81,7 +81,8 @@ echo "dump --raw: the same 2051 bytes as on Linux"
 echo "== kelvane-demo.exe under wine in Xvfb"
 shot=$build/demo-wine.png
 rm -f "$shot"
-xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
+# On the X server, not the tests' offscreen platform (wine passes it on).
+env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
   start=$(date +%s%N)
   KELVANE_DEMO_TIMING=1 "$1" "$2" > "$3/demo-wine.log" 2>&1 &
   demo=$!

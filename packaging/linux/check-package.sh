@@ -107,8 +107,9 @@ installed() {
   rm -f "$shot"
   # The first frame can take a while on a busy machine: look once a second,
   # for at most 20 s, until the screen shows more than one colour.
+  # The tests' offscreen platform would draw nothing on the X server.
   (cd "$home" && HOME=$home XDG_DATA_HOME=$home/.local/share XDG_RUNTIME_DIR=$home \
-    xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
+    env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
       $0 2>"$2" & pid=$!
       for _ in $(seq 20); do
         sleep 1
