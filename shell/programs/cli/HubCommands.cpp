@@ -21,24 +21,7 @@ int Info() {
 }
 
 int Dump() {
-  if (const int status = Connect(); status != kOk) return status;
-  if (kelvane.revision.load() != kExpectedRevision) {
-    std::fprintf(stderr,
-                 "kelvane-cli: the hub runs firmware V%d (0x%04x), not V3 (0x0300); its configuration "
-                 "is not read. Update it with the studio first.\n",
-                 kelvane.revision.load() >> 8, static_cast<unsigned>(kelvane.revision.load()));
-    return kFailed;
-  }
-  const bool complete = FullRead(kelvane);
-  if (!kelvane.connected.load()) {
-    std::fprintf(stderr, "kelvane-cli: the hub went away during the read.\n");
-    return kFailed;
-  }
-  if (!complete) {
-    // Part of the image would be the start values, not the hub's.
-    std::fprintf(stderr, "kelvane-cli: the hub did not answer every read; nothing is written.\n");
-    return kFailed;
-  }
+  if (const int status = ReadHub(); status != kOk) return status;
   const uint8_t* bytes = kelvane.image().bytes();
   SetStdoutBinary();
   std::size_t done = 0;

@@ -12,4 +12,8 @@ bool Interrupted();
 // why not and returns the exit status for it.
 int Connect();
 
+// Connects and reads the whole configuration into the link's image. Returns
+// kOk only when the hub answered every read.
+int ReadHub();
+
 }  // namespace cli

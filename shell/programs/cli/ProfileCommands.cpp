@@ -14,29 +14,6 @@ namespace cli {
 
 namespace {
 
-// Connects and reads the whole configuration into the link's image.
-int ReadHub() {
-  if (const int status = Connect(); status != kOk) return status;
-  if (kelvane.revision.load() != kExpectedRevision) {
-    std::fprintf(stderr,
-                 "kelvane-cli: the hub runs firmware %s, not %s; its configuration is not read. "
-                 "Update it with the studio first.\n",
-                 profile::ReleaseText(kelvane.revision.load()).c_str(),
-                 profile::ReleaseText(kExpectedRevision).c_str());
-    return kFailed;
-  }
-  const bool complete = FullRead(kelvane);
-  if (!kelvane.connected.load()) {
-    std::fprintf(stderr, "kelvane-cli: the hub went away during the read.\n");
-    return kFailed;
-  }
-  if (!complete) {
-    std::fprintf(stderr, "kelvane-cli: the hub did not answer every read.\n");
-    return kFailed;
-  }
-  return kOk;
-}
-
 // The profile in a file, or its reasons on standard error.
 std::optional<profile::Profile> Load(const std::string& path) {
   profile::LoadResult r = profile::LoadFile(path, ansi::AnsiCodePage());
