@@ -119,6 +119,11 @@ namespace {
 struct Coverage {
   int side = 0;  // device pixels
   std::vector<std::vector<uint8_t>> layers;  // per layer, alpha of each pixel
+  // Per pixel: 0 when no layer covers it, k + 1 when layer k covers it whole
+  // and none above it covers any of it (the pixel is layer k's colour when
+  // that is opaque), kMixed otherwise. Most pixels are one or the other.
+  std::vector<uint8_t> top;
+  static constexpr uint8_t kMixed = 0xff;
 };
 
 using CoverageKey = std::tuple<int, int, int, int, int>;  // shape, dia, pen widths, ratio in hundredths
@@ -149,6 +154,15 @@ std::shared_ptr<const Coverage> CoverageOf(const CoverageKey& key, const std::fu
     }
     c->layers.push_back(std::move(alpha));
   }
+  c->top.assign(static_cast<std::size_t>(c->side) * static_cast<std::size_t>(c->side), 0);
+  for (std::size_t i = 0; i < c->top.size(); ++i) {
+    for (std::size_t k = c->layers.size(); k-- > 0;) {
+      const uint8_t a = c->layers[k][i];
+      if (a == 0) continue;
+      c->top[i] = a == 255 ? static_cast<uint8_t>(k + 1) : Coverage::kMixed;
+      break;
+    }
+  }
   cache.emplace(key, c);
   return c;
 }
@@ -177,12 +191,25 @@ QImage Tint(const Coverage& c, std::initializer_list<QColor> colors) {
     alpha[n] = c.layers[n].data();
     ++n;
   }
+  // What a pixel whole under one layer becomes: 0 outside, that layer's
+  // colour when it is opaque, else worked out below.
+  std::array<QRgb, 4> whole{};
+  std::array<bool, 4> known{true};
+  for (std::size_t k = 0; k < n; ++k) {
+    whole[k + 1] = premultiplied[k];
+    known[k + 1] = qAlpha(premultiplied[k]) == 255;
+  }
   uchar* bits = img.bits();
   const qsizetype stride = img.bytesPerLine();
   for (int y = 0; y < c.side; ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
     const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(c.side);
+    const uint8_t* top = c.top.data() + at;
     for (int x = 0; x < c.side; ++x) {
+      if (const uint8_t t = top[x]; t < whole.size() && known[t]) {
+        row[x] = whole[t];
+        continue;
+      }
       QRgb px = 0;
       for (std::size_t k = 0; k < n; ++k) {
         const uint a = alpha[k][at + static_cast<std::size_t>(x)];
