@@ -155,8 +155,7 @@ void Csetting_panel::BuildColumn() {
   combobox1.id = 0;
   combobox1.str = functions::CanRateList();
   combobox1.Set();
-  for (auto& entry : combobox1.item)
-    for (auto& label : entry->l) connect(label, &MyLabel::mouseUp, this, &Csetting_panel::OnSetCAN);
+  connect(&combobox1, &Ccombobox::entryUp, this, &Csetting_panel::OnSetCAN);
 
   l[6] = look::Text(base, QStringLiteral("Button Status"), {kColumn, 148}, 11, true);
   l[38] = look::Text(base, QStringLiteral("OUTPUT"), {}, 8, false, kTagGrey);
@@ -284,9 +283,7 @@ void Csetting_panel::Update() {
   Crespond_led::Update(motec_str);
   Cencoder_panel::Update(en_an_str, en_di_str);
   for (Ccombobox* box : FunctionLists())
-    for (auto& entry : box->item)
-      for (auto& label : entry->l)
-        connect(label, &MyLabel::mouseUp, this, &Csetting_panel::SetFunction, Qt::UniqueConnection);
+    connect(box, &Ccombobox::entryUp, this, &Csetting_panel::SetFunction, Qt::UniqueConnection);
   // The rebuilt lists show their first texts; the open panel shows its input again.
   RefreshPanelOf(index);
 }

@@ -113,8 +113,8 @@ class SettingsTest : public testing::Test {
   void Choose(Ccombobox& box, int p) {
     Click(box.item1.l[0]);
     ASSERT_TRUE(box.IsOpen());
-    ASSERT_LT(p, static_cast<int>(box.item.size()));
-    Click(box.item[static_cast<std::size_t>(p)]->l[1]);
+    ASSERT_LT(p, static_cast<int>(box.Entries().size()));
+    Click(box.Entries()[static_cast<std::size_t>(p)]->l[1]);
   }
 
   std::vector<::Sent> FunctionsSent() const {
@@ -200,7 +200,7 @@ TEST_F(SettingsTest, ReleasingAwayFromAnEntryChoosesNothing) {
   hub->ClearReceived();
   Ccombobox& box = Ct80a_panel::combobox_up;
   Click(box.item1.l[0]);
-  MyLabel* entry = box.item[4]->l[0];
+  MyLabel* entry = box.Entries()[4]->l[0];
   QTest::mousePress(entry, Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseRelease(entry, Qt::LeftButton, {}, QPoint(5, 500));
   EXPECT_EQ(flash.at(192), 0);

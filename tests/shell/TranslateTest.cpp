@@ -86,8 +86,8 @@ TEST_F(TranslateTest, EnglishTextsStay) {
   EXPECT_EQ(T(w.motec_panel.lresult[27]), QStringLiteral("6th Gear"));
   EXPECT_EQ(T(w.motec_panel.lresult[12]), QStringLiteral("     On"));  // English from the set-up
   EXPECT_EQ(w.motec_panel.combobox1.item1.text, QStringLiteral("M1 Series"));
-  ASSERT_EQ(w.motec_panel.combobox1.item.size(), 1u);
-  EXPECT_EQ(w.motec_panel.combobox1.item[0]->text, QStringLiteral("M1 Series"));
+  ASSERT_EQ(w.motec_panel.combobox1.Entries().size(), 1u);
+  EXPECT_EQ(w.motec_panel.combobox1.Entries()[0]->text, QStringLiteral("M1 Series"));
   // The mode box: "Current Protocol Type:" "General", button "Switch to" "MOTEC".
   const auto& hub_text = w.setting_panel.motec_hub.ltext;
   EXPECT_EQ(T(hub_text[8]), QStringLiteral("Current Protocol Type:"));
