@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QToolTip>
 #include <array>
+#include <optional>
 
 #include "device/CKelvane.h"
 #include "editor/widgets/Cconfirm_form.h"
@@ -19,9 +20,15 @@
 #include "shell/Wiring.h"
 #include "shell/controls/MyControls.h"
 #include "shell/controls/Resources.h"
+#include "shell/controls/TextFitting.h"
 
 Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptions options)
     : link_(options.link ? options.link : &kelvane), options_(std::move(options)) {
+  // The Chinese texts the panels and Translate() give first are replaced
+  // before the window shows: they are not measured (the plates that keep
+  // one are fitted when the constructor ends).
+  std::optional<text_fitting::Postponement> postpone;
+  if (!options_.fit_texts_at_once) postpone.emplace();
   // 1. data_ready, the registry and the worker are members.
   data_ready.store(false);
   if (options_.firmware.file_path.empty()) options_.firmware.file_path = resources::FirmwarePath().toStdString();

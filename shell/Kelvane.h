@@ -43,6 +43,9 @@ struct KelvaneOptions {
   // Leaves the program's event loops once an end request has been served;
   // the default is QCoreApplication::exit(0).
   std::function<void()> quit;
+  // Every text fitted as it is set, the Chinese ones replaced at once too;
+  // for tests comparing the window against it.
+  bool fit_texts_at_once = false;
 };
 
 class Kelvane : public QWidget {

@@ -13,6 +13,8 @@
 #include <QWheelEvent>
 #include <utility>
 
+#include "shell/controls/TextFitting.h"
+
 // ---- MyLabel ----
 
 MyLabel::MyLabel(QWidget* parent) : QLabel(parent) {
@@ -74,7 +76,7 @@ void MyLabel::setForeColor(const QColor& c) {
 
 void MyLabel::setAutoSize(bool on) {
   auto_size_ = on;
-  if (on) adjustSize();
+  if (on) Fit();
 }
 
 bool KeepsItsExtent(const QString& before, const QString& after) {
@@ -100,14 +102,18 @@ void MyLabel::setText(const QString& text) {
     keeps = even_digits_ == 1;
   }
   QLabel::setText(text);
-  if (auto_size_ && !keeps) adjustSize();
+  if (auto_size_ && !keeps) Fit();
+}
+
+void MyLabel::Fit() {
+  if (!text_fitting::Postpone(this)) adjustSize();
 }
 
 void MyLabel::changeEvent(QEvent* e) {
   QLabel::changeEvent(e);
   if (e->type() == QEvent::FontChange) {
     even_digits_ = -1;
-    if (auto_size_) adjustSize();
+    if (auto_size_) Fit();
   }
 }
 
