@@ -24,17 +24,17 @@ const QColor kChosenText(255, 187, 0);  // the entry now chosen, in the open lis
 const QString kKeepFocus = QStringLiteral("ManualHide");  // clicks on it leave the pop-up open
 
 // The background of an entry of `size`, resting or lit. Every entry of a size
-// shows the same two pictures, so they are painted once and shared (a list of
-// 300 entries held 600 copies). Few sizes occur: the studio's lists have a
+// shows the same two shapes, so they are drawn once per ratio and shared (a
+// list of 300 entries held 600 copies). Few sizes occur: the studio's lists have a
 // handful of widths.
-QImage EntryBack(QSize size, bool lit) {
-  static std::map<std::tuple<int, int, bool>, QImage> painted;
-  QImage& image = painted[{size.width(), size.height(), lit}];
-  if (image.isNull()) {
+DrawnShape EntryBack(QSize size, bool lit) {
+  static std::map<std::tuple<int, int, bool>, DrawnShape> painted;
+  DrawnShape& shape = painted[{size.width(), size.height(), lit}];
+  if (shape.isNull()) {
     const QColor& c = lit ? kEntryHover : kEntryBack;
-    image = PaintLabelA(4, 0, size.width(), size.height(), c, c, c);
+    shape = PaintLabelA(4, 0, size.width(), size.height(), c, c, c);
   }
-  return image;
+  return shape;
 }
 }  // namespace
 
@@ -200,10 +200,8 @@ void Ccombobox::Set() {
   geometry_ = combo::Measure(size.width(), size.height(), static_cast<int>(str.size()));
   const combo::Geometry& g = geometry_;
 
-  // The pop-up's frame and thumb are painted when it first opens.
-  base = look::Plate(parent, {location.x(), location.y(), g.base_w, g.base_h}, [w = g.base_w, h = g.base_h] {
-    return PaintLabelA(4, 0, w, h, kEntryBack, kEntryBack, kEntryBack);
-  });
+  base = look::Plate(parent, {location.x(), location.y(), g.base_w, g.base_h},
+                     PaintLabelA(4, 0, g.base_w, g.base_h, kEntryBack, kEntryBack, kEntryBack));
   base->setFocusPolicy(Qt::ClickFocus);
   base->installEventFilter(this);
   base->hide();
@@ -217,9 +215,8 @@ void Ccombobox::Set() {
   list->setName(kKeepFocus);
   list->setGeometry(0, 0, g.box_w, g.strip_h);
 
-  bar = look::Plate(base, {g.bar_x, g.bar_y, g.bar_w, g.bar_h}, [w = g.base_w, h = g.base_h] {
-    return PaintLabelA(2, 0, w, h, kThumb, kThumb, kThumb);
-  });
+  bar = look::Plate(base, {g.bar_x, g.bar_y, g.bar_w, g.bar_h},
+                    PaintLabelA(2, 0, g.base_w, g.base_h, kThumb, kThumb, kThumb));
   bar->setName(kKeepFocus);
   connect(bar, &MyLabel::mouseDown, this, &Ccombobox::OnBarDown);
   connect(bar, &MyLabel::mouseMove, this, &Ccombobox::OnBarMove);
