@@ -112,6 +112,8 @@ void MyLabel::changeEvent(QEvent* e) {
 }
 
 void MyLabel::paintEvent(QPaintEvent*) {
+  // A plate that only holds others (a page) has nothing of its own to paint.
+  if (back_.alpha() == 0 && image_.isNull() && !paint_ && picture_.isNull() && text().isEmpty()) return;
   QPainter p(this);
   if (back_.alpha() > 0) p.fillRect(rect(), back_);
   if (paint_) image_ = std::exchange(paint_, nullptr)();
