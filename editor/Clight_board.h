@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QPoint>
 
+#include "lights/paint/Paint.h"
+
 class MyLabel;
 class QWidget;
 
@@ -26,8 +28,8 @@ class Clight_board {
   int height = 2;   // rows
   int gapx = 17, gapy = 16;
   QPoint location;  // the first lamp's corner
-  QImage bmp1;      // inactive lamp; drawn by Set() when left empty
-  QImage bmp2;      // active lamp
+  DrawnShape bmp1;    // inactive lamp; drawn by Set() when left empty
+  DrawnShape bmp2;    // active lamp
   std::vector<MyLabel*> l;
   std::vector<MyLabel*> ltext;
   // The value each lamp shows. Kept at the live entries' full width, so that

@@ -41,9 +41,9 @@ std::optional<MotecMode> ViewForModeByte(uint8_t mode) {
 void Cmotec_hub::Set() {
   base = look::Plate(parent, {820, 574, kWidth, kHeight});
 
-  const QImage frame = PaintLabelA(5, 1, kWidth, kHeight, kFrame, kFill, kFill);
-  const QImage title = PaintLabelA(5, 0, kWidth, kTitleHeight, kTitleFill, kTitleFill, kTitleFill);
-  const QImage button = PaintLabelA(3, 1, 200, kButtonHeight, kButtonBorder, kButtonFill, kButtonFill);
+  const DrawnShape frame = PaintLabelA(5, 1, kWidth, kHeight, kFrame, kFill, kFill);
+  const DrawnShape title = PaintLabelA(5, 0, kWidth, kTitleHeight, kTitleFill, kTitleFill, kTitleFill);
+  const DrawnShape button = PaintLabelA(3, 1, 200, kButtonHeight, kButtonBorder, kButtonFill, kButtonFill);
   const pictures::Picture icon_image = look::Picture(QStringLiteral("ecu_icon.png"));
 
   // One view per mode, same size, stacked; ltext and limage indices of the

@@ -28,17 +28,17 @@ const std::vector<Spot>& Spots() {
 
 bool Selectable(int n) { return (n >= 13 && n <= 24) || (n >= 31 && n <= 34); }
 
-QImage ButtonMarker(int w, bool selected, const QColor& c) {
+DrawnShape ButtonMarker(int w, bool selected, const QColor& c) {
   return selected ? PaintCircle(w, 2, Qt::white, c) : PaintCircle(w, 0, c, c);
 }
 
-QImage ToggleMarker(int w, bool selected, const QColor& c) {
+DrawnShape ToggleMarker(int w, bool selected, const QColor& c) {
   return selected ? PaintDonut(w, 4, 2, c, Qt::white, Qt::transparent) : PaintCircle(w, 4, c, Qt::transparent);
 }
 
-QImage ToggleSlotMarker(int w, const QColor& c) { return PaintCircle(w, 3, c, Qt::transparent); }
+DrawnShape ToggleSlotMarker(int w, const QColor& c) { return PaintCircle(w, 3, c, Qt::transparent); }
 
-QImage KnobRing() { return PaintCircle(60, 3, Qt::white, Qt::transparent); }
+DrawnShape KnobRing() { return PaintCircle(60, 3, Qt::white, Qt::transparent); }
 
 QString TriggerPicture(int n, bool selected) {
   return QStringLiteral("%1_%2.png").arg(selected ? "selected" : "unselected").arg(n - 30);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device/SKelvane_Flash.h"
+#include "lights/paint/Paint.h"
 
 namespace hotspots {
 
@@ -26,13 +27,13 @@ const std::vector<Spot>& Spots();
 bool Selectable(int n);
 
 // A button's disc: its lighting colour, or white-ringed in the active colour.
-QImage ButtonMarker(int w, bool selected, const QColor& c);
+DrawnShape ButtonMarker(int w, bool selected, const QColor& c);
 // A toggle's ring: 4 px of its lighting colour, or ringed in white.
-QImage ToggleMarker(int w, bool selected, const QColor& c);
+DrawnShape ToggleMarker(int w, bool selected, const QColor& c);
 // After a colour slot was applied: a plain 3-px ring.
-QImage ToggleSlotMarker(int w, const QColor& c);
+DrawnShape ToggleSlotMarker(int w, const QColor& c);
 // The white ring shown over a selected knob.
-QImage KnobRing();
+DrawnShape KnobRing();
 // Picture over trigger LED n (31..34): "selected_N.png" or "unselected_N.png", N = n - 30.
 QString TriggerPicture(int n, bool selected);
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "lights/paint/Paint.h"
 #include "shell/controls/Pictures.h"
 
 class MyLabel;
@@ -88,7 +89,7 @@ class Citem : public QObject {
   void Paint(bool hover);
   QColor RestingTextColor() const;
 
-  QImage normal_, hover_;
+  DrawnShape normal_, hover_;
   bool chosen_ = false;
   bool lit_ = false;
 };

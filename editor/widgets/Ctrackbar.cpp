@@ -35,7 +35,7 @@ void Ctrackbar::Set() {
   add = look::Plate(base, {319, 5, 18, 18}, look::Picture(QStringLiteral("add_icon.png")));
   back_container = look::Plate(base, {32, 8, kTrackWidth, kTrackHeight},
                                look::Picture(QStringLiteral("trackbar_base_1.png")));
-  const QImage knob = PaintCircle(kKnob, 1, Qt::black, Qt::white);
+  const DrawnShape knob = PaintCircle(kKnob, 1, Qt::black, Qt::white);
   back_slider = look::Plate(back_container, {0, 0, kKnob, kKnob}, knob);
   fore_container = look::Plate(back_container, {0, 0, kKnob / 2, kTrackHeight});
   fore_bar = look::Plate(fore_container, {0, 0, kTrackWidth, kTrackHeight},

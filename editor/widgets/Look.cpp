@@ -18,7 +18,14 @@ MyLabel* Plate(QWidget* parent, QRect at, const QImage& image) {
   return p;
 }
 
-MyLabel* Plate(QWidget* parent, QRect at, std::function<QImage()> painted) {
+MyLabel* Plate(QWidget* parent, QRect at, const DrawnShape& shape) {
+  auto* p = new MyLabel(parent);
+  p->setGeometry(at);
+  p->setImage(shape);
+  return p;
+}
+
+MyLabel* Plate(QWidget* parent, QRect at, std::function<DrawnShape()> painted) {
   auto* p = new MyLabel(parent);
   p->setGeometry(at);
   p->setPainted(std::move(painted));

@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 
+#include "lights/paint/Paint.h"
 #include "shell/controls/Pictures.h"
 
 class MyLabel;
@@ -26,8 +27,10 @@ pictures::Picture Picture(const QString& name);
 
 // A plate on `parent` over `at`, showing `image` stretched (none when null).
 MyLabel* Plate(QWidget* parent, QRect at, const QImage& image = QImage());
-// The same with a background painted when the plate is first shown.
-MyLabel* Plate(QWidget* parent, QRect at, std::function<QImage()> painted);
+// The same showing a drawn shape, drawn for the screen it is shown on.
+MyLabel* Plate(QWidget* parent, QRect at, const DrawnShape& shape);
+// The same with a background drawn when the plate is first shown.
+MyLabel* Plate(QWidget* parent, QRect at, std::function<DrawnShape()> painted);
 // The same showing a picture of images/.
 MyLabel* Plate(QWidget* parent, QRect at, const pictures::Picture& picture);
 // A button plate over `at`: dark, light-edged, with the pointing cursor.

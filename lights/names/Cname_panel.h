@@ -12,6 +12,7 @@
 #include "lights/rules/AnsiCodec.h"
 
 #include "lights/names/NameStrings.h"
+#include "lights/paint/Paint.h"
 #include "shell/controls/CCommon.h"
 
 class Csetting_panel;
@@ -89,7 +90,7 @@ class Cname_panel : public QObject, public CPanel {
   void ShowLoss(int i);
   void Remember();  // the boxes as loaded or stored, for HasUnsentEdits
 
-  QImage frame_, lossy_frame_;
+  DrawnShape frame_, lossy_frame_;
   std::array<bool, kNameCount> lossy_{};
   NameTexts stored_;
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -14,9 +15,50 @@
 #include <memory>
 #include <mutex>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "lights/rules/PictureFiles.h"
+
+struct DrawnShape::Drawing {
+  std::function<QImage(double)> draw;
+  std::mutex mutex;
+  std::vector<std::pair<int, QImage>> drawn;  // by ratio in hundredths, the last few
+};
+
+DrawnShape::DrawnShape(QSize size, std::function<QImage(double ratio)> draw) : size_(size) {
+  if (!draw) return;
+  drawing_ = std::make_shared<Drawing>();
+  drawing_->draw = std::move(draw);
+}
+
+QImage DrawnShape::At(double ratio) const {
+  if (!drawing_) return {};
+  // Ratios in hundredths, as screens report them.
+  int hundredths = std::isfinite(ratio) ? static_cast<int>(std::lround(ratio * 100)) : 100;
+  if (hundredths <= 0) hundredths = 100;
+  std::lock_guard lock(drawing_->mutex);
+  auto& drawn = drawing_->drawn;
+  for (const auto& [at, img] : drawn)
+    if (at == hundredths) return img;
+  ratio = hundredths / 100.0;
+  QImage img = drawing_->draw(ratio);
+  if (!img.isNull()) img.setDevicePixelRatio(ratio);
+  if (drawn.size() >= 3) drawn.erase(drawn.begin());  // a window meets one or two screens
+  drawn.emplace_back(hundredths, img);
+  return img;
+}
+
 namespace {
+
+int Hundredths(double ratio) { return static_cast<int>(std::lround(ratio * 100)); }
+
+// Paints in device-independent pixels on a picture of `ratio`: at 1x nothing
+// changes, so the picture is the one painted without a ratio.
+void ScaleTo(QPainter& painter, const QImage& img, QSize logical) {
+  if (img.size() == logical) return;
+  painter.scale(double(img.width()) / logical.width(), double(img.height()) / logical.height());
+}
 
 // Every picture starts fully transparent, 32-bit with alpha.
 QImage Blank(int w, int h) {
@@ -75,11 +117,11 @@ namespace {
 // pointer move, and tinting the coverage costs a fraction of rasterising the
 // circles again.
 struct Coverage {
-  int dia = 0;
+  int side = 0;  // device pixels
   std::vector<std::vector<uint8_t>> layers;  // per layer, alpha of each pixel
 };
 
-using CoverageKey = std::tuple<int, int, int, int>;  // shape, dia, pen widths
+using CoverageKey = std::tuple<int, int, int, int, int>;  // shape, dia, pen widths, ratio in hundredths
 
 std::shared_ptr<const Coverage> CoverageOf(const CoverageKey& key, const std::function<void(QPainter&, int)>& paint,
                                            int layers) {
@@ -89,18 +131,21 @@ std::shared_ptr<const Coverage> CoverageOf(const CoverageKey& key, const std::fu
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   if (cache.size() >= 64) cache.clear();  // bounded: the studio uses a handful of sizes
   auto c = std::make_shared<Coverage>();
-  c->dia = std::get<1>(key);
+  const int dia = std::get<1>(key);
+  c->side = pictures::PixelsAt(dia, std::get<4>(key) / 100.0);
   for (int layer = 0; layer < layers; ++layer) {
-    QImage img = Blank(c->dia, c->dia);
+    QImage img = Blank(c->side, c->side);
+    if (img.isNull()) break;
     {
       QPainter painter(&img);
       painter.setRenderHint(QPainter::Antialiasing);
+      ScaleTo(painter, img, QSize(dia, dia));
       paint(painter, layer);
     }
-    std::vector<uint8_t> alpha(static_cast<std::size_t>(c->dia) * static_cast<std::size_t>(c->dia));
-    for (int y = 0; y < c->dia; ++y) {
+    std::vector<uint8_t> alpha(static_cast<std::size_t>(c->side) * static_cast<std::size_t>(c->side));
+    for (int y = 0; y < c->side; ++y) {
       const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-      for (int x = 0; x < c->dia; ++x) alpha[static_cast<std::size_t>(y * c->dia + x)] = uint8_t(qAlpha(row[x]));
+      for (int x = 0; x < c->side; ++x) alpha[static_cast<std::size_t>(y * c->side + x)] = uint8_t(qAlpha(row[x]));
     }
     c->layers.push_back(std::move(alpha));
   }
@@ -121,7 +166,8 @@ QRgb Scaled(QRgb x, uint a) {
 
 // The layers of `c` in `colours`, each drawn over the ones before.
 QImage Tint(const Coverage& c, std::initializer_list<QColor> colors) {
-  QImage img(c.dia, c.dia, QImage::Format_ARGB32_Premultiplied);
+  if (c.side <= 0) return QImage();
+  QImage img(c.side, c.side, QImage::Format_ARGB32_Premultiplied);
   std::array<QRgb, 3> premultiplied{};
   std::array<const uint8_t*, 3> alpha{};
   std::size_t n = 0;
@@ -133,10 +179,10 @@ QImage Tint(const Coverage& c, std::initializer_list<QColor> colors) {
   }
   uchar* bits = img.bits();
   const qsizetype stride = img.bytesPerLine();
-  for (int y = 0; y < c.dia; ++y) {
+  for (int y = 0; y < c.side; ++y) {
     QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
-    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(c.dia);
-    for (int x = 0; x < c.dia; ++x) {
+    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(c.side);
+    for (int x = 0; x < c.side; ++x) {
       QRgb px = 0;
       for (std::size_t k = 0; k < n; ++k) {
         const uint a = alpha[k][at + static_cast<std::size_t>(x)];
@@ -152,39 +198,43 @@ QImage Tint(const Coverage& c, std::initializer_list<QColor> colors) {
 
 }  // namespace
 
-QImage PaintCircle(int dia, int penwidth, const QColor& color1, const QColor& color2) {
-  if (dia <= 0) return QImage();
+DrawnShape PaintCircle(int dia, int penwidth, const QColor& color1, const QColor& color2) {
+  if (dia <= 0) return {};
   const int d = dia, p = penwidth;
-  const int s = p < d ? d - 2 * p : d;
-  const int o = p / 2;
-  const auto coverage = CoverageOf({0, d, p, 0}, [&](QPainter& painter, int layer) {
-    if (layer == 0) FillCircle(painter, o, o, s, Qt::white);
-    else if (p > 0) StrokeCircle(painter, o, o, d - 2 * p, p, Qt::white);
-  }, 2);
-  return Tint(*coverage, {color2, color1});
+  return DrawnShape(QSize(d, d), [=](double ratio) {
+    const int s = p < d ? d - 2 * p : d;
+    const int o = p / 2;
+    const auto coverage = CoverageOf({0, d, p, 0, Hundredths(ratio)}, [&](QPainter& painter, int layer) {
+      if (layer == 0) FillCircle(painter, o, o, s, Qt::white);
+      else if (p > 0) StrokeCircle(painter, o, o, d - 2 * p, p, Qt::white);
+    }, 2);
+    return Tint(*coverage, {color2, color1});
+  });
 }
 
-QImage PaintDonut(int dia, int penwidth1, int penwidth2, const QColor& color1,
-                  const QColor& color2, const QColor& color3) {
-  if (dia <= 0) return QImage();
+DrawnShape PaintDonut(int dia, int penwidth1, int penwidth2, const QColor& color1,
+                      const QColor& color2, const QColor& color3) {
+  if (dia <= 0) return {};
   const int d = dia, p1 = penwidth1, p2 = penwidth2;
-  const int s = p1 < d ? d - 2 * p1 : d;
-  const int o = p1 / 2;
-  const auto coverage = CoverageOf({1, d, p1, p2}, [&](QPainter& painter, int layer) {
-    if (layer == 0) FillCircle(painter, o, o, s, Qt::white);
-    if (p1 <= 0) return;
-    if (layer == 1) StrokeCircle(painter, o, o, d - 2 * p1, p1, Qt::white);
-    const int o2 = p2 / 2 - 1;
-    if (layer == 2) StrokeCircle(painter, o2, o2, d - 2 * p2 - 1, p2, Qt::white);
-  }, 3);
-  return Tint(*coverage, {color3, color1, color2});
+  return DrawnShape(QSize(d, d), [=](double ratio) {
+    const int s = p1 < d ? d - 2 * p1 : d;
+    const int o = p1 / 2;
+    const auto coverage = CoverageOf({1, d, p1, p2, Hundredths(ratio)}, [&](QPainter& painter, int layer) {
+      if (layer == 0) FillCircle(painter, o, o, s, Qt::white);
+      if (p1 <= 0) return;
+      if (layer == 1) StrokeCircle(painter, o, o, d - 2 * p1, p1, Qt::white);
+      const int o2 = p2 / 2 - 1;
+      if (layer == 2) StrokeCircle(painter, o2, o2, d - 2 * p2 - 1, p2, Qt::white);
+    }, 3);
+    return Tint(*coverage, {color3, color1, color2});
+  });
 }
 
 namespace {
 
 QImage DrawLabelA(int radius, int penwidth, int Width, int Height, const QColor& color1,
-                  const QColor& color2, const QColor& color3) {
-  QImage img = Blank(Width, Height);
+                  const QColor& color2, const QColor& color3, double ratio) {
+  QImage img = Blank(pictures::PixelsAt(Width, ratio), pictures::PixelsAt(Height, ratio));
   if (img.isNull()) return img;
   const double R = radius, p = penwidth;
   const double W = Width - 2, H = Height - 2;
@@ -192,6 +242,7 @@ QImage DrawLabelA(int radius, int penwidth, int Width, int Height, const QColor&
 
   QPainter painter(&img);
   painter.setRenderHint(QPainter::Antialiasing);
+  ScaleTo(painter, img, QSize(Width, Height));
 
   QPainterPath fill;
   Arc(fill, p, p, 2 * r, 180);
@@ -232,21 +283,25 @@ QImage DrawLabelA(int radius, int penwidth, int Width, int Height, const QColor&
 
 }  // namespace
 
-QImage PaintLabelA(int radius, int penwidth, int Width, int Height, const QColor& color1,
-                   const QColor& color2, const QColor& color3) {
-  // Panels ask for the same plates again and again (page backgrounds of
-  // 1160 x 615, frames, buttons); one shared picture per set of arguments
-  // keeps them from holding a copy each. QImage copies share their pixels.
-  using Key = std::tuple<int, int, int, int, QRgb, QRgb, QRgb>;
-  static std::mutex mutex;
-  static std::map<Key, QImage> cache;
-  const Key key{radius, penwidth, Width, Height, color1.rgba(), color2.rgba(), color3.rgba()};
-  std::lock_guard lock(mutex);
-  if (auto it = cache.find(key); it != cache.end()) return it->second;
-  if (cache.size() >= 256) cache.clear();  // bounded: plates come from a short list
-  QImage img = DrawLabelA(radius, penwidth, Width, Height, color1, color2, color3);
-  cache.emplace(key, img);
-  return img;
+DrawnShape PaintLabelA(int radius, int penwidth, int Width, int Height, const QColor& color1,
+                       const QColor& color2, const QColor& color3) {
+  if (Width <= 0 || Height <= 0) return {};
+  return DrawnShape(QSize(Width, Height), [=](double ratio) {
+    // Panels ask for the same plates again and again (page backgrounds of
+    // 1160 x 615, frames, buttons); one shared picture per set of arguments
+    // and ratio keeps them from holding a copy each. QImage copies share their pixels.
+    using Key = std::tuple<int, int, int, int, QRgb, QRgb, QRgb, int>;
+    static std::mutex mutex;
+    static std::map<Key, QImage> cache;
+    const Key key{radius, penwidth, Width, Height, color1.rgba(), color2.rgba(), color3.rgba(), Hundredths(ratio)};
+    std::lock_guard lock(mutex);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    if (cache.size() >= 256) cache.clear();  // bounded: plates come from a short list
+    QImage img = DrawLabelA(radius, penwidth, Width, Height, color1, color2, color3, ratio);
+    img.setDevicePixelRatio(ratio);
+    cache.emplace(key, img);
+    return img;
+  });
 }
 
 void Transparent(QWidget* form) {

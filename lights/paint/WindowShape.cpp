@@ -49,10 +49,8 @@ QRegion OpaqueShape(const QWidget& form) {
       shape += w->geometry();
       continue;
     }
-    // The picture as the screen shows it, so that nothing more is decoded.
-    const QImage shown = plate->picture().isNull() ? plate->image()
-                                                   : plate->picture().At(form.devicePixelRatioF());
-    shape += OpaquePart(shown, w->size()).translated(w->pos());
+    // The picture as the screen shows it, so that nothing more is decoded or drawn.
+    shape += OpaquePart(plate->imageAt(form.devicePixelRatioF()), w->size()).translated(w->pos());
   }
   return shape;
 }

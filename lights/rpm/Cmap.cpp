@@ -133,7 +133,7 @@ void Cmap::PaintLamp(int cell, const QColor& c) {
   l[cell]->setImage(Lamp(c));
 }
 
-const QImage& Cmap::Lamp(const QColor& c) {
+const DrawnShape& Cmap::Lamp(const QColor& c) {
   // A drag on the wheel paints every selected lamp in one new colour per
   // move: the picture is drawn once and shared.
   const QRgb rgb = c.rgba();

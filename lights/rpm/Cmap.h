@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "device/SKelvane_Flash.h"
+#include "lights/paint/Paint.h"
 #include "lights/rules/RpmRules.h"
 #include "shell/controls/Context.h"
 
@@ -52,7 +53,7 @@ class Cmap : public QObject {
   MyLabel* base = nullptr;               // 390 x 440 back plane
   std::array<MyLabel*, rpm::kCells> lbase{};  // frames, cell 9y + x
   std::array<MyLabel*, rpm::kCells> l{};      // lamps
-  QImage bmp1, bmp2;                     // frame unselected, selected
+  DrawnShape bmp1, bmp2;                   // frame unselected, selected
 
  signals:
   // Pointer events on the grid, already hit-tested.
@@ -62,10 +63,10 @@ class Cmap : public QObject {
 
  private:
   void PaintLamp(int cell, const QColor& c);
-  const QImage& Lamp(const QColor& c);
+  const DrawnShape& Lamp(const QColor& c);
 
   std::array<int8_t, rpm::kCells> selected_{};  // what each frame shows now
   std::array<QRgb, rpm::kCells> lamp_rgb_{};    // what each lamp shows now
   std::array<bool, rpm::kCells> lamp_set_{};
-  QHash<QRgb, QImage> lamps_;                   // lamp pictures by colour
+  QHash<QRgb, DrawnShape> lamps_;                 // lamp pictures by colour
 };

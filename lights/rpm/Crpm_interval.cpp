@@ -22,8 +22,8 @@ void Crpm_interval::Set() {
   base = new MyLabel(parent);
   base->setGeometry(location.x(), location.y(), kFrameWidth, 429);
   base->setFocusPolicy(Qt::ClickFocus);
-  const QImage frame = PaintLabelA(2, 1, kFrameWidth, kFrameHeight, QColor(45, 45, 45),
-                                   QColor(19, 19, 19), QColor(19, 19, 19));
+  const DrawnShape frame = PaintLabelA(2, 1, kFrameWidth, kFrameHeight, QColor(45, 45, 45),
+                                       QColor(19, 19, 19), QColor(19, 19, 19));
   for (int y = 0; y < rpm::kSteps; ++y) {
     l[y] = new MyLabel(base);
     l[y]->setGeometry(0, rpm::kPitchY * y, kFrameWidth, kFrameHeight);

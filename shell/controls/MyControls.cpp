@@ -31,14 +31,26 @@ MyLabel::MyLabel(QWidget* parent) : QLabel(parent) {
 
 void MyLabel::setImage(const QImage& image) {
   image_ = image;
+  shape_ = {};
   paint_ = nullptr;
   picture_ = {};
   shown_ = {};
   update();
 }
 
-void MyLabel::setPainted(std::function<QImage()> paint) {
+void MyLabel::setImage(const DrawnShape& shape) {
+  if (shape == shape_ && !shape.isNull() && !paint_) return;
   image_ = {};
+  shape_ = shape;
+  paint_ = nullptr;
+  picture_ = {};
+  shown_ = {};
+  update();
+}
+
+void MyLabel::setPainted(std::function<DrawnShape()> paint) {
+  image_ = {};
+  shape_ = {};
   paint_ = std::move(paint);
   picture_ = {};
   shown_ = {};
@@ -46,17 +58,19 @@ void MyLabel::setPainted(std::function<QImage()> paint) {
 }
 
 void MyLabel::setPicture(const pictures::Picture& picture) {
-  if (picture == picture_ && image_.isNull() && !paint_) return;
+  if (picture == picture_ && image_.isNull() && shape_.isNull() && !paint_) return;
   image_ = {};
+  shape_ = {};
   paint_ = nullptr;
   picture_ = picture;
   shown_ = {};
   update();
 }
 
-QImage MyLabel::image() const {
-  if (paint_) image_ = std::exchange(paint_, nullptr)();
-  return picture_.isNull() ? image_ : picture_.At(1);
+QImage MyLabel::imageAt(double ratio) const {
+  if (paint_) shape_ = std::exchange(paint_, nullptr)();
+  if (!picture_.isNull()) return picture_.At(ratio);
+  return shape_.isNull() ? image_ : shape_.At(ratio);
 }
 
 void MyLabel::setBackColor(const QColor& c) {
@@ -116,18 +130,18 @@ void MyLabel::paintEvent(QPaintEvent*) {
   if (back_.alpha() == 0 && image_.isNull() && !paint_ && picture_.isNull() && text().isEmpty()) return;
   QPainter p(this);
   if (back_.alpha() > 0) p.fillRect(rect(), back_);
-  if (paint_) image_ = std::exchange(paint_, nullptr)();
-  if (!picture_.isNull()) {
+  const bool drawn = !picture_.isNull() || !shape_.isNull() || paint_;
+  if (drawn) {
     // Device pixels per pixel of whatever is painted on: the screen, or a
     // picture the plate is rendered into.
     double ratio = p.deviceTransform().m11();
     if (!(ratio > 0)) ratio = devicePixelRatioF();
     if (shown_.isNull() || shown_ratio_ != ratio) {
-      shown_ = picture_.At(ratio);
+      shown_ = imageAt(ratio);
       shown_ratio_ = ratio;
     }
   }
-  if (const QImage& shown = picture_.isNull() ? image_ : shown_; !shown.isNull()) {
+  if (const QImage& shown = drawn ? shown_ : image_; !shown.isNull()) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QRectF(rect()), shown);
   }

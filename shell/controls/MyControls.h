@@ -10,6 +10,7 @@
 #include <functional>
 #include <QString>
 
+#include "lights/paint/Paint.h"
 #include "shell/controls/Pictures.h"
 
 class QEnterEvent;
@@ -41,15 +42,21 @@ class MyLabel : public QLabel {
 
   // Background picture, stretched to the control; a null image shows none.
   void setImage(const QImage& image);
+  // A drawn shape as the background instead, drawn for the device pixels the
+  // plate paints on.
+  void setImage(const DrawnShape& shape);
   // A picture of images/ as the background instead, drawn from the file made
   // for the device pixels the plate paints on.
   void setPicture(const pictures::Picture& picture);
   const pictures::Picture& picture() const { return picture_; }
+  const DrawnShape& shape() const { return shape_; }
   // A background painted when the plate is first shown (or asked for its
   // image), for the large frames of pages that start hidden.
-  void setPainted(std::function<QImage()> paint);
-  // The background shown: the image set, or the picture at 1x.
-  QImage image() const;
+  void setPainted(std::function<DrawnShape()> paint);
+  // The background shown: the image set, or the picture or shape at 1x.
+  QImage image() const { return imageAt(1); }
+  // The background as drawn for a screen of `ratio`; the image set at any ratio.
+  QImage imageAt(double ratio) const;
   // Background colour painted below the picture; transparent by default.
   void setBackColor(const QColor& c);
   QColor backColor() const { return back_; }
@@ -83,10 +90,11 @@ class MyLabel : public QLabel {
   void changeEvent(QEvent* e) override;
 
  private:
-  mutable QImage image_;
-  mutable std::function<QImage()> paint_;  // paints image_ when first needed
+  QImage image_;
+  mutable DrawnShape shape_;
+  mutable std::function<DrawnShape()> paint_;  // makes shape_ when first needed
   pictures::Picture picture_;
-  QImage shown_;  // picture_ at shown_ratio_
+  QImage shown_;  // picture_ or shape_ at shown_ratio_
   double shown_ratio_ = 0;
   QColor back_ = Qt::transparent;
   QColor fore_ = Qt::white;

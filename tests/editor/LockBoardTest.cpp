@@ -86,7 +86,7 @@ class LightBoardTest : public ::testing::Test {
     board.location = {820, 190};
     board.Set();
   }
-  bool Lit(int lamp) const { return board.l[lamp]->image().cacheKey() == board.bmp2.cacheKey(); }
+  bool Lit(int lamp) const { return board.l[lamp]->image().cacheKey() == board.bmp2.At(1).cacheKey(); }
   QWidget window;
   Clight_board board;
 };

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
+#include <string>
 
 namespace {
 
@@ -141,8 +142,9 @@ TEST(PaintCircle, FillAndRingColours) {
   EXPECT_EQ(Alpha(ring, 17, 17), 0);  // the transparent fill paints nothing
 }
 
-// The cursor and markers are tinted from coverage painted once per size; the
-// result is what painting the circles in their colours gives.
+// The cursor and markers are tinted from coverage painted once per size and
+// ratio; the result is what painting the circles in their colours gives, at
+// 2x as at 1x.
 TEST(PaintCircle, TintedAsPaintingInTheColoursWould) {
   struct Case {
     int dia, pen;
@@ -151,12 +153,13 @@ TEST(PaintCircle, TintedAsPaintingInTheColoursWould) {
   const Case cases[] = {{23, 2, Qt::white, QColor(200, 30, 90)}, {36, 2, Qt::white, QColor(10, 250, 40)},
                         {24, 4, QColor(255, 168, 0), Qt::transparent}, {12, 3, QColor(73, 73, 73), Qt::white},
                         {26, 1, Qt::white, QColor(0, 0, 255, 128)}, {18, 0, QColor(9, 9, 9), QColor(9, 9, 9)}};
-  for (const Case& c : cases) {
-    QImage painted(c.dia, c.dia, QImage::Format_ARGB32_Premultiplied);
+  for (const Case& c : cases) for (const int ratio : {1, 2}) {
+    QImage painted(c.dia * ratio, c.dia * ratio, QImage::Format_ARGB32_Premultiplied);
     painted.fill(Qt::transparent);
     {
       QPainter p(&painted);
       p.setRenderHint(QPainter::Antialiasing);
+      p.scale(ratio, ratio);
       p.setPen(Qt::NoPen);
       const int s = c.pen < c.dia ? c.dia - 2 * c.pen : c.dia, o = c.pen / 2;
       p.setBrush(c.fill);
@@ -171,15 +174,16 @@ TEST(PaintCircle, TintedAsPaintingInTheColoursWould) {
         p.drawPath(ring);
       }
     }
-    const QImage tinted = PaintCircle(c.dia, c.pen, c.ring, c.fill);
+    const QImage tinted = PaintCircle(c.dia, c.pen, c.ring, c.fill).At(ratio);
+    ASSERT_EQ(tinted.size(), painted.size());
     int worst = 0;
-    for (int y = 0; y < c.dia; ++y)
-      for (int x = 0; x < c.dia; ++x) {
+    for (int y = 0; y < painted.height(); ++y)
+      for (int x = 0; x < painted.width(); ++x) {
         const QRgb a = painted.pixel(x, y), b = tinted.pixel(x, y);
         worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                           std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
       }
-    EXPECT_LE(worst, 2) << "dia " << c.dia << " pen " << c.pen;
+    EXPECT_LE(worst, 2) << "dia " << c.dia << " pen " << c.pen << " at " << ratio;
   }
 }
 
@@ -301,3 +305,75 @@ TEST(PaintLabelA, DegenerateSizes) {
 }
 
 }  // namespace
+
+// ---- At every ratio ----
+
+struct ShapeCase {
+  const char* name;
+  DrawnShape shape;
+};
+
+std::ostream& operator<<(std::ostream& o, const ShapeCase& c) { return o << c.name; }
+
+class ShapeAtRatio : public ::testing::TestWithParam<ShapeCase> {};
+
+// Pixels neither clear nor opaque: the shape's anti-aliased edges.
+int EdgePixels(const QImage& img) {
+  int n = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) n += Alpha(img, x, y) > 0 && Alpha(img, x, y) < 255;
+  return n;
+}
+
+// A shape drawn for a ratio has its size times the ratio in pixels and keeps
+// its geometry in device-independent pixels: the same centre and area as at
+// 1x, drawn finer rather than scaled up.
+TEST_P(ShapeAtRatio, HasRatioTimesThePixelsAndTheSameGeometry) {
+  const DrawnShape& shape = GetParam().shape;
+  const QImage one = shape.At(1);
+  ASSERT_EQ(one.size(), shape.size());
+  EXPECT_EQ(one.devicePixelRatio(), 1.0);
+  const Coverage at1 = Measure(one);
+  for (const double ratio : {1.25, 1.5, 2.0}) {
+    const QImage img = shape.At(ratio);
+    ASSERT_EQ(img.size(), QSize(std::lround(shape.size().width() * ratio), std::lround(shape.size().height() * ratio)))
+        << ratio;
+    EXPECT_EQ(img.devicePixelRatio(), ratio);
+    EXPECT_EQ(img.format(), QImage::Format_ARGB32_Premultiplied);
+    // A plate stretches the picture over its size: pixels per pixel of the
+    // shape, the ratio but for rounding.
+    const double sx = double(img.width()) / one.width(), sy = double(img.height()) / one.height();
+    const Coverage c = Measure(img);
+    EXPECT_NEAR(c.cx / sx, at1.cx, 0.1) << ratio;
+    EXPECT_NEAR(c.cy / sy, at1.cy, 0.1) << ratio;
+    EXPECT_NEAR(c.area / (sx * sy), at1.area, at1.area * 0.03 + 1) << ratio;
+  }
+  // Drawn finer, not scaled up: the anti-aliased edge stays about one pixel
+  // wide, so twice the ratio has about twice the edge pixels, where a picture
+  // scaled up smoothly has four times or more.
+  const int edge1 = EdgePixels(one), edge2 = EdgePixels(shape.At(2));
+  EXPECT_LE(edge2, 3 * edge1) << edge1 << " at 1x, " << edge2 << " at 2x";
+  const QImage scaled = one.scaled(one.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  EXPECT_GT(EdgePixels(scaled), 3 * edge1);  // what the check tells apart
+  // Drawn once per ratio: asking again gives the same pixels.
+  EXPECT_EQ(shape.At(2).cacheKey(), shape.At(2).cacheKey());
+  EXPECT_EQ(shape.At(1), one);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paint, ShapeAtRatio,
+    ::testing::Values(ShapeCase{"cursor", PaintCircle(23, 2, kWhite, kRed)},
+                      ShapeCase{"lamp", PaintCircle(30, 1, QColor(105, 105, 105), QColor(44, 44, 44))},
+                      ShapeCase{"toggle", PaintDonut(24, 4, 2, kRed, kWhite, kNone)},
+                      ShapeCase{"frame", PaintLabelA(5, 1, 40, 30, kWhite, kGrey, kGrey)},
+                      ShapeCase{"button", PaintLabelA(4, 0, 101, 33, kRed, Qt::black, kWhite)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DrawnShape, NullAndOddRatios) {
+  EXPECT_TRUE(DrawnShape().At(2).isNull());
+  const DrawnShape mark = PaintCircle(12, 3, kGrey, kWhite);
+  // Ratios a screen cannot have are drawn at 1x.
+  for (const double bad : {0.0, -2.0, std::nan("")}) EXPECT_EQ(mark.At(bad), mark.At(1)) << bad;
+  EXPECT_EQ(mark, DrawnShape(mark));
+  EXPECT_FALSE(mark == PaintCircle(12, 3, kGrey, kWhite));  // another shape, though it looks the same
+}

@@ -147,7 +147,7 @@ class RpmPageTest : public ::testing::Test {
   bool BlockShown() { return page->led_panel.l[0]->isVisible(); }
   bool FrameSelected(int x, int y) {
     return page->map.lbase[static_cast<std::size_t>(9 * y + x)]->image().cacheKey() ==
-           page->map.bmp2.cacheKey();
+           page->map.bmp2.At(1).cacheKey();
   }
   std::vector<int> SelectedCells() {
     std::vector<int> cells;

@@ -10,8 +10,9 @@
 #include <array>
 #include <ostream>
 
-#include "shell/controls/MyControls.h"
+#include "lights/paint/Paint.h"
 #include "lights/rules/PictureFiles.h"
+#include "shell/controls/MyControls.h"
 #include "shell/controls/Pictures.h"
 #include "shell/controls/Resources.h"
 
@@ -104,6 +105,27 @@ TEST(Pictures, APlatePaintsThePictureForItsRatio) {
   EXPECT_EQ(plate.image(), File(QStringLiteral("back_2.png")));
 }
 
+// A drawn shape is drawn for the device pixels the plate paints on: ratio times
+// the pixels, the same as drawing the shape at that ratio directly.
+TEST(Pictures, APlatePaintsADrawnShapeForItsRatio) {
+  MyLabel plate;
+  plate.setGeometry(0, 0, 30, 30);
+  const DrawnShape lamp = PaintCircle(30, 1, Qt::white, QColor(255, 168, 0));
+  plate.setImage(lamp);
+  for (const double ratio : {2.0, 1.0, 1.5, 2.0}) {
+    const int side = pictures::PixelsAt(30, ratio);
+    QImage target(side, side, QImage::Format_ARGB32_Premultiplied);
+    target.setDevicePixelRatio(ratio);
+    target.fill(Qt::transparent);
+    plate.render(&target);
+    const QImage direct = lamp.At(ratio);
+    ASSERT_EQ(direct.size(), QSize(side, side)) << ratio;
+    EXPECT_EQ(MaxDifference(target, direct), 0) << ratio;
+  }
+  EXPECT_EQ(plate.image(), lamp.At(1));
+  EXPECT_EQ(plate.size(), QSize(30, 30));
+}
+
 // A painted background is made when the plate is first shown, once.
 TEST(Pictures, APaintedBackgroundWaitsUntilShown) {
   QWidget window;
@@ -113,9 +135,7 @@ TEST(Pictures, APaintedBackgroundWaitsUntilShown) {
   int painted = 0;
   plate->setPainted([&painted] {
     ++painted;
-    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::red);
-    return image;
+    return PaintLabelA(0, 0, 41, 41, Qt::red, Qt::red, Qt::red);
   });
   plate->hide();
   window.show();
