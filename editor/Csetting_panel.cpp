@@ -320,6 +320,18 @@ void Csetting_panel::UpdateSettings() {
 
 // ---- live readings ----
 
+namespace {
+
+// Keeps a reading's right edge on the column's. A move, even to where the
+// plate already is, makes Qt work out again which plates cover which, so
+// only a change of width moves it.
+void AlignRight(MyLabel* reading) {
+  const int x = kColumnRight - reading->width();
+  if (reading->x() != x) reading->move(x, reading->y());
+}
+
+}  // namespace
+
 void Csetting_panel::UpdateData(const int32_t* data) {
   if (!base || !data) return;
   // 5/128 volt per unit, in floating point whatever the hub reports.
@@ -329,13 +341,13 @@ void Csetting_panel::UpdateData(const int32_t* data) {
     const bool second = context.Image().at(channel) != 0;
     l[reading]->setText(QString::number(second ? data[14] : data[12]));
     l[voltage]->setText(QString::number(second ? b : a, 'f', 2) + QStringLiteral("V"));
-    l[voltage]->move(kColumnRight - l[voltage]->width(), l[voltage]->y());
+    AlignRight(l[voltage]);
   };
   show(41, 42, img::kKnobs);
   show(43, 44, img::kKnobs + 2);
   const int64_t speed = static_cast<int64_t>(data[57]) * 256 + data[56];
   l[45]->setText(QString::number(speed));
-  l[45]->move(kColumnRight - l[45]->width(), l[45]->y());
+  AlignRight(l[45]);
 }
 
 // ---- panels ----

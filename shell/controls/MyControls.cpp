@@ -132,6 +132,10 @@ void MyLabel::changeEvent(QEvent* e) {
 }
 
 void MyLabel::paintEvent(QPaintEvent*) {
+  // A plate that only holds others (a page) has nothing of its own to paint.
+  if (back_.alpha() == 0 && image_.isNull() && shape_.isNull() && !paint_ && picture_.isNull() &&
+      text().isEmpty())
+    return;
   QPainter p(this);
   if (back_.alpha() > 0) p.fillRect(rect(), back_);
   const bool drawn = !picture_.isNull() || !shape_.isNull() || paint_;
