@@ -155,8 +155,7 @@ void Csetting_panel::BuildColumn() {
   combobox1.id = 0;
   combobox1.str = functions::CanRateList();
   combobox1.Set();
-  for (auto& entry : combobox1.item)
-    for (auto& label : entry->l) connect(label, &MyLabel::mouseUp, this, &Csetting_panel::OnSetCAN);
+  connect(&combobox1, &Ccombobox::entryUp, this, &Csetting_panel::OnSetCAN);
 
   l[6] = look::Text(base, QStringLiteral("Button Status"), {kColumn, 148}, 11, true);
   l[38] = look::Text(base, QStringLiteral("OUTPUT"), {}, 8, false, kTagGrey);
@@ -284,9 +283,7 @@ void Csetting_panel::Update() {
   Crespond_led::Update(motec_str);
   Cencoder_panel::Update(en_an_str, en_di_str);
   for (Ccombobox* box : FunctionLists())
-    for (auto& entry : box->item)
-      for (auto& label : entry->l)
-        connect(label, &MyLabel::mouseUp, this, &Csetting_panel::SetFunction, Qt::UniqueConnection);
+    connect(box, &Ccombobox::entryUp, this, &Csetting_panel::SetFunction, Qt::UniqueConnection);
   // The rebuilt lists show their first texts; the open panel shows its input again.
   RefreshPanelOf(index);
 }
@@ -323,6 +320,18 @@ void Csetting_panel::UpdateSettings() {
 
 // ---- live readings ----
 
+namespace {
+
+// Keeps a reading's right edge on the column's. A move, even to where the
+// plate already is, makes Qt work out again which plates cover which, so
+// only a change of width moves it.
+void AlignRight(MyLabel* reading) {
+  const int x = kColumnRight - reading->width();
+  if (reading->x() != x) reading->move(x, reading->y());
+}
+
+}  // namespace
+
 void Csetting_panel::UpdateData(const int32_t* data) {
   if (!base || !data) return;
   // 5/128 volt per unit, in floating point whatever the hub reports.
@@ -332,13 +341,13 @@ void Csetting_panel::UpdateData(const int32_t* data) {
     const bool second = context.Image().at(channel) != 0;
     l[reading]->setText(QString::number(second ? data[14] : data[12]));
     l[voltage]->setText(QString::number(second ? b : a, 'f', 2) + QStringLiteral("V"));
-    l[voltage]->move(kColumnRight - l[voltage]->width(), l[voltage]->y());
+    AlignRight(l[voltage]);
   };
   show(41, 42, img::kKnobs);
   show(43, 44, img::kKnobs + 2);
   const int64_t speed = static_cast<int64_t>(data[57]) * 256 + data[56];
   l[45]->setText(QString::number(speed));
-  l[45]->move(kColumnRight - l[45]->width(), l[45]->y());
+  AlignRight(l[45]);
 }
 
 // ---- panels ----

@@ -6,7 +6,10 @@
 #include <QPalette>
 #include <QScreen>
 #include <QToolTip>
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <optional>
 
 #include "device/CKelvane.h"
 #include "editor/widgets/Cconfirm_form.h"
@@ -19,9 +22,21 @@
 #include "shell/Wiring.h"
 #include "shell/controls/MyControls.h"
 #include "shell/controls/Resources.h"
+#include "shell/controls/TextFitting.h"
+
+std::chrono::milliseconds FrameInterval(const QScreen* screen) {
+  double hz = screen ? screen->refreshRate() : 0;
+  if (!(hz >= 30 && hz <= 1000)) hz = 60;
+  return std::chrono::milliseconds(std::max(1L, std::lround(1000 / hz)));
+}
 
 Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptions options)
     : link_(options.link ? options.link : &kelvane), options_(std::move(options)) {
+  // The Chinese texts the panels and Translate() give first are replaced
+  // before the window shows: they are not measured (the plates that keep
+  // one are fitted when the constructor ends).
+  std::optional<text_fitting::Postponement> postpone;
+  if (!options_.fit_texts_at_once) postpone.emplace();
   // 1. data_ready, the registry and the worker are members.
   data_ready.store(false);
   if (options_.firmware.file_path.empty()) options_.firmware.file_path = resources::FirmwarePath().toStdString();
@@ -41,6 +56,9 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
 
   // 5. The background plate, parent of every panel.
   background = look::Plate(this, {0, 0, 1200, 700}, look::Picture(QStringLiteral("home.png")));
+  // Its picture covers the window without a see-through pixel: nothing
+  // below it is painted when a plate on it changes.
+  background->setAttribute(Qt::WA_OpaquePaintEvent);
 
   // 6. The panels; the settings page last, as it wires itself to the others.
   panel_home.stop_companion = options_.stop_companion;
@@ -67,6 +85,9 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   // 8. The poll loop, its handler attached before it starts.
   kelvane_worker.progress_changed = [this] { LinkProgressChanged(); };
   if (options_.start_worker) {
+    // The live values change at most once per frame of the screen; reports
+    // coming faster are shown together, the newest values always among them.
+    kelvane_worker.SetShortestInterval(FrameInterval(screen()));
     kelvane_worker.Start(
         [this] { LinkDoWork(*link_, data_ready, [this] { kelvane_worker.ReportProgress(); }); },
         [this] { link_->RequestStop(); });

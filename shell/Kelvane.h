@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
 #include <functional>
 
 #include "device/Firmware.h"
@@ -26,6 +27,7 @@
 class CKelvane;
 class Cfirmware_form;
 class MyLabel;
+class QScreen;
 
 // How the window is put together; the studio uses the defaults, tests and
 // the demo change some.
@@ -43,7 +45,14 @@ struct KelvaneOptions {
   // Leaves the program's event loops once an end request has been served;
   // the default is QCoreApplication::exit(0).
   std::function<void()> quit;
+  // Every text fitted as it is set, the Chinese ones replaced at once too;
+  // for tests comparing the window against it.
+  bool fit_texts_at_once = false;
 };
+
+// The time between two frames of `screen`: a 60 Hz frame when it does not
+// say, or says something unlikely.
+std::chrono::milliseconds FrameInterval(const QScreen* screen);
 
 class Kelvane : public QWidget {
   Q_OBJECT

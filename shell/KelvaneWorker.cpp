@@ -2,7 +2,11 @@
 
 #include <QMetaObject>
 
-KelvaneWorker::KelvaneWorker(QObject* parent) : QObject(parent) {}
+KelvaneWorker::KelvaneWorker(QObject* parent) : QObject(parent) {
+  tick_.setSingleShot(true);
+  tick_.setTimerType(Qt::PreciseTimer);
+  connect(&tick_, &QTimer::timeout, this, &KelvaneWorker::Tick);
+}
 
 KelvaneWorker::~KelvaneWorker() { Join(); }
 
@@ -13,6 +17,7 @@ void KelvaneWorker::Start(std::function<void()> work, std::function<void()> stop
 }
 
 void KelvaneWorker::ReportProgress() {
+  fresh_.store(true);
   if (pending_.exchange(true)) {
     coalesced_.fetch_add(1, std::memory_order_relaxed);
     return;
@@ -22,8 +27,38 @@ void KelvaneWorker::ReportProgress() {
 }
 
 void KelvaneWorker::Deliver() {
+  if (interval_.count() > 0) {
+    if (tick_.isActive()) return;  // the interval's end takes this report
+    // Until the interval is up, pending_ stays set: the reports wait for the tick.
+    fresh_.store(false);
+    tick_.start(interval_);
+    Handle();
+    return;
+  }
   // Cleared first, so a pass that ends while the handler runs reports again.
   pending_.store(false);
+  Handle();
+}
+
+void KelvaneWorker::Tick() {
+  // The next interval starts before the handler runs, so that it ends even
+  // inside an event loop the handler opens (a modal dialog).
+  if (fresh_.exchange(false)) {
+    tick_.start(interval_);
+    Handle();
+    return;
+  }
+  // A whole interval without a report: the next one is posted again. One
+  // that came while this was decided is handled now.
+  pending_.store(false);
+  if (fresh_.exchange(false)) {
+    pending_.store(true);
+    tick_.start(interval_);
+    Handle();
+  }
+}
+
+void KelvaneWorker::Handle() {
   delivered_.fetch_add(1, std::memory_order_relaxed);
   if (progress_changed) progress_changed();
 }

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 #include "editor/widgets/Look.h"
 #include "lights/paint/Paint.h"
@@ -20,6 +22,20 @@ const QColor kEntryHover(53, 53, 53);
 const QColor kThumb(69, 69, 69);
 const QColor kChosenText(255, 187, 0);  // the entry now chosen, in the open list
 const QString kKeepFocus = QStringLiteral("ManualHide");  // clicks on it leave the pop-up open
+
+// The background of an entry of `size`, resting or lit. Every entry of a size
+// shows the same two shapes, so they are drawn once per ratio and shared (a
+// list of 300 entries held 600 copies). Few sizes occur: the studio's lists have a
+// handful of widths.
+DrawnShape EntryBack(QSize size, bool lit) {
+  static std::map<std::tuple<int, int, bool>, DrawnShape> painted;
+  DrawnShape& shape = painted[{size.width(), size.height(), lit}];
+  if (shape.isNull()) {
+    const QColor& c = lit ? kEntryHover : kEntryBack;
+    shape = PaintLabelA(4, 0, size.width(), size.height(), c, c, c);
+  }
+  return shape;
+}
 }  // namespace
 
 // ---- geometry ----
@@ -90,8 +106,8 @@ Citem::~Citem() {
 void Citem::Set() {
   for (auto& label : l) delete label.data();  // built again: the old plates go
   const int w = size.width(), h = size.height();
-  normal_ = PaintLabelA(4, 0, w, h, kEntryBack, kEntryBack, kEntryBack);
-  hover_ = PaintLabelA(4, 0, w, h, kEntryHover, kEntryHover, kEntryHover);
+  normal_ = EntryBack(size, false);
+  hover_ = EntryBack(size, true);
   const QString name = QString::number(index);
   for (auto& label : l) {
     label = new MyLabel(parent);
@@ -159,12 +175,13 @@ void Citem::SetLit(bool lit) {
 // ---- Ccombobox ----
 
 Ccombobox::~Ccombobox() {
-  item.clear();
+  item_.clear();
   delete base.data();
 }
 
 void Ccombobox::Set() {
-  item.clear();
+  item_.clear();
+  built_ = false;
   delete base.data();
   item1.parent = parent;
   item1.size = size;
@@ -214,8 +231,12 @@ void Ccombobox::Update() {
   if (!base) return;
   // A list of the same length keeps its entries and only takes the new
   // texts: rebuilding hundreds of plates made every names "Done" slow.
-  const bool same_length = item.size() == static_cast<std::size_t>(str.size());
-  if (!same_length) item.clear();
+  // Otherwise the entries are built again when next needed.
+  const bool same_length = item_.size() == static_cast<std::size_t>(str.size());
+  if (!same_length) {
+    item_.clear();
+    built_ = false;
+  }
   item1.SetText(str.isEmpty() ? QStringLiteral("  ") : str.front());
   geometry_ = combo::Measure(size.width(), size.height(), static_cast<int>(str.size()));
   const combo::Geometry& g = geometry_;
@@ -225,17 +246,31 @@ void Ccombobox::Update() {
   mouse_down = false;
   chosen_ = 0;
   current_ = -1;
-  for (auto& entry : item) {
+  for (auto& entry : item_) {
     entry->SetChosen(false);
     entry->SetLit(false);
   }
   ScrollTo(0);
-  if (str.isEmpty()) return;
+  if (built_)
+    for (int i = 0; i < static_cast<int>(str.size()); ++i) item_[i]->SetText(str[i]);
+}
 
-  if (same_length) {
-    for (int i = 0; i < static_cast<int>(str.size()); ++i) item[i]->SetText(str[i]);
-    return;
-  }
+std::vector<std::unique_ptr<Citem>>& Ccombobox::Entries() {
+  BuildEntries();
+  return item_;
+}
+
+void Ccombobox::SetEntryText(int i, const QString& t) {
+  if (i < 0 || i >= str.size()) return;
+  str[i] = t;
+  if (built_) item_[i]->SetText(t);
+}
+
+void Ccombobox::BuildEntries() {
+  if (built_ || !list) return;
+  built_ = true;
+  item_.clear();
+  const combo::Geometry& g = geometry_;
   const int h = size.height();
   for (int i = 0; i < static_cast<int>(str.size()); ++i) {
     auto entry = std::make_unique<Citem>();
@@ -251,8 +286,9 @@ void Ccombobox::Update() {
       connect(label, &MyLabel::wheel, this, &Ccombobox::OnBarWheel);
       connect(label, &MyLabel::entered, this, [this, i] { OnPointerOver(i); });
       connect(label, &MyLabel::mouseMove, this, [this, i] { OnPointerOver(i); });
+      connect(label, &MyLabel::mouseUp, this, &Ccombobox::entryUp);
     }
-    item.push_back(std::move(entry));
+    item_.push_back(std::move(entry));
   }
 }
 
@@ -264,11 +300,12 @@ void Ccombobox::Show(int p) {
 
 void Ccombobox::OnShowBase(MyLabel*, QMouseEvent*) {
   if (!base || !IsShown()) return;
+  BuildEntries();
   // The chosen entry marked and lit for the keyboard, in the middle of the view.
-  const int n = static_cast<int>(item.size());
+  const int n = static_cast<int>(item_.size());
   for (int i = 0; i < n; ++i) {
-    item[i]->SetChosen(i == chosen_);
-    item[i]->SetLit(i == chosen_);
+    item_[i]->SetChosen(i == chosen_);
+    item_[i]->SetLit(i == chosen_);
   }
   current_ = chosen_ < n ? chosen_ : -1;
   open_cursor_ = QCursor::pos();
@@ -281,27 +318,27 @@ void Ccombobox::OnShowBase(MyLabel*, QMouseEvent*) {
 }
 
 void Ccombobox::OnPointerOver(int i) {
-  const int n = static_cast<int>(item.size());
+  const int n = static_cast<int>(item_.size());
   if (i >= n) return;
   // The list opening under a pointer that has not moved: the chosen entry
   // stays the lit one.
   if (QCursor::pos() == open_cursor_) {
-    if (i != current_) item[i]->OnLeave(nullptr);
+    if (i != current_) item_[i]->OnLeave(nullptr);
     return;
   }
   if (i == current_) return;
-  if (current_ >= 0 && current_ < n) item[current_]->SetLit(false);
+  if (current_ >= 0 && current_ < n) item_[current_]->SetLit(false);
   current_ = i;
-  item[i]->SetLit(true);
+  item_[i]->SetLit(true);
 }
 
 void Ccombobox::MoveTo(int i) {
-  const int n = static_cast<int>(item.size());
+  const int n = static_cast<int>(item_.size());
   if (n == 0) return;
   i = std::clamp(i, 0, n - 1);
-  if (current_ >= 0 && current_ < n && current_ != i) item[current_]->SetLit(false);
+  if (current_ >= 0 && current_ < n && current_ != i) item_[current_]->SetLit(false);
   current_ = i;
-  item[i]->SetLit(true);
+  item_[i]->SetLit(true);
   ScrollTo(combo::ThumbShowing(geometry_, size.height(), i, thumb_y_));
 }
 
@@ -314,7 +351,7 @@ void Ccombobox::Close() {
 
 bool Ccombobox::OnKey(QKeyEvent* e) {
   if (!IsOpen()) return false;
-  const int n = static_cast<int>(item.size());
+  const int n = static_cast<int>(item_.size());
   const int at = current_ >= 0 ? current_ : chosen_;
   switch (e->key()) {
     case Qt::Key_Escape:
@@ -332,7 +369,7 @@ bool Ccombobox::OnKey(QKeyEvent* e) {
       if (current_ < 0 || current_ >= n) return true;
       // The owner's choice handler is on the entry's plates: a click on the
       // lit entry chooses it, with everything that choice sends.
-      QPointer<MyLabel> plate = item[current_]->l[0];
+      QPointer<MyLabel> plate = item_[current_]->l[0];
       if (!plate) return true;
       const QPointF centre(plate->width() / 2.0, plate->height() / 2.0);
       QMouseEvent release(QEvent::MouseButtonRelease, centre, plate->mapToGlobal(centre), Qt::LeftButton,

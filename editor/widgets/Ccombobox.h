@@ -1,7 +1,7 @@
 // The drop-down list every choice of the studio is made with: a main entry
 // showing the current choice and a pop-up of five visible entries with a
-// scroll thumb. Entries are plates named with their position; the owner
-// attaches its choice handler to their mouse-up.
+// scroll thumb. Entries are plates named with their position, built when the
+// list first opens; the owner attaches its choice handler to `entryUp`.
 #pragma once
 
 #include <QColor>
@@ -89,7 +89,7 @@ class Citem : public QObject {
   void Paint(bool hover);
   QColor RestingTextColor() const;
 
-  DrawnShape normal_, hover_;
+  DrawnShape normal_, hover_;  // shared by every entry of this size
   bool chosen_ = false;
   bool lit_ = false;
 };
@@ -107,7 +107,6 @@ class Ccombobox : public QObject {
   QPoint location;
   Citem item1;  // main entry
   QStringList str;
-  std::vector<std::unique_ptr<Citem>> item;
   QPointer<MyLabel> base;  // pop-up
   QPointer<MyLabel> box;   // viewport
   QPointer<MyLabel> list;  // strip of entries
@@ -118,8 +117,15 @@ class Ccombobox : public QObject {
 
   // Builds the drop-down (once) and its entries from `str`.
   void Set();
-  // Rebuilds the entries from `str`; the main entry shows text 0 again.
+  // Takes the texts of `str` (entries are built again when the length
+  // changes); the main entry shows text 0 again.
   void Update();
+  // The pop-up's entries, one for each text of `str`: built here when the
+  // list has not been opened since it was set or changed length.
+  std::vector<std::unique_ptr<Citem>>& Entries();
+  bool EntriesBuilt() const { return built_; }
+  // Text i of the list becomes `t`, in its entry too once built.
+  void SetEntryText(int i, const QString& t);
   // The main entry shows text p (nothing for a position beyond the list);
   // the open list marks entry p and opens scrolled to it.
   void Show(int p);
@@ -149,6 +155,11 @@ class Ccombobox : public QObject {
   bool IsOpen() const;
   int ThumbOffset() const { return thumb_y_; }
 
+ signals:
+  // A mouse-up on one of an entry's plates (the sender, named with the
+  // entry's position); Enter on the lit entry sends it as a click would.
+  void entryUp(MyLabel* sender, QMouseEvent* e);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -159,7 +170,10 @@ class Ccombobox : public QObject {
   void Close();
   // The pointer over entry i lights it and takes the keyboard's place.
   void OnPointerOver(int i);
+  void BuildEntries();
 
+  std::vector<std::unique_ptr<Citem>> item_;
+  bool built_ = false;  // item_ holds an entry for each text of str
   combo::Geometry geometry_;
   int thumb_y_ = 0;
   int chosen_ = 0;

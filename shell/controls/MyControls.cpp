@@ -13,6 +13,8 @@
 #include <QWheelEvent>
 #include <utility>
 
+#include "shell/controls/TextFitting.h"
+
 // ---- MyLabel ----
 
 MyLabel::MyLabel(QWidget* parent) : QLabel(parent) {
@@ -88,7 +90,7 @@ void MyLabel::setForeColor(const QColor& c) {
 
 void MyLabel::setAutoSize(bool on) {
   auto_size_ = on;
-  if (on) adjustSize();
+  if (on) Fit();
 }
 
 bool KeepsItsExtent(const QString& before, const QString& after) {
@@ -114,18 +116,26 @@ void MyLabel::setText(const QString& text) {
     keeps = even_digits_ == 1;
   }
   QLabel::setText(text);
-  if (auto_size_ && !keeps) adjustSize();
+  if (auto_size_ && !keeps) Fit();
+}
+
+void MyLabel::Fit() {
+  if (!text_fitting::Postpone(this)) adjustSize();
 }
 
 void MyLabel::changeEvent(QEvent* e) {
   QLabel::changeEvent(e);
   if (e->type() == QEvent::FontChange) {
     even_digits_ = -1;
-    if (auto_size_) adjustSize();
+    if (auto_size_) Fit();
   }
 }
 
 void MyLabel::paintEvent(QPaintEvent*) {
+  // A plate that only holds others (a page) has nothing of its own to paint.
+  if (back_.alpha() == 0 && image_.isNull() && shape_.isNull() && !paint_ && picture_.isNull() &&
+      text().isEmpty())
+    return;
   QPainter p(this);
   if (back_.alpha() > 0) p.fillRect(rect(), back_);
   const bool drawn = !picture_.isNull() || !shape_.isNull() || paint_;

@@ -66,7 +66,8 @@ class MyLabel : public QLabel {
 
   // With auto size on, the plate fits its text after every setText and font
   // change; a text that cannot change the size (KeepsItsExtent, in a font
-  // whose digits share one width) is not measured again.
+  // whose digits share one width) is not measured again. While the window is
+  // built, CJK texts are fitted at the end (text_fitting::Postponement).
   void setAutoSize(bool on);
   bool autoSize() const { return auto_size_; }
   void setText(const QString& text);
@@ -90,6 +91,8 @@ class MyLabel : public QLabel {
   void changeEvent(QEvent* e) override;
 
  private:
+  void Fit();
+
   QImage image_;
   mutable DrawnShape shape_;
   mutable std::function<DrawnShape()> paint_;  // makes shape_ when first needed

@@ -122,12 +122,10 @@ void Cmotec_panel::Set() {
   combobox1.str = {QStringLiteral("M1 系列")};
   combobox1.Set();
   // Choosing the one model only closes the list: it changes nothing in the hub.
-  for (auto& entry : combobox1.item)
-    for (auto& label : entry->l)
-      connect(label, &MyLabel::mouseUp, this, [this](MyLabel* sender, QMouseEvent*) {
-        combobox1.Show(sender->name().toInt());
-        base->setFocus(Qt::OtherFocusReason);
-      });
+  connect(&combobox1, &Ccombobox::entryUp, this, [this](MyLabel* sender, QMouseEvent*) {
+    combobox1.Show(sender->name().toInt());
+    base->setFocus(Qt::OtherFocusReason);
+  });
 
   textboxbase =
       look::Plate(base, {195, 130, 140, 32}, PaintLabelA(4, 1, 140, 32, kEntryFrame, kEntryFill, kEntryFill));
@@ -171,9 +169,8 @@ void Cmotec_panel::Layout() {
 
 void Cmotec_panel::SetEcuModelText(const QString& text) {
   if (combobox1.str.isEmpty()) return;
-  combobox1.str[0] = text;
+  combobox1.SetEntryText(0, text);
   combobox1.item1.SetText(text);
-  if (!combobox1.item.empty()) combobox1.item[0]->SetText(text);
 }
 
 void Cmotec_panel::Update(int id) {

@@ -9,11 +9,14 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "device/CKelvane.h"
 #include "editor/Cclutch_panel.h"
@@ -113,8 +116,8 @@ class SettingsTest : public testing::Test {
   void Choose(Ccombobox& box, int p) {
     Click(box.item1.l[0]);
     ASSERT_TRUE(box.IsOpen());
-    ASSERT_LT(p, static_cast<int>(box.item.size()));
-    Click(box.item[static_cast<std::size_t>(p)]->l[1]);
+    ASSERT_LT(p, static_cast<int>(box.Entries().size()));
+    Click(box.Entries()[static_cast<std::size_t>(p)]->l[1]);
   }
 
   std::vector<::Sent> FunctionsSent() const {
@@ -200,7 +203,7 @@ TEST_F(SettingsTest, ReleasingAwayFromAnEntryChoosesNothing) {
   hub->ClearReceived();
   Ccombobox& box = Ct80a_panel::combobox_up;
   Click(box.item1.l[0]);
-  MyLabel* entry = box.item[4]->l[0];
+  MyLabel* entry = box.Entries()[4]->l[0];
   QTest::mousePress(entry, Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseRelease(entry, Qt::LeftButton, {}, QPoint(5, 500));
   EXPECT_EQ(flash.at(192), 0);
@@ -632,6 +635,69 @@ TEST_F(SettingsTest, KnobsReadTheirGroupAndEngineSpeedIsRightAligned) {
   page->UpdateData(live.data());
   EXPECT_EQ(page->l[42]->text(), QString::number(INT32_MAX * 5.0 / 128, 'f', 2) + "V");
   EXPECT_EQ(page->l[45]->text(), QString::number(int64_t{INT32_MAX} * 257));
+}
+
+namespace {
+
+// Where each widget of a window was painted, in the window's coordinates.
+struct PaintRecorder : QObject {
+  explicit PaintRecorder(QWidget* window) : window_(window) {
+    window->installEventFilter(this);
+    for (QWidget* w : window->findChildren<QWidget*>()) w->installEventFilter(this);
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      auto* w = static_cast<QWidget*>(o);
+      const QRegion r = static_cast<QPaintEvent*>(e)->region().translated(w->mapTo(window_, QPoint()));
+      painted += r;
+      if (auto* plate = qobject_cast<MyLabel*>(w)) plates.insert(plate);
+    }
+    return false;
+  }
+  QWidget* window_;
+  QRegion painted;
+  std::set<MyLabel*> plates;
+};
+
+QRect InWindow(const QWidget* w) { return QRect(w->mapTo(w->window(), QPoint()), w->size()); }
+
+}  // namespace
+
+// A reading or lamp that changes repaints its own plate and nothing else of
+// the page: no other reading, lamp or picture of the column.
+TEST_F(SettingsTest, LiveChangesRepaintOnlyThePlatesThatChanged) {
+  std::array<int32_t, kLiveEntries> live{};
+  live[12] = 3;
+  live[13] = 64;
+  live[56] = 88;
+  live[57] = 20;  // 5208 rpm
+  flash.at(256) = 0;
+  flash.at(258) = 1;  // the right knob reads the second group, which stays
+  page->UpdateData(live.data());
+  page->output_board.Update(live.data(), 12);
+  QTest::qWait(50);
+
+  PaintRecorder recorder(window.get());
+  live[12] = 4;   // 3 -> 4
+  live[13] = 65;  // 2.50V -> 2.54V
+  live[56] = 89;  // 5208 -> 5209 rpm
+  live[2] = 1;    // output lamp 3 lights
+  page->UpdateData(live.data());
+  page->output_board.Update(live.data(), 12);
+  QTRY_VERIFY(!recorder.painted.isEmpty());
+  QTest::qWait(20);
+
+  const std::vector<QWidget*> changed = {page->l[41], page->l[42], page->l[45], page->output_board.l[2]};
+  QRegion allowed;
+  for (QWidget* w : changed) {
+    EXPECT_TRUE(recorder.plates.count(static_cast<MyLabel*>(w))) << qPrintable(static_cast<MyLabel*>(w)->text());
+    allowed += InWindow(w);
+  }
+  EXPECT_EQ(recorder.painted - allowed, QRegion()) << "painted beyond the changed plates: "
+                                                    << (recorder.painted - allowed).boundingRect().width() << " x "
+                                                    << (recorder.painted - allowed).boundingRect().height();
+  for (MyLabel* reading : {page->l[43], page->l[44], page->output_board.l[1]})
+    EXPECT_FALSE(recorder.plates.count(reading)) << qPrintable(reading->text());
 }
 
 // ---- bad values and an absent hub ----

@@ -48,7 +48,7 @@ TEST(SettingsWindow, FullReadReachesThePageAndEditsReachTheHub) {
     EXPECT_TRUE(Ct80a_panel::combobox_down.item1.l[1]->text().startsWith("OUT12"))
         << Ct80a_panel::combobox_down.item1.l[1]->text().toStdString();
     Click(Ct80a_panel::combobox_up.item1.l[0]);
-    Click(Ct80a_panel::combobox_up.item[5]->l[1]);
+    Click(Ct80a_panel::combobox_up.Entries()[5]->l[1]);
     window.RunPass();
     const SKelvane_Flash stored = hub->Configuration();
     EXPECT_EQ(stored.at(204), 5);

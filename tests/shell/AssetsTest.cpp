@@ -83,6 +83,22 @@ INSTANTIATE_TEST_SUITE_P(
                       Size{"selected_2.png", 28, 14}, Size{"selected_3.png", 28, 14},
                       Size{"selected_4.png", 28, 14}));
 
+// The main window's background is painted as an opaque plate: nothing
+// under it is drawn, so no pixel of it, at any ratio, may be see-through.
+TEST(Pictures, WindowBackgroundHasNoSeeThroughPixel) {
+  for (const double ratio : pictures::kDrawnRatios) {
+    const QString name = QString::fromStdString(pictures::FileName("home.png", ratio));
+    const QImage image = Load(name);
+    ASSERT_FALSE(image.isNull()) << qPrintable(name);
+    int see_through = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x) see_through += qAlpha(line[x]) != 255;
+    }
+    EXPECT_EQ(see_through, 0) << qPrintable(name);
+  }
+}
+
 TEST(Pictures, EveryPictureTheStudioLoadsIsThere) {
   QStringList names = resources::StudioPictures();
   for (int n = 31; n <= 34; ++n) names << hotspots::TriggerPicture(n, false) << hotspots::TriggerPicture(n, true);

@@ -1,18 +1,23 @@
 // The main window, home panel and firmware dialog against the simulated hub,
 // with the poll loop's passes driven by the test.
 #include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
 #include <cstring>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "device/CKelvane.h"
 #include "shell/Cfirmware_form.h"
@@ -127,6 +132,10 @@ class ShellTest : public QObject {
   void closeButtonActsOnReleaseAndStopsTheCompanion();
   void minimiseButtonMinimises();
   void progressReportsDoNotPileUp();
+  void reportsFasterThanTheIntervalAreHandledOncePerInterval();
+  void aHeldReportIsHandledInsideAModalLoop();
+  void frameIntervalFallsBackToSixtyHertz();
+  void liveChangesPaintNothingBelowTheBackground();
   void workerRunsThePollLoopUntilTheWindowGoes();
   void terminatesOnlyThisUsersCopiesOfTheProgram();
   void secondInstanceReplacesTheFirst();
@@ -403,6 +412,114 @@ void ShellTest::progressReportsDoNotPileUp() {
   worker.ReportProgress();  // once handled, the next report goes through
   QCoreApplication::processEvents();
   QCOMPARE(handled, 2);
+}
+
+void ShellTest::reportsFasterThanTheIntervalAreHandledOncePerInterval() {
+  KelvaneWorker worker;
+  constexpr auto kInterval = milliseconds(40);
+  worker.SetShortestInterval(kInterval);
+  std::atomic<int> value{0};
+  int seen = -1;
+  std::vector<steady_clock::time_point> handled_at;
+  worker.progress_changed = [&] {
+    seen = value.load();
+    handled_at.push_back(steady_clock::now());
+  };
+
+  // After a quiet spell a report is handled at once, not at an interval's end.
+  worker.ReportProgress();
+  QCoreApplication::processEvents();
+  QCOMPARE(handled_at.size(), std::size_t{1});
+
+  // Reports every 0.2 ms for about 0.4 s: every value reaches the worker's
+  // state, and the handler sees the last one.
+  constexpr int kLast = 2000;
+  std::atomic<bool> done{false};
+  std::thread busy([&] {
+    for (int i = 1; i <= kLast; ++i) {
+      value.store(i);
+      worker.ReportProgress();
+      std::this_thread::sleep_for(microseconds(200));
+    }
+    done.store(true);
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(done.load(), 20000);
+  busy.join();
+  QTRY_COMPARE(seen, kLast);
+  const std::size_t handled = handled_at.size();
+  QVERIFY(handled >= 3);
+  for (std::size_t i = 1; i < handled; ++i)
+    QVERIFY2(handled_at[i] - handled_at[i - 1] >= kInterval - milliseconds(1),
+             qPrintable(QStringLiteral("handled %1 ms after the one before")
+                            .arg(duration<double, std::milli>(handled_at[i] - handled_at[i - 1]).count())));
+  QVERIFY(worker.Coalesced() > std::size_t(kLast / 2));
+
+  // Once an interval has passed without one, a report is handled at once again.
+  QTest::qWait(3 * int(kInterval.count()));
+  QCOMPARE(handled_at.size(), handled);
+  worker.ReportProgress();
+  QCoreApplication::processEvents();
+  QCOMPARE(handled_at.size(), handled + 1);
+}
+
+void ShellTest::aHeldReportIsHandledInsideAModalLoop() {
+  // The handler may open a dialog (the forced firmware update) when it is
+  // called at an interval's end; the reports held back meanwhile still reach
+  // it from the dialog's own loop.
+  KelvaneWorker worker;
+  worker.SetShortestInterval(milliseconds(20));
+  int calls = 0;
+  bool modal_timed_out = false;
+  worker.progress_changed = [&] {
+    ++calls;
+    if (calls > 2) return;
+    worker.ReportProgress();  // held back until the interval's end
+    if (calls == 1) return;
+    QEventLoop modal;
+    QTimer::singleShot(5000, &modal, [&] {
+      modal_timed_out = true;
+      modal.quit();
+    });
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &modal, [&] {
+      if (calls > 2) modal.quit();
+    });
+    poll.start(5);
+    modal.exec();
+  };
+  worker.ReportProgress();
+  QTRY_VERIFY_WITH_TIMEOUT(calls > 2 || modal_timed_out, 10000);
+  QVERIFY(!modal_timed_out);
+}
+
+void ShellTest::frameIntervalFallsBackToSixtyHertz() {
+  QCOMPARE(FrameInterval(nullptr), milliseconds(17));
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const milliseconds frame = FrameInterval(screen);
+    QVERIFY(frame >= milliseconds(1) && frame <= milliseconds(34));
+  }
+}
+
+void ShellTest::liveChangesPaintNothingBelowTheBackground() {
+  // The background covers the window: a plate changing on it paints the
+  // background under it, never the window's own key colour.
+  Rig rig;
+  QVERIFY(QTest::qWaitForWindowExposed(rig.window.get()));
+  QVERIFY(rig.PassUntil([&] { return !rig.home().IntroductionShown(); }));
+  QTest::qWait(50);
+  PaintCounter on_window, on_background, on_reading;
+  rig.window->installEventFilter(&on_window);
+  rig.window->background->installEventFilter(&on_background);
+  MyLabel* rpm = rig.window->setting_panel.l[45];
+  rpm->installEventFilter(&on_reading);
+  for (uint8_t v : {10, 20, 30}) {
+    rig.hub->SetLive(56, v);
+    QVERIFY(rig.PassUntil([&] { return rpm->text().endsWith(QString::number(v)); }));
+    QTRY_VERIFY(on_reading.paints > 0);
+    on_reading.paints = 0;
+  }
+  QVERIFY(on_background.paints > 0);
+  QCOMPARE(on_window.paints, 0);
 }
 
 void ShellTest::workerRunsThePollLoopUntilTheWindowGoes() {

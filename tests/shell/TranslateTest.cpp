@@ -86,8 +86,8 @@ TEST_F(TranslateTest, EnglishTextsStay) {
   EXPECT_EQ(T(w.motec_panel.lresult[27]), QStringLiteral("6th Gear"));
   EXPECT_EQ(T(w.motec_panel.lresult[12]), QStringLiteral("     On"));  // English from the set-up
   EXPECT_EQ(w.motec_panel.combobox1.item1.text, QStringLiteral("M1 Series"));
-  ASSERT_EQ(w.motec_panel.combobox1.item.size(), 1u);
-  EXPECT_EQ(w.motec_panel.combobox1.item[0]->text, QStringLiteral("M1 Series"));
+  ASSERT_EQ(w.motec_panel.combobox1.Entries().size(), 1u);
+  EXPECT_EQ(w.motec_panel.combobox1.Entries()[0]->text, QStringLiteral("M1 Series"));
   // The mode box: "Current Protocol Type:" "General", button "Switch to" "MOTEC".
   const auto& hub_text = w.setting_panel.motec_hub.ltext;
   EXPECT_EQ(T(hub_text[8]), QStringLiteral("Current Protocol Type:"));
@@ -105,6 +105,44 @@ TEST_F(TranslateTest, NoChineseLeftOnAnyPlate) {
   static const QRegularExpression han(QStringLiteral("\\p{Han}"));
   for (const MyLabel* l : window->findChildren<MyLabel*>())
     EXPECT_FALSE(l->text().contains(han)) << l->text().toStdString();
+}
+
+// The Chinese texts are not measured while the window is built; every
+// control still ends where measuring each text as it is set puts it.
+TEST_F(TranslateTest, UnmeasuredChineseChangesNoPlace) {
+  struct Place {
+    QString kind, text;
+    QRect geometry;
+    bool hidden;
+    bool operator==(const Place&) const = default;
+  };
+  const auto places = [](const Kelvane& w) {
+    std::vector<Place> out;
+    for (const QWidget* c : w.findChildren<QWidget*>()) {
+      const auto* l = qobject_cast<const MyLabel*>(c);
+      out.push_back({QString::fromLatin1(c->metaObject()->className()), l ? l->text() : QString(), c->geometry(),
+                     c->isHidden()});
+    }
+    return out;
+  };
+  const std::vector<Place> postponed = places(*window);
+  window.reset();
+  KelvaneOptions o;
+  o.start_worker = false;
+  o.stop_companion = [] {};
+  o.fit_texts_at_once = true;
+  window = std::make_unique<Kelvane>(QStringList{}, std::move(o));
+  const std::vector<Place> at_once = places(*window);
+  ASSERT_EQ(postponed.size(), at_once.size());
+  ASSERT_GT(postponed.size(), 500u);
+  for (std::size_t i = 0; i < postponed.size(); ++i)
+    EXPECT_TRUE(postponed[i] == at_once[i]) << i << " " << postponed[i].kind.toStdString() << " \""
+                                            << postponed[i].text.toStdString() << "\" "
+                                            << postponed[i].geometry.x() << "," << postponed[i].geometry.y() << " "
+                                            << postponed[i].geometry.width() << "x"
+                                            << postponed[i].geometry.height() << " / " << at_once[i].geometry.x()
+                                            << "," << at_once[i].geometry.y() << " " << at_once[i].geometry.width()
+                                            << "x" << at_once[i].geometry.height();
 }
 
 TEST_F(TranslateTest, EveryControlThatIsOnlyAPictureHasAnEnglishTooltip) {

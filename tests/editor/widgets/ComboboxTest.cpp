@@ -1,5 +1,5 @@
-// The drop-down: its measures, opening and closing by focus, thumb dragging
-// and wheel scrolling.
+// The drop-down: its measures, entries built when first opened, opening and
+// closing by focus, thumb dragging and wheel scrolling.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -112,15 +112,15 @@ class ComboboxTest : public testing::Test {
 };
 
 TEST_F(ComboboxTest, EntriesArePlatesNamedWithTheirPosition) {
-  ASSERT_EQ(box.item.size(), 41u);
+  ASSERT_EQ(box.Entries().size(), 41u);
   EXPECT_EQ(box.item1.l[1]->text(), "Off");
   for (int i : {0, 1, 35, 40}) {
-    const Citem& e = *box.item[i];
+    const Citem& e = *box.Entries()[i];
     EXPECT_EQ(e.l[0]->geometry(), QRect(0, 37 * i, 130, 32));
     for (auto& label : e.l) EXPECT_EQ(label->name(), QString::number(i));
   }
-  EXPECT_EQ(box.item[35]->l[1]->text(), "1st Gear");
-  EXPECT_EQ(box.item[0]->l[1]->foreColor(), QColor(122, 122, 122));
+  EXPECT_EQ(box.Entries()[35]->l[1]->text(), "1st Gear");
+  EXPECT_EQ(box.Entries()[0]->l[1]->foreColor(), QColor(122, 122, 122));
   EXPECT_EQ(box.bar->height(), 180 * 5 / 41);
   EXPECT_EQ(box.base->geometry(), QRect(20, 30, 155, 190));
   box.Show(40);
@@ -129,13 +129,59 @@ TEST_F(ComboboxTest, EntriesArePlatesNamedWithTheirPosition) {
   EXPECT_EQ(box.item1.l[1]->text(), "6th Gear");
 }
 
+// A list's entries are built when it first opens, all of one size share one
+// background picture (and one lit one), and a click on an entry reaches the
+// owner's handler; a change of length builds them again at the next opening.
+TEST_F(ComboboxTest, EntriesAreBuiltWhenFirstOpenedAndShareTheirPictures) {
+  std::vector<int> choices;
+  QObject::connect(&box, &Ccombobox::entryUp,
+                   [&](MyLabel* sender, QMouseEvent*) { choices.push_back(sender->name().toInt()); });
+  EXPECT_FALSE(box.EntriesBuilt());
+  EXPECT_TRUE(box.list->findChildren<MyLabel*>().isEmpty());
+  QTest::mouseClick(box.item1.l[0], Qt::LeftButton);
+  ASSERT_TRUE(box.EntriesBuilt());
+  EXPECT_EQ(box.list->findChildren<MyLabel*>().size(), 41 * 3);
+
+  const auto& entries = box.Entries();
+  const QImage rest = entries[1]->l[0]->image();
+  ASSERT_FALSE(rest.isNull());
+  EXPECT_EQ(rest.size(), QSize(130, 32));
+  for (int i : {2, 20, 40}) EXPECT_EQ(entries[i]->l[0]->image().constBits(), rest.constBits()) << i;
+  ASSERT_TRUE(entries[0]->IsLit());  // the chosen one, lit for the keyboard
+  entries[5]->SetLit(true);
+  EXPECT_NE(entries[5]->l[0]->image().constBits(), rest.constBits());
+  EXPECT_EQ(entries[5]->l[0]->image().constBits(), entries[0]->l[0]->image().constBits());
+  // Another list of the same entry size shares them too.
+  Ccombobox other_list;
+  other_list.parent = &window;
+  other_list.size = box.size;
+  other_list.location = QPoint(200, 30);
+  other_list.str = functions::CanRateList();
+  other_list.Set();
+  EXPECT_EQ(other_list.Entries()[2]->l[0]->image().constBits(), rest.constBits());
+
+  QTest::mouseClick(entries[7]->l[1], Qt::LeftButton);
+  EXPECT_EQ(choices, std::vector<int>{7});
+
+  box.str = functions::CanRateList();
+  box.Update();
+  EXPECT_FALSE(box.EntriesBuilt());
+  EXPECT_EQ(box.item1.l[1]->text(), "1Mbps");
+  QTest::mouseClick(other, Qt::LeftButton);
+  QTest::mouseClick(box.item1.l[0], Qt::LeftButton);
+  ASSERT_EQ(box.Entries().size(), 5u);
+  EXPECT_EQ(box.Entries()[4]->l[1]->text(), box.str[4]);
+  QTest::mouseClick(box.Entries()[3]->l[0], Qt::LeftButton);
+  EXPECT_EQ(choices, (std::vector<int>{7, 3}));
+}
+
 TEST_F(ComboboxTest, OpensOnTheMainEntryAndClosesWhenTheFocusLeaves) {
   combobox_id = 0;
   QTest::mouseClick(box.item1.l[0], Qt::LeftButton);
   EXPECT_TRUE(box.IsOpen());
   EXPECT_EQ(combobox_id, 2);
   // The thumb and the entries are named: clicking them keeps it open.
-  QTest::mouseClick(box.item[1]->l[0], Qt::LeftButton);
+  QTest::mouseClick(box.Entries()[1]->l[0], Qt::LeftButton);
   EXPECT_TRUE(box.IsOpen());
   box.bar->resize(10, 21);
   QTest::mouseClick(box.bar, Qt::LeftButton, {}, QPoint(5, 5));
@@ -148,11 +194,11 @@ TEST_F(ComboboxTest, WheelMovesTheThumbAndTheStripTogether) {
   QTest::mouseClick(box.item1.l[0], Qt::LeftButton);
   const int step = combo::WheelStep(120, QApplication::wheelScrollLines());
   ASSERT_GT(step, 0);
-  Wheel(box.item[2]->l[1], -120);  // towards the user: down the list
+  Wheel(box.Entries()[2]->l[1], -120);  // towards the user: down the list
   EXPECT_EQ(box.ThumbOffset(), step);
   EXPECT_EQ(box.bar->y(), 5 + step);
   EXPECT_EQ(box.list->y(), -(1512 * step / 180));
-  Wheel(box.item[2]->l[0], 120);
+  Wheel(box.Entries()[2]->l[0], 120);
   EXPECT_EQ(box.ThumbOffset(), 0);
   Wheel(box.base, 120);  // already at the top
   EXPECT_EQ(box.ThumbOffset(), 0);
@@ -177,7 +223,7 @@ TEST_F(ComboboxTest, DraggingTheThumbKeepsTheGrabPoint) {
 TEST_F(ComboboxTest, ShortAndEmptyListsDoNotScroll) {
   box.str = functions::CanRateList();
   box.Update();
-  EXPECT_EQ(box.item.size(), 5u);
+  EXPECT_EQ(box.Entries().size(), 5u);
   EXPECT_EQ(box.bar->height(), 0);
   EXPECT_EQ(box.item1.l[1]->text(), "1Mbps");
   QTest::mouseClick(box.item1.l[0], Qt::LeftButton);
@@ -187,7 +233,7 @@ TEST_F(ComboboxTest, ShortAndEmptyListsDoNotScroll) {
 
   box.str.clear();
   box.Update();
-  EXPECT_TRUE(box.item.empty());
+  EXPECT_TRUE(box.Entries().empty());
   EXPECT_EQ(box.item1.l[1]->text(), "  ");
 }
 
@@ -198,11 +244,11 @@ TEST_F(ComboboxTest, RebuildingResetsTheMainEntryAndTheScroll) {
   box.Update();
   EXPECT_EQ(box.item1.l[1]->text(), "Off");
   EXPECT_EQ(box.ThumbOffset(), 0);
-  EXPECT_EQ(box.item.size(), 41u);
+  EXPECT_EQ(box.Entries().size(), 41u);
 }
 
 TEST_F(ComboboxTest, HoverLightsAnEntry) {
-  Citem& e = *box.item[3];
+  Citem& e = *box.Entries()[3];
   const QImage normal = e.l[0]->image();
   e.OnEnter(e.l[1]);
   EXPECT_EQ(e.l[1]->foreColor(), QColor(Qt::white));
@@ -222,36 +268,34 @@ TEST_F(ComboboxTest, OpensScrolledToTheChosenEntryAndMarksIt) {
   const combo::Geometry g = combo::Measure(155, 32, 41);
   EXPECT_TRUE(ShowsWhole(g, 32, 35, box.ThumbOffset()));
   EXPECT_EQ(box.list->y(), -combo::StripTop(g, box.ThumbOffset()));
-  for (int i = 0; i < 41; ++i) EXPECT_EQ(box.item[i]->IsChosen(), i == 35) << i;
-  EXPECT_EQ(box.item[35]->l[1]->foreColor(), QColor(255, 187, 0));
-  EXPECT_EQ(box.item[34]->l[1]->foreColor(), QColor(122, 122, 122));
+  for (int i = 0; i < 41; ++i) EXPECT_EQ(box.Entries()[i]->IsChosen(), i == 35) << i;
+  EXPECT_EQ(box.Entries()[35]->l[1]->foreColor(), QColor(255, 187, 0));
+  EXPECT_EQ(box.Entries()[34]->l[1]->foreColor(), QColor(122, 122, 122));
   EXPECT_EQ(box.Current(), 35);
   // The mark follows the choice; the pointer over it keeps it.
   QTest::mouseClick(other, Qt::LeftButton);
   box.Show(2);
   QTest::mouseClick(box.item1.l[0], Qt::LeftButton);
   EXPECT_EQ(box.ThumbOffset(), 0);
-  EXPECT_TRUE(box.item[2]->IsChosen());
-  EXPECT_FALSE(box.item[35]->IsChosen());
-  EXPECT_EQ(box.item[35]->l[1]->foreColor(), QColor(122, 122, 122));
-  box.item[2]->OnEnter(box.item[2]->l[1]);
-  box.item[2]->OnLeave(box.item[2]->l[1]);
-  EXPECT_EQ(box.item[2]->l[1]->foreColor(), QColor(255, 187, 0));
+  EXPECT_TRUE(box.Entries()[2]->IsChosen());
+  EXPECT_FALSE(box.Entries()[35]->IsChosen());
+  EXPECT_EQ(box.Entries()[35]->l[1]->foreColor(), QColor(122, 122, 122));
+  box.Entries()[2]->OnEnter(box.Entries()[2]->l[1]);
+  box.Entries()[2]->OnLeave(box.Entries()[2]->l[1]);
+  EXPECT_EQ(box.Entries()[2]->l[1]->foreColor(), QColor(255, 187, 0));
 }
 
 TEST_F(ComboboxTest, KeysChooseWhileOpenAndEscapeClosesWithoutChoosing) {
   // An owner's choice handler, as the panels attach it: the position from the
   // plate's name, then the focus to the page.
   std::vector<int> choices;
-  for (auto& entry : box.item)
-    for (auto& label : entry->l)
-      QObject::connect(label, &MyLabel::mouseUp, [&](MyLabel* sender, QMouseEvent* e) {
-        ASSERT_NE(e, nullptr);
-        if (e->button() != Qt::LeftButton || !sender->rect().contains(e->position().toPoint())) return;
-        choices.push_back(sender->name().toInt());
-        box.Show(choices.back());
-        other->setFocus(Qt::OtherFocusReason);
-      });
+  QObject::connect(&box, &Ccombobox::entryUp, [&](MyLabel* sender, QMouseEvent* e) {
+    ASSERT_NE(e, nullptr);
+    if (e->button() != Qt::LeftButton || !sender->rect().contains(e->position().toPoint())) return;
+    choices.push_back(sender->name().toInt());
+    box.Show(choices.back());
+    other->setFocus(Qt::OtherFocusReason);
+  });
   const auto open = [&] {
     QTest::mouseClick(box.item1.l[0], Qt::LeftButton);
     ASSERT_TRUE(box.IsOpen());
@@ -264,8 +308,8 @@ TEST_F(ComboboxTest, KeysChooseWhileOpenAndEscapeClosesWithoutChoosing) {
   QTest::keyClick(box.base, Qt::Key_Down);
   QTest::keyClick(box.base, Qt::Key_Up);
   EXPECT_EQ(box.Current(), 4);
-  EXPECT_TRUE(box.item[4]->IsLit());
-  EXPECT_FALSE(box.item[3]->IsLit());
+  EXPECT_TRUE(box.Entries()[4]->IsLit());
+  EXPECT_FALSE(box.Entries()[3]->IsLit());
   QTest::keyClick(box.base, Qt::Key_Return);
   EXPECT_EQ(choices, std::vector<int>{4});
   EXPECT_FALSE(box.IsOpen());
@@ -295,12 +339,12 @@ TEST_F(ComboboxTest, KeysChooseWhileOpenAndEscapeClosesWithoutChoosing) {
   EXPECT_EQ(box.Current(), 5);
   EXPECT_TRUE(ShowsWhole(combo::Measure(155, 32, 41), 32, 5, box.ThumbOffset()));
   // The pointer over an entry takes the keyboard's place once it moves.
-  box.item[2]->l[1]->entered(box.item[2]->l[1]);
+  box.Entries()[2]->l[1]->entered(box.Entries()[2]->l[1]);
   EXPECT_EQ(box.Current(), 5);
   QCursor::setPos(QCursor::pos() + QPoint(3, 3));
-  box.item[2]->l[1]->entered(box.item[2]->l[1]);
+  box.Entries()[2]->l[1]->entered(box.Entries()[2]->l[1]);
   EXPECT_EQ(box.Current(), 2);
-  EXPECT_FALSE(box.item[5]->IsLit());
+  EXPECT_FALSE(box.Entries()[5]->IsLit());
   QTest::keyClick(box.base, Qt::Key_Down);
   EXPECT_EQ(box.Current(), 3);
   QTest::keyClick(box.base, Qt::Key_Enter);

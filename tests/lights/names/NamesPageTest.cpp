@@ -384,9 +384,9 @@ TEST_F(NamesWithHubTest, ListsShowTheNamesAfterAFullRead) {
   EXPECT_EQ(page().en_an_str, (QStringList{"AN1 Brake Bias", "AN2 Traction"}));
   EXPECT_EQ(page().en_di_str, (QStringList{"OUT13-20 TC Map", "OUT21-28 Engine Map"}));
   // The drop-downs got them too.
-  ASSERT_EQ(Ckeil_panel::combobox.item.size(), 12u);
-  EXPECT_EQ(Ckeil_panel::combobox.item[2]->text, QStringLiteral("OUT3 方向盘"));
-  EXPECT_EQ(Ckeil_panel::led_combobox.item[1]->text, QStringLiteral("IN1 Oil Pressure"));
+  ASSERT_EQ(Ckeil_panel::combobox.Entries().size(), 12u);
+  EXPECT_EQ(Ckeil_panel::combobox.Entries()[2]->text, QStringLiteral("OUT3 方向盘"));
+  EXPECT_EQ(Ckeil_panel::led_combobox.Entries()[1]->text, QStringLiteral("IN1 Oil Pressure"));
   // The page shows them; loading sends nothing.
   EXPECT_EQ(names().textbox[2]->text(), QStringLiteral("方向盘"));
   EXPECT_TRUE(NamesSent().empty());
@@ -410,7 +410,7 @@ TEST_F(NamesWithHubTest, ClearThenDoneErasesAllTwentyEightInTheHub) {
   EXPECT_EQ(page().output_str[0], QStringLiteral("OUT1 "));
   EXPECT_EQ(page().motec_str[1], QStringLiteral("IN1 "));
   EXPECT_EQ(page().en_di_str[1], QStringLiteral("OUT21-28 "));
-  EXPECT_EQ(Ckeil_panel::combobox.item[0]->text, QStringLiteral("OUT1 "));
+  EXPECT_EQ(Ckeil_panel::combobox.Entries()[0]->text, QStringLiteral("OUT1 "));
 }
 
 TEST_F(NamesWithHubTest, DoubleByteNameReachesTheHubAndTheLists) {
@@ -461,7 +461,7 @@ TEST_F(NamesWithHubTest, NameTheCodePageCannotHoldIsAskedAboutThenShowsAsStored)
             std::string("??? A\0", 6));
   EXPECT_EQ(names().textbox[13]->text(), QStringLiteral("??? A"));
   EXPECT_EQ(page().motec_str[2], QStringLiteral("IN2 ??? A"));
-  EXPECT_EQ(Ckeil_panel::led_combobox.item[2]->text, QStringLiteral("IN2 ??? A"));
+  EXPECT_EQ(Ckeil_panel::led_combobox.Entries()[2]->text, QStringLiteral("IN2 ??? A"));
 }
 
 TEST_F(NamesWithHubTest, NamesTheCodePageHoldsAreStoredWithoutAQuestion) {
