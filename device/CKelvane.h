@@ -50,6 +50,9 @@ class CKelvane {
   // The hub stores each indexed slice (a name, an RPM page) before it takes
   // the next frame: nothing goes out sooner than this after such a send.
   static constexpr int kIndexedGapMs = 10;
+  // After a write the writer looks for the next one every millisecond for
+  // this many milliseconds before it sleeps until woken.
+  static constexpr int kWriterLooks = 50;
   // Full reads in a row that went unanswered before the studio says so.
   static constexpr int kUnansweredReads = 2;
 
@@ -210,6 +213,7 @@ class CKelvane {
   bool writing_ = false;        // the writer holds an item
   bool write_lost_ = false;     // a frame failed or was dropped since the last flush
   bool writer_stop_ = false;
+  bool writer_looking_ = false;  // the writer looks for frames by itself: no wake-up needed
   std::thread writer_;
 };
 

@@ -29,12 +29,14 @@ bool CKelvane::SendFrame(const std::function<void(HidData_t&)>& fill) {
 }
 
 void CKelvane::Enqueue(Outgoing item) {
+  bool wake = false;
   {
     std::lock_guard lock(queue_mutex_);
     if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
     queue_.push_back(std::move(item));
+    wake = !writer_looking_;
   }
-  queue_cv_.notify_all();
+  if (wake) queue_cv_.notify_all();
 }
 
 bool CKelvane::FlushWrites(int timeout_ms) {
@@ -49,6 +51,14 @@ bool CKelvane::FlushWrites(int timeout_ms) {
 void CKelvane::WriterLoop() {
   std::unique_lock lock(queue_mutex_);
   for (;;) {
+    // A drag hands over a frame per pointer move. Waking a sleeping thread
+    // for each costs the interface thread more than the write itself, so
+    // after a write the writer looks for the next one every millisecond for
+    // a while; frames handed over meanwhile need no wake-up.
+    writer_looking_ = true;
+    for (int look = 0; look < kWriterLooks && queue_.empty() && !writer_stop_; ++look)
+      queue_cv_.wait_for(lock, std::chrono::milliseconds(1));
+    writer_looking_ = false;
     queue_cv_.wait(lock, [this] { return writer_stop_ || !queue_.empty(); });
     if (queue_.empty()) return;  // stopping, and everything went out
     Outgoing item = std::move(queue_.front());

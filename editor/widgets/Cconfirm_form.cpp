@@ -40,7 +40,8 @@ Cconfirm_form::Cconfirm_form(QWidget* parent, const QString& title, const QStrin
     : QDialog(parent ? parent->window() : nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
   setWindowTitle(title);
   setModal(true);
-  setAttribute(Qt::WA_TranslucentBackground);
+  // Opaque, its rounded corners cut out to show what lies below.
+  Transparent(this);
 
   l[0] = new MyLabel(this);
   l[1] = look::Text(l[0], title, {kMargin, kTitleTop}, 12, true);

@@ -119,6 +119,13 @@ namespace {
 struct Coverage {
   int side = 0;  // device pixels
   std::vector<std::vector<uint8_t>> layers;  // per layer, alpha of each pixel
+  // Per pixel: 0 when no layer covers it, k + 1 when layer k covers it whole
+  // and none above it covers any of it (the pixel is layer k's colour when
+  // that is opaque), kMixed otherwise; and the pixels that are mixed, the
+  // edges, which alone need blending.
+  std::vector<uint8_t> top;
+  std::vector<uint32_t> mixed;
+  static constexpr uint8_t kMixed = 0xff;
 };
 
 using CoverageKey = std::tuple<int, int, int, int, int>;  // shape, dia, pen widths, ratio in hundredths
@@ -149,6 +156,16 @@ std::shared_ptr<const Coverage> CoverageOf(const CoverageKey& key, const std::fu
     }
     c->layers.push_back(std::move(alpha));
   }
+  c->top.assign(static_cast<std::size_t>(c->side) * static_cast<std::size_t>(c->side), 0);
+  for (std::size_t i = 0; i < c->top.size(); ++i) {
+    for (std::size_t k = c->layers.size(); k-- > 0;) {
+      const uint8_t a = c->layers[k][i];
+      if (a == 0) continue;
+      c->top[i] = a == 255 ? static_cast<uint8_t>(k + 1) : Coverage::kMixed;
+      break;
+    }
+    if (c->top[i] == Coverage::kMixed) c->mixed.push_back(static_cast<uint32_t>(i));
+  }
   cache.emplace(key, c);
   return c;
 }
@@ -171,26 +188,38 @@ QImage Tint(const Coverage& c, std::initializer_list<QColor> colors) {
   std::array<QRgb, 3> premultiplied{};
   std::array<const uint8_t*, 3> alpha{};
   std::size_t n = 0;
+  bool opaque = true;
   for (const QColor& color : colors) {
     if (n == c.layers.size() || n == premultiplied.size()) break;
     premultiplied[n] = qPremultiply(color.rgba());
+    opaque = opaque && qAlpha(premultiplied[n]) == 255;
     alpha[n] = c.layers[n].data();
     ++n;
   }
-  uchar* bits = img.bits();
-  const qsizetype stride = img.bytesPerLine();
-  for (int y = 0; y < c.side; ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(bits + y * stride);
-    const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(c.side);
-    for (int x = 0; x < c.side; ++x) {
-      QRgb px = 0;
-      for (std::size_t k = 0; k < n; ++k) {
-        const uint a = alpha[k][at + static_cast<std::size_t>(x)];
-        if (a == 0) continue;
-        const QRgb top = a == 255 ? premultiplied[k] : Scaled(premultiplied[k], a);
-        px = qAlpha(top) == 255 ? top : top + Scaled(px, 255 - qAlpha(top));
-      }
-      row[x] = px;
+  auto blend = [&](std::size_t i) {
+    QRgb px = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const uint a = alpha[k][i];
+      if (a == 0) continue;
+      const QRgb top = a == 255 ? premultiplied[k] : Scaled(premultiplied[k], a);
+      px = qAlpha(top) == 255 ? top : top + Scaled(px, 255 - qAlpha(top));
+    }
+    return px;
+  };
+  QRgb* out = reinterpret_cast<QRgb*>(img.bits());  // rows of 32-bit pixels follow each other
+  const std::size_t count = static_cast<std::size_t>(c.side) * static_cast<std::size_t>(c.side);
+  if (opaque && n == c.layers.size() && img.bytesPerLine() == c.side * 4) {
+    // In opaque colours a pixel under one layer whole is that layer's
+    // colour, and one outside them all is clear: only the edges are blended.
+    std::array<QRgb, 256> whole{};
+    for (std::size_t k = 0; k < n; ++k) whole[k + 1] = premultiplied[k];
+    for (std::size_t i = 0; i < count; ++i) out[i] = whole[c.top[i]];
+    for (const uint32_t i : c.mixed) out[i] = blend(i);
+  } else {
+    for (int y = 0; y < c.side; ++y) {
+      QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(c.side);
+      for (int x = 0; x < c.side; ++x) row[x] = blend(at + static_cast<std::size_t>(x));
     }
   }
   return img;

@@ -139,6 +139,34 @@ TEST_F(HubFaultsTest, WritesGoOutInOrderWithTheImageAsItWasAtTheCall) {
   EXPECT_EQ(frames[2].data[1], 4);
 }
 
+// A drag hands over a write per pointer move. Each reaches the hub, in order,
+// whether the writer is asleep, busy or looking for the next one after a write.
+TEST_F(HubFaultsTest, AStreamOfWritesReachesTheHubWholeAndInOrder) {
+  link->ReadInput();
+  hub->ClearReceived();
+  int sent = 0;
+  auto send = [&] {
+    image.at(img::kLedBrightness) = static_cast<uint8_t>(sent++);
+    link->SetBrightness(1);
+  };
+  for (int i = 0; i < 200; ++i) {
+    send();
+    if (i % 20 == 19) {
+      EXPECT_TRUE(link->FlushWrites());  // the writer then looks for more
+    }
+  }
+  // Long after the last write the writer sleeps; a new one wakes it.
+  std::this_thread::sleep_for(milliseconds(2 * CKelvane::kWriterLooks));
+  send();
+  EXPECT_TRUE(link->FlushWrites());
+  const auto frames = hub->ReceivedFrames();
+  ASSERT_EQ(frames.size(), 201u);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    ASSERT_EQ(frames[i].sub, 3) << i;
+    ASSERT_EQ(frames[i].data[0], static_cast<uint8_t>(i)) << i;
+  }
+}
+
 TEST_F(HubFaultsTest, AWriteFromBeforeALossIsNotSentToTheNextConnection) {
   link->ReadInput();
   gate->SetOpen(false);

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "editor/widgets/Cconfirm_form.h"
 #include "lights/paint/Paint.h"
 #include "shell/Kelvane.h"
 #include "shell/controls/MyControls.h"
@@ -40,6 +41,37 @@ TEST(WindowShape, RoundedCornersAreSeeThroughAndNothingElse) {
     }
   EXPECT_GT(see_through, 0);
   EXPECT_EQ(wrong, 0);
+}
+
+// The confirmation box is opaque like the other dialogs: its frame's rounded
+// corners (and the strip right and below it that the frame leaves) show the
+// desktop, the rest is the frame's.
+TEST(WindowShape, TheConfirmationBoxIsCutToItsFrame) {
+  Cconfirm_form form(nullptr, QStringLiteral("Import profile"), QStringLiteral("Write the profile to the hub?"),
+                     QStringLiteral("Write"));
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  EXPECT_FALSE(form.testAttribute(Qt::WA_TranslucentBackground));
+  const QRegion mask = form.mask();
+  ASSERT_FALSE(mask.isEmpty());
+  const QImage frame = form.l[0]->image();
+  ASSERT_EQ(frame.size(), form.size());
+  int wrong = 0, see_through = 0;
+  for (int y = 0; y < frame.height(); ++y)
+    for (int x = 0; x < frame.width(); ++x) {
+      const bool opaque = qAlpha(frame.pixel(x, y)) >= 128;
+      see_through += !opaque;
+      wrong += mask.contains(QPoint(x, y)) != opaque;
+    }
+  EXPECT_GT(see_through, 0);
+  EXPECT_EQ(wrong, 0);
+  for (const QPoint corner : {QPoint(0, 0), QPoint(form.width() - 2, 0), QPoint(0, form.height() - 2)})
+    EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
+  // What the mask keeps is painted opaque: the frame over the key colour.
+  const QImage shown = form.grab().toImage();
+  for (const QPoint p : {QPoint(form.width() / 2, 1), QPoint(form.width() / 2, form.height() / 2),
+                         QPoint(1, form.height() / 2)})
+    EXPECT_EQ(shown.pixelColor(p).alpha(), 255) << p.x() << "," << p.y();
 }
 
 // The main window's background covers it all: nothing is see-through, so it
