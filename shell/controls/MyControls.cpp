@@ -161,12 +161,18 @@ void MyLabel::paintEvent(QPaintEvent*) {
     if (line.contains(u'\n')) {
       p.drawText(QRectF(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignTop, line);
     } else {
-      // One line: shaped once, drawn from the cache until the text or font changes.
-      if (shaped_.text() != line) {
-        shaped_.setTextFormat(Qt::PlainText);
-        shaped_.setText(line);
+      // One line: shaped once, drawn from the cache until the text or font
+      // changes. On a scaled painter the line is laid out for the device pixels.
+      const QTransform& device = p.deviceTransform();
+      if (device.type() <= QTransform::TxTranslate) {
+        line_.Draw(p, QPointF(0, 0), line, font());
+      } else {
+        if (shaped_.text() != line) {
+          shaped_.setTextFormat(Qt::PlainText);
+          shaped_.setText(line);
+        }
+        p.drawStaticText(QPointF(0, 0), shaped_);
       }
-      p.drawStaticText(QPointF(0, 0), shaped_);
     }
   }
 }

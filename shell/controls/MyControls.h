@@ -12,6 +12,7 @@
 
 #include "lights/paint/Paint.h"
 #include "shell/controls/Pictures.h"
+#include "shell/controls/ShapedLine.h"
 
 class QEnterEvent;
 class QFocusEvent;
@@ -102,7 +103,8 @@ class MyLabel : public QLabel {
   QColor back_ = Qt::transparent;
   QColor fore_ = Qt::white;
   bool auto_size_ = false;
-  QStaticText shaped_;  // the text as last drawn, shaped once per change
+  QStaticText shaped_;  // the text as last drawn on a scaled painter
+  ShapedLine line_;     // the text as last drawn at one device pixel per pixel
   int even_digits_ = -1;  // the font's digits share one width: 1, 0, or -1 not yet known
 };
 

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <functional>
+#include <QPainter>
+#include <QStaticText>
 #include <ostream>
+#include <vector>
 
 #include "editor/widgets/Look.h"
 #include "shell/controls/MyControls.h"
+#include "shell/controls/ShapedLine.h"
 
 namespace {
 
@@ -66,5 +71,58 @@ TEST(LabelText, AChangedTextIsDrawnAnew) {
   EXPECT_NE(after, before);
   EXPECT_EQ(after, fresh.grab().toImage());
 }
+
+// A line whose digits change keeps its shape and swaps their glyphs; what it
+// draws is, pixel for pixel, the text shaped afresh. A change of anything
+// else shapes it anew.
+struct LineStep {
+  const char* text;
+  bool swapped;  // drawn by swapping digits into the line before
+};
+
+struct LineCase {
+  const char* name;
+  double points;
+  bool bold;
+  std::vector<LineStep> steps;
+};
+
+std::ostream& operator<<(std::ostream& o, const LineCase& c) { return o << c.name; }
+
+class ShapedLines : public ::testing::TestWithParam<LineCase> {};
+
+QImage Drawn(const QFont& font, const std::function<void(QPainter&)>& draw) {
+  QImage image(160, 40, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::black);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setFont(font);
+  p.setPen(Qt::white);
+  draw(p);
+  return image;
+}
+
+TEST_P(ShapedLines, DrawWhatShapingAfreshDraws) {
+  const LineCase& c = GetParam();
+  const QFont font = look::Font(c.points, c.bold);
+  ShapedLine line;
+  for (const LineStep& step : c.steps) {
+    const QString text = QString::fromUtf8(step.text);
+    const QImage drawn = Drawn(font, [&](QPainter& p) { line.Draw(p, QPointF(3, 4), text, font); });
+    EXPECT_EQ(line.LastSwapped(), step.swapped) << step.text;
+    QStaticText fresh(text);
+    fresh.setTextFormat(Qt::PlainText);
+    const QImage want = Drawn(font, [&](QPainter& p) { p.drawStaticText(QPointF(3, 4), fresh); });
+    EXPECT_EQ(drawn, want) << step.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, ShapedLines,
+    ::testing::Values(
+        LineCase{"volts", 9, false, {{"0.00V", false}, {"2.54V", true}, {"9.96V", true}, {"9.96V", true}, {"10.00V", false}}},
+        LineCase{"rpm", 9, false, {{"1500", false}, {"1533", true}, {"7512", true}, {"9499", true}, {"950", false}}},
+        LineCase{"bold knob", 12, true, {{"0", false}, {"7", true}, {"3", true}, {"", false}, {"4", false}}},
+        LineCase{"words", 10, false, {{"RPM", false}, {"RPN", false}, {"V1", false}, {"V3", true}}}));
 
 }  // namespace
