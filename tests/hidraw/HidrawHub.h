@@ -20,6 +20,13 @@ struct _UMockdevTestbed;
 struct _UMockdevIoctlBase;
 struct _UMockdevIoctlClient;
 
+// Status reports a second the hub streams in these tests: reports come
+// between every command and its reply, yet the emulated node, where every
+// read is a round trip to this process, keeps up on a busy machine. At 1000
+// a loaded machine let the 64-report queue fill, and the hub's replies were
+// dropped as a full hidraw queue drops them.
+inline constexpr int kStreamRate = 250;
+
 class HidrawHub {
  public:
   explicit HidrawHub(uint16_t release = sim::kFirmwareRelease);

@@ -26,7 +26,7 @@ bool PassUntil(Kelvane& window, const std::function<bool()>& done) {
 TEST(HidrawStudio, ConnectsReadsTheHubAndSeesItGo) {
   HidrawHub testbed;
   testbed.hub().FillDemoConfiguration();
-  testbed.hub().SetStatusRate(1000);
+  testbed.hub().SetStatusRate(kStreamRate);
   SetHidPort(nullptr);  // hidapi itself
   KelvaneOptions options;
   options.start_worker = false;

@@ -60,7 +60,7 @@ TEST_F(HidrawTest, DiscoveryFindsTheHubAndItsReleaseNumber) {
 }
 
 TEST_F(HidrawTest, FullReadEqualsTheHubsConfiguration) {
-  testbed.hub().SetStatusRate(1000);
+  testbed.hub().SetStatusRate(kStreamRate);
   Pass();
   EXPECT_TRUE(data_ready.load());
   EXPECT_TRUE(ImageIsHubs());
@@ -93,7 +93,7 @@ TEST_F(HidrawTest, StatusReportsFillTheLiveValues) {
 }
 
 TEST_F(HidrawTest, ADroppedReplyIsAskedForAgain) {
-  testbed.hub().SetStatusRate(1000);
+  testbed.hub().SetStatusRate(kStreamRate);
   testbed.hub().DropReplies(1);
   Pass();
   EXPECT_TRUE(data_ready.load());
@@ -101,7 +101,7 @@ TEST_F(HidrawTest, ADroppedReplyIsAskedForAgain) {
 }
 
 TEST_F(HidrawTest, RemovedHubIsLostAndFoundAgainWhenAdded) {
-  testbed.hub().SetStatusRate(1000);
+  testbed.hub().SetStatusRate(kStreamRate);
   Pass();
   ASSERT_EQ(link->connected.load(), 1);
   link->just_connected = 0;
@@ -156,7 +156,7 @@ CliRun RunCli(const std::vector<std::string>& args) {
 
 TEST_F(HidrawTest, CliReadsTheHubThroughHidraw) {
   link.reset();  // the tool opens the node itself
-  testbed.hub().SetStatusRate(1000);
+  testbed.hub().SetStatusRate(kStreamRate);
   const CliRun info = RunCli({"info"});
   EXPECT_EQ(info.status, 0);
   EXPECT_EQ(info.out, "V3\n");
