@@ -21,6 +21,7 @@
 #include "editor/widgets/ListTexts.h"
 #include "editor/widgets/Look.h"
 #include "lights/color/ColorSlots.h"
+#include "lights/paint/Paint.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/controls/MyControls.h"
 #include "shell/controls/Resources.h"
@@ -35,30 +36,24 @@ const QColor kGrey(169, 169, 169);
 const QColor kTagGrey(105, 105, 105);
 
 // Small pictures of the two buttons: a "?" in a ring and a list.
-QImage HelpIcon() {
-  QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(Qt::white, 1.4));
-  p.drawEllipse(QRectF(1, 1, 14, 14));
-  QFont f = look::Font(8, true);
-  p.setFont(f);
-  p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
-  return img;
+DrawnShape HelpIcon() {
+  return PaintedShape({16, 16}, [](QPainter& p) {
+    p.setPen(QPen(Qt::white, 1.4));
+    p.drawEllipse(QRectF(1, 1, 14, 14));
+    QFont f = look::Font(8, true);
+    p.setFont(f);
+    p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("?"));
+  });
 }
 
-QImage ListIcon() {
-  QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
-  for (int y : {4, 8, 12}) {
-    p.drawPoint(QPointF(2, y));
-    p.drawLine(QPointF(5.5, y), QPointF(14, y));
-  }
-  return img;
+DrawnShape ListIcon() {
+  return PaintedShape({16, 16}, [](QPainter& p) {
+    p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+    for (int y : {4, 8, 12}) {
+      p.drawPoint(QPointF(2, y));
+      p.drawLine(QPointF(5.5, y), QPointF(14, y));
+    }
+  });
 }
 
 // The input-kind panels' plates, in the order they are sent back.

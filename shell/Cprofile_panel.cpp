@@ -12,6 +12,7 @@
 
 #include "device/CKelvane.h"
 #include "editor/widgets/Look.h"
+#include "lights/paint/Paint.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/Cprofile_form.h"
 #include "shell/controls/MyControls.h"
@@ -22,26 +23,23 @@ namespace {
 const QString kFilter = QStringLiteral("Kelvane profiles (*.kelvane);;All files (*)");
 
 // A tray with an arrow out of it (export) or into it (import), 16 x 16.
-QImage TrayIcon(bool out) {
-  QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(Qt::white, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  QPainterPath tray;
-  tray.moveTo(2, 10);
-  tray.lineTo(2, 14);
-  tray.lineTo(14, 14);
-  tray.lineTo(14, 10);
-  p.drawPath(tray);
-  p.drawLine(QPointF(8, 2), QPointF(8, 10.5));
-  const double tip = out ? 2 : 10.5, back = out ? 5.5 : 7;
-  p.drawLine(QPointF(8, tip), QPointF(4.8, back));
-  p.drawLine(QPointF(8, tip), QPointF(11.2, back));
-  return img;
+DrawnShape TrayIcon(bool out) {
+  return PaintedShape({16, 16}, [out](QPainter& p) {
+    p.setPen(QPen(Qt::white, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath tray;
+    tray.moveTo(2, 10);
+    tray.lineTo(2, 14);
+    tray.lineTo(14, 14);
+    tray.lineTo(14, 10);
+    p.drawPath(tray);
+    p.drawLine(QPointF(8, 2), QPointF(8, 10.5));
+    const double tip = out ? 2 : 10.5, back = out ? 5.5 : 7;
+    p.drawLine(QPointF(8, tip), QPointF(4.8, back));
+    p.drawLine(QPointF(8, tip), QPointF(11.2, back));
+  });
 }
 
-MyLabel* IconButton(MyLabel* page, const QString& caption, const QImage& icon, int right, int top) {
+MyLabel* IconButton(MyLabel* page, const QString& caption, const DrawnShape& icon, int right, int top) {
   MyLabel* text = look::Text(page, caption, {}, 10);
   const int w = text->width() + 16 + 3 + 36;
   MyLabel* b = look::Button(page, {right - w, top, w, 32});

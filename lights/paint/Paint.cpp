@@ -110,6 +110,19 @@ void Line(QPainterPath& path, QPointF from, QPointF to) {
 
 }  // namespace
 
+DrawnShape PaintedShape(QSize size, std::function<void(QPainter&)> paint) {
+  if (size.isEmpty() || !paint) return {};
+  return DrawnShape(size, [size, paint = std::move(paint)](double ratio) {
+    QImage img = Blank(pictures::PixelsAt(size.width(), ratio), pictures::PixelsAt(size.height(), ratio));
+    if (img.isNull()) return img;
+    QPainter painter(&img);
+    painter.setRenderHint(QPainter::Antialiasing);
+    ScaleTo(painter, img, size);
+    paint(painter);
+    return img;
+  });
+}
+
 namespace {
 
 // The anti-aliased coverage of each layer of a round picture, painted once in

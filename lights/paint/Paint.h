@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QPainter;
 class QWidget;
 
 // A shape the code draws, kept as how to draw it, so that a plate draws it for
@@ -44,6 +45,10 @@ class DrawnShape {
 
 // The window background colour that the desktop shows through.
 inline constexpr QRgb kTransparencyKey = qRgb(97, 89, 96);
+
+// A shape that `paint` draws on a transparent picture in device-independent
+// pixels (0, 0)..size, for icons drawn in code; the painter is anti-aliased.
+DrawnShape PaintedShape(QSize size, std::function<void(QPainter&)> paint);
 
 // A dia x dia shape: a disc of color2 ringed by a pen of width penwidth in
 // color1, drawn from (penwidth / 2, penwidth / 2), so not always centred.

@@ -317,6 +317,13 @@ std::ostream& operator<<(std::ostream& o, const ShapeCase& c) { return o << c.na
 
 class ShapeAtRatio : public ::testing::TestWithParam<ShapeCase> {};
 
+// An icon drawn in code: a ring and a stroke.
+void RingIcon(QPainter& p) {
+  p.setPen(QPen(Qt::white, 1.4));
+  p.drawEllipse(QRectF(1, 1, 14, 14));
+  p.drawLine(QPointF(8, 4), QPointF(8, 10.5));
+}
+
 // Pixels neither clear nor opaque: the shape's anti-aliased edges.
 int EdgePixels(const QImage& img) {
   int n = 0;
@@ -366,7 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ShapeCase{"lamp", PaintCircle(30, 1, QColor(105, 105, 105), QColor(44, 44, 44))},
                       ShapeCase{"toggle", PaintDonut(24, 4, 2, kRed, kWhite, kNone)},
                       ShapeCase{"frame", PaintLabelA(5, 1, 40, 30, kWhite, kGrey, kGrey)},
-                      ShapeCase{"button", PaintLabelA(4, 0, 101, 33, kRed, Qt::black, kWhite)}),
+                      ShapeCase{"button", PaintLabelA(4, 0, 101, 33, kRed, Qt::black, kWhite)},
+                      ShapeCase{"icon", PaintedShape({16, 16}, RingIcon)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DrawnShape, NullAndOddRatios) {
@@ -376,4 +384,17 @@ TEST(DrawnShape, NullAndOddRatios) {
   for (const double bad : {0.0, -2.0, std::nan("")}) EXPECT_EQ(mark.At(bad), mark.At(1)) << bad;
   EXPECT_EQ(mark, DrawnShape(mark));
   EXPECT_FALSE(mark == PaintCircle(12, 3, kGrey, kWhite));  // another shape, though it looks the same
+}
+
+// At 1x a painted shape is the picture its painting gives without a ratio.
+TEST(DrawnShape, APaintedShapeAt1xIsWhatItsPaintingGives) {
+  QImage direct(16, 16, QImage::Format_ARGB32_Premultiplied);
+  direct.fill(Qt::transparent);
+  {
+    QPainter p(&direct);
+    p.setRenderHint(QPainter::Antialiasing);
+    RingIcon(p);
+  }
+  EXPECT_EQ(PaintedShape({16, 16}, RingIcon).At(1), direct);
+  EXPECT_TRUE(PaintedShape({0, 16}, RingIcon).isNull());
 }
