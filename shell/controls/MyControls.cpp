@@ -165,7 +165,8 @@ void MyLabel::paintEvent(QPaintEvent*) {
       // changes. On a scaled painter the line is laid out for the device pixels.
       const QTransform& device = p.deviceTransform();
       if (device.type() <= QTransform::TxTranslate) {
-        line_.Draw(p, QPointF(0, 0), line, font());
+        if (!line_) line_ = std::make_unique<ShapedLine>();
+        line_->Draw(p, QPointF(0, 0), line, font());
       } else {
         if (shaped_.text() != line) {
           shaped_.setTextFormat(Qt::PlainText);

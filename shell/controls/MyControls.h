@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QStaticText>
 #include <functional>
+#include <memory>
 #include <QString>
 
 #include "lights/paint/Paint.h"
@@ -104,7 +105,7 @@ class MyLabel : public QLabel {
   QColor fore_ = Qt::white;
   bool auto_size_ = false;
   QStaticText shaped_;  // the text as last drawn on a scaled painter
-  ShapedLine line_;     // the text as last drawn at one device pixel per pixel
+  std::unique_ptr<ShapedLine> line_;  // the text as last drawn at one device pixel per pixel
   int even_digits_ = -1;  // the font's digits share one width: 1, 0, or -1 not yet known
 };
 
