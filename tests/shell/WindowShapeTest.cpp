@@ -16,6 +16,20 @@
 
 namespace {
 
+// The mask keeps exactly the frame's pixels of alpha 128 and more, and the
+// frame has see-through pixels to cut.
+void ExpectMaskFollowsAlpha(const QRegion& mask, const QImage& frame) {
+  int wrong = 0, see_through = 0;
+  for (int y = 0; y < frame.height(); ++y)
+    for (int x = 0; x < frame.width(); ++x) {
+      const bool opaque = qAlpha(frame.pixel(x, y)) >= 128;
+      see_through += !opaque;
+      wrong += mask.contains(QPoint(x, y)) != opaque;
+    }
+  EXPECT_GT(see_through, 0);
+  EXPECT_EQ(wrong, 0);
+}
+
 // The dialog frame's rounded corners show the desktop, and nothing else does.
 TEST(WindowShape, RoundedCornersAreSeeThroughAndNothingElse) {
   QWidget dialog;
@@ -32,15 +46,7 @@ TEST(WindowShape, RoundedCornersAreSeeThroughAndNothingElse) {
   for (const QPoint corner : {QPoint(0, 0), QPoint(329, 0), QPoint(0, 209), QPoint(329, 209)})
     EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
   const QImage frame = QImage(resources::ImagePath(QStringLiteral("message_box.png")));
-  int wrong = 0, see_through = 0;
-  for (int y = 0; y < frame.height(); ++y)
-    for (int x = 0; x < frame.width(); ++x) {
-      const bool opaque = qAlpha(frame.pixel(x, y)) >= 128;
-      see_through += !opaque;
-      wrong += mask.contains(QPoint(x, y)) != opaque;
-    }
-  EXPECT_GT(see_through, 0);
-  EXPECT_EQ(wrong, 0);
+  ExpectMaskFollowsAlpha(mask, frame);
 }
 
 // The confirmation box is opaque like the other dialogs: its frame's rounded
@@ -56,15 +62,7 @@ TEST(WindowShape, TheConfirmationBoxIsCutToItsFrame) {
   ASSERT_FALSE(mask.isEmpty());
   const QImage frame = form.l[0]->image();
   ASSERT_EQ(frame.size(), form.size());
-  int wrong = 0, see_through = 0;
-  for (int y = 0; y < frame.height(); ++y)
-    for (int x = 0; x < frame.width(); ++x) {
-      const bool opaque = qAlpha(frame.pixel(x, y)) >= 128;
-      see_through += !opaque;
-      wrong += mask.contains(QPoint(x, y)) != opaque;
-    }
-  EXPECT_GT(see_through, 0);
-  EXPECT_EQ(wrong, 0);
+  ExpectMaskFollowsAlpha(mask, frame);
   for (const QPoint corner : {QPoint(0, 0), QPoint(form.width() - 2, 0), QPoint(0, form.height() - 2)})
     EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
   // What the mask keeps is painted opaque: the frame over the key colour.
