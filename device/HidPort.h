@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace hid {
@@ -33,6 +34,26 @@ class HidPort {
   virtual int Write(Handle h, const uint8_t* data, std::size_t length) = 0;
   virtual int ReadTimeout(Handle h, uint8_t* data, std::size_t length, int milliseconds) = 0;
   virtual void Close(Handle h) = 0;
+};
+
+// Passes every call on to another port: the base of ports that change only
+// a call or two of a real or simulated hub.
+class ForwardingPort : public HidPort {
+ public:
+  explicit ForwardingPort(std::shared_ptr<HidPort> port) : port_(std::move(port)) {}
+  std::vector<HidDeviceEntry> Enumerate(uint16_t vendor_id, uint16_t product_id) override {
+    return port_->Enumerate(vendor_id, product_id);
+  }
+  Handle OpenPath(const std::string& path) override { return port_->OpenPath(path); }
+  std::string OpenError() const override { return port_->OpenError(); }
+  int Write(Handle h, const uint8_t* data, std::size_t length) override { return port_->Write(h, data, length); }
+  int ReadTimeout(Handle h, uint8_t* data, std::size_t length, int milliseconds) override {
+    return port_->ReadTimeout(h, data, length, milliseconds);
+  }
+  void Close(Handle h) override { port_->Close(h); }
+
+ private:
+  std::shared_ptr<HidPort> port_;
 };
 
 // The hidapi calls, as a table so that tests can stand in for hidapi itself.

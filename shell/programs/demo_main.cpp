@@ -98,12 +98,9 @@ class FirstFrame : public QObject {
 
 // The hub as a user without the udev rule meets it: listed, but its hidraw
 // node may not be opened.
-class NoAccessPort final : public hid::HidPort {
+class NoAccessPort final : public hid::ForwardingPort {
  public:
-  explicit NoAccessPort(std::shared_ptr<hid::HidPort> hub) : hub_(std::move(hub)) {}
-  std::vector<hid::HidDeviceEntry> Enumerate(uint16_t vendor_id, uint16_t product_id) override {
-    return hub_->Enumerate(vendor_id, product_id);
-  }
+  using ForwardingPort::ForwardingPort;
   Handle OpenPath(const std::string&) override { return nullptr; }
   std::string OpenError() const override {
     return "Failed to open a device with path '/dev/hidraw3': Permission denied";
@@ -111,9 +108,6 @@ class NoAccessPort final : public hid::HidPort {
   int Write(Handle, const uint8_t*, std::size_t) override { return -1; }
   int ReadTimeout(Handle, uint8_t*, std::size_t, int) override { return -1; }
   void Close(Handle) override {}
-
- private:
-  std::shared_ptr<hid::HidPort> hub_;
 };
 
 }  // namespace

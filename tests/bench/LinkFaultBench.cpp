@@ -62,25 +62,17 @@ BENCHMARK(BM_FullReadUnderStream)
 
 // Passes everything to the hub; every write takes `block` first, as a
 // stalled device keeps a synchronous hidraw write.
-class SlowWritePort : public hid::HidPort {
+class SlowWritePort : public hid::ForwardingPort {
  public:
-  SlowWritePort(std::shared_ptr<hid::HidPort> port, milliseconds block) : port_(std::move(port)), block_(block) {}
-  std::vector<hid::HidDeviceEntry> Enumerate(uint16_t vid, uint16_t pid) override {
-    return port_->Enumerate(vid, pid);
-  }
-  Handle OpenPath(const std::string& path) override { return port_->OpenPath(path); }
+  SlowWritePort(std::shared_ptr<hid::HidPort> port, milliseconds block)
+      : ForwardingPort(std::move(port)), block_(block) {}
   int Write(Handle h, const uint8_t* data, std::size_t length) override {
     if (blocking.load()) std::this_thread::sleep_for(block_);
-    return port_->Write(h, data, length);
+    return ForwardingPort::Write(h, data, length);
   }
-  int ReadTimeout(Handle h, uint8_t* data, std::size_t length, int ms) override {
-    return port_->ReadTimeout(h, data, length, ms);
-  }
-  void Close(Handle h) override { port_->Close(h); }
   std::atomic<bool> blocking{false};
 
  private:
-  std::shared_ptr<hid::HidPort> port_;
   milliseconds block_;
 };
 

@@ -28,24 +28,16 @@ std::vector<uint8_t> Pattern(std::size_t n) {
 }
 
 // Passes everything to the hub and notes when the first frame was written.
-class FirstWriteClock : public hid::HidPort {
+class FirstWriteClock : public hid::ForwardingPort {
  public:
-  explicit FirstWriteClock(std::shared_ptr<hid::HidPort> port) : port_(std::move(port)) {}
-  std::vector<hid::HidDeviceEntry> Enumerate(uint16_t vid, uint16_t pid) override {
-    return port_->Enumerate(vid, pid);
-  }
-  Handle OpenPath(const std::string& path) override { return port_->OpenPath(path); }
+  using ForwardingPort::ForwardingPort;
   int Write(Handle h, const uint8_t* data, std::size_t length) override {
     {
       std::lock_guard l(m_);
       if (!first_) first_ = steady_clock::now();
     }
-    return port_->Write(h, data, length);
+    return ForwardingPort::Write(h, data, length);
   }
-  int ReadTimeout(Handle h, uint8_t* data, std::size_t length, int ms) override {
-    return port_->ReadTimeout(h, data, length, ms);
-  }
-  void Close(Handle h) override { port_->Close(h); }
   bool written() {
     std::lock_guard l(m_);
     return first_.has_value();
@@ -56,7 +48,6 @@ class FirstWriteClock : public hid::HidPort {
   }
 
  private:
-  std::shared_ptr<hid::HidPort> port_;
   std::mutex m_;
   std::optional<steady_clock::time_point> first_;
 };
@@ -299,24 +290,15 @@ TEST_F(FirmwareTest, NotConnectedSendsNothing) {
 
 // The updater slow to come back: the first start frame fails, the link
 // reopens the hub and sends it again.
-class FailFirstStart : public hid::HidPort {
+class FailFirstStart : public hid::ForwardingPort {
  public:
-  explicit FailFirstStart(std::shared_ptr<hid::HidPort> port) : port_(std::move(port)) {}
-  std::vector<hid::HidDeviceEntry> Enumerate(uint16_t vid, uint16_t pid) override {
-    return port_->Enumerate(vid, pid);
-  }
-  Handle OpenPath(const std::string& path) override { return port_->OpenPath(path); }
+  using ForwardingPort::ForwardingPort;
   int Write(Handle h, const uint8_t* data, std::size_t length) override {
     if (length > 2 && data[1] == 16 && data[2] == 1 && !failed_.exchange(true)) return -1;
-    return port_->Write(h, data, length);
+    return ForwardingPort::Write(h, data, length);
   }
-  int ReadTimeout(Handle h, uint8_t* data, std::size_t length, int ms) override {
-    return port_->ReadTimeout(h, data, length, ms);
-  }
-  void Close(Handle h) override { port_->Close(h); }
 
  private:
-  std::shared_ptr<hid::HidPort> port_;
   std::atomic<bool> failed_{false};
 };
 

@@ -16,13 +16,9 @@ using namespace std::chrono;
 namespace {
 
 // Passes everything to the hub; while closed, writes wait at the gate.
-class GatedPort : public hid::HidPort {
+class GatedPort : public hid::ForwardingPort {
  public:
-  explicit GatedPort(std::shared_ptr<hid::HidPort> port) : port_(std::move(port)) {}
-  std::vector<hid::HidDeviceEntry> Enumerate(uint16_t vid, uint16_t pid) override {
-    return port_->Enumerate(vid, pid);
-  }
-  Handle OpenPath(const std::string& path) override { return port_->OpenPath(path); }
+  using ForwardingPort::ForwardingPort;
   int Write(Handle h, const uint8_t* data, std::size_t length) override {
     std::unique_lock lock(m_);
     ++waiting_;
@@ -30,12 +26,8 @@ class GatedPort : public hid::HidPort {
     cv_.wait(lock, [this] { return open_; });
     --waiting_;
     lock.unlock();
-    return port_->Write(h, data, length);
+    return ForwardingPort::Write(h, data, length);
   }
-  int ReadTimeout(Handle h, uint8_t* data, std::size_t length, int ms) override {
-    return port_->ReadTimeout(h, data, length, ms);
-  }
-  void Close(Handle h) override { port_->Close(h); }
   void SetOpen(bool open) {
     std::lock_guard lock(m_);
     open_ = open;
@@ -47,7 +39,6 @@ class GatedPort : public hid::HidPort {
   }
 
  private:
-  std::shared_ptr<hid::HidPort> port_;
   std::mutex m_;
   std::condition_variable cv_;
   bool open_ = true;

@@ -193,28 +193,19 @@ TEST_P(UnplugTest, AnUnplugStopsTheRestoreAndASecondOneCompletesIt) {
 }
 
 // The simulated hub behind a port that notes when each write ended.
-class TimedPort : public hid::HidPort {
+class TimedPort : public hid::ForwardingPort {
  public:
-  explicit TimedPort(std::shared_ptr<sim::SimHub> hub) : hub_(std::move(hub)) {}
-  std::vector<hid::HidDeviceEntry> Enumerate(uint16_t v, uint16_t p) override { return hub_->Enumerate(v, p); }
-  Handle OpenPath(const std::string& path) override { return hub_->OpenPath(path); }
+  using ForwardingPort::ForwardingPort;
   int Write(Handle h, const uint8_t* data, std::size_t length) override {
-    const int n = hub_->Write(h, data, length);
+    const int n = ForwardingPort::Write(h, data, length);
     ends.push_back({data[1], data[2], std::chrono::steady_clock::now()});
     return n;
   }
-  int ReadTimeout(Handle h, uint8_t* data, std::size_t length, int ms) override {
-    return hub_->ReadTimeout(h, data, length, ms);
-  }
-  void Close(Handle h) override { hub_->Close(h); }
   struct End {
     uint8_t command, sub;
     std::chrono::steady_clock::time_point at;
   };
   std::vector<End> ends;
-
- private:
-  std::shared_ptr<sim::SimHub> hub_;
 };
 
 TEST_F(RestoreTest, IndexedWritesLeaveTheHubTenMillisecondsEach) {
