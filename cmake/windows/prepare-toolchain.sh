@@ -98,33 +98,31 @@ build_qt() {
   stamp qt
 }
 
+# One CMake project of Debian's source, built for Windows and installed into
+# $cache/<part>; the remaining arguments go to its configure step.
+build_cmake_part() {
+  local part=$1 src=$2; shift 2
+  local b=$work/build-$part
+  rm -rf "$b" "${cache:?}/$part"; mkdir -p "$b"
+  { cmake -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKELVANE_WIN_CACHE="$cache" \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$cache/$part" "$@" &&
+    cmake --build "$b" -j "$jobs" && cmake --install "$b"; } >"$work/$part.log" 2>&1 \
+    || { echo "windows toolchain: $part build failed, see $work/$part.log" >&2; exit 1; }
+  rm -rf "$b"
+  stamp "$part"
+}
+
 # hidapi's Windows backend, unmodified, as Debian ships its source. (Under
 # wine 8 its hid_init fails: wine's cfgmgr32 lacks
 # CM_Get_Device_Interface_PropertyW. Real Windows has it.)
 build_hidapi() {
   local src; src=$(source_of hidapi)
-  local b=$work/build-hidapi
-  rm -rf "$b" "$cache/hidapi"; mkdir -p "$b"
-  cmake -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKELVANE_WIN_CACHE="$cache" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$cache/hidapi" -DBUILD_SHARED_LIBS=ON \
-    >"$work/hidapi.log" 2>&1
-  cmake --build "$b" -j "$jobs" >>"$work/hidapi.log" 2>&1
-  cmake --install "$b" >>"$work/hidapi.log" 2>&1
-  rm -rf "$b"
-  stamp hidapi
+  build_cmake_part hidapi "$src" -DBUILD_SHARED_LIBS=ON
 }
 
 build_gtest() {
   local src; src=$(source_of googletest)
-  local b=$work/build-gtest
-  rm -rf "$b" "$cache/gtest"; mkdir -p "$b"
-  cmake -S "$src" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKELVANE_WIN_CACHE="$cache" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$cache/gtest" -DBUILD_GMOCK=ON \
-    -Dgtest_disable_pthreads=OFF >"$work/gtest.log" 2>&1
-  cmake --build "$b" -j "$jobs" >>"$work/gtest.log" 2>&1
-  cmake --install "$b" >>"$work/gtest.log" 2>&1
-  rm -rf "$b"
-  stamp gtest
+  build_cmake_part gtest "$src" -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
 }
 
 # Header-only libraries the project uses (CLI11, nlohmann/json), copied with
