@@ -20,5 +20,6 @@ if(STRIP)
   file(GLOB_RECURSE binaries ${FOLDER}/*.exe ${FOLDER}/*.dll)
   execute_process(COMMAND ${STRIP} --strip-unneeded ${binaries} COMMAND_ERROR_IS_FATAL ANY)
 endif()
-# The colour-slot file is resolved from the working directory: the shortcut
-# starts the studio in this folder, whose files\ holds it.
+# The colour slots live in the user's AppData folder; files\ in the folder the
+# shortcut starts the studio in is read only to take over the slots an
+# earlier studio kept there.

@@ -17,15 +17,13 @@
 #include "lights/rules/AnsiCodec.h"
 #include "shell/EndRequest.h"
 #include "shell/Kelvane.h"
+#include "device/Protocol.h"
 #include "shell/controls/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/HubFrames.h"
 #include "tests/support/Questions.h"
 
 namespace {
-
-constexpr uint8_t kWrite = 18;
-constexpr uint8_t kRpmSub = 8, kRpmIntervalSub = 9, kNameSub = 5;
 
 std::string FieldOf(const SKelvane_Flash& f, int i) {
   const char* at = reinterpret_cast<const char*>(f.bytes()) + img::NameOffset(i);
@@ -72,7 +70,7 @@ class EndRequestTest : public ::testing::Test {
     return false;
   }
   int Sent(uint8_t sub) const {
-    return static_cast<int>(SentValues(*hub, kWrite, sub, [](const HidData_t&) { return 0; }).size());
+    return static_cast<int>(SentValues(*hub, proto::kWriteGroup, sub, [](const HidData_t&) { return 0; }).size());
   }
   void OpenNames() { window->setting_panel.ShowNamePanel(nullptr, nullptr); }
   void Type(int box, const QString& text) {
@@ -102,9 +100,9 @@ TEST_F(EndRequestTest, SigtermSendsPendingRpmEditsToTheHubThenQuits) {
   std::raise(SIGTERM);
   ASSERT_TRUE(QTest::qWaitFor([&] { return quits > 0; }, 5000));
   EXPECT_EQ(quits, 1);
-  EXPECT_EQ(Sent(kRpmSub), Crpm_panel::kMapPages);
-  EXPECT_EQ(Sent(kRpmIntervalSub), 1);
-  EXPECT_EQ(Sent(kNameSub), 0);  // no names were edited
+  EXPECT_EQ(Sent(proto::kRpm), Crpm_panel::kMapPages);
+  EXPECT_EQ(Sent(proto::kRpmInterval), 1);
+  EXPECT_EQ(Sent(proto::kName), 0);  // no names were edited
   const SKelvane_Flash now = hub->Configuration();
   EXPECT_EQ(now.u16(img::kRpmSteps), 9500);
   EXPECT_EQ(now.at(img::kShiftLevel), 5);
@@ -130,8 +128,8 @@ TEST_F(EndRequestTest, PendingNamesAreSentWithoutAQuestionAndLossyOnesKeepTheHub
   window->EndOnRequest();
   EXPECT_FALSE(question->asked);
   EXPECT_EQ(quits, 1);
-  EXPECT_EQ(Sent(kNameSub), kNameCount);
-  EXPECT_EQ(Sent(kRpmSub), 0);  // the RPM page was never opened
+  EXPECT_EQ(Sent(proto::kName), kNameCount);
+  EXPECT_EQ(Sent(proto::kRpm), 0);  // the RPM page was never opened
   const SKelvane_Flash now = hub->Configuration();
   EXPECT_EQ(FieldOf(now, 13), "G\xe4nge");
   EXPECT_EQ(FieldOf(now, 14), kept);
@@ -150,7 +148,7 @@ TEST_F(EndRequestTest, AQuestionOpenWhenTheRequestComesIsAnsweredNo) {
   EXPECT_EQ(quits, 1);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   // Sent once, by the end request, with the name the hub had.
-  EXPECT_EQ(Sent(kNameSub), kNameCount);
+  EXPECT_EQ(Sent(proto::kName), kNameCount);
   EXPECT_EQ(FieldOf(hub->Configuration(), 14), "Water Temp");
   EXPECT_TRUE(Cconfirm_form::Refusing());
 }
@@ -162,7 +160,7 @@ TEST_F(EndRequestTest, NothingPendingSendsNothing) {
   EXPECT_FALSE(window->name_panel.HasUnsentEdits());
   window->EndOnRequest();
   EXPECT_EQ(quits, 1);
-  EXPECT_EQ(Sent(kRpmSub) + Sent(kRpmIntervalSub) + Sent(kNameSub), 0);
+  EXPECT_EQ(Sent(proto::kRpm) + Sent(proto::kRpmInterval) + Sent(proto::kName), 0);
 }
 
 TEST_F(EndRequestTest, APlainCloseSendsNothing) {
@@ -172,7 +170,7 @@ TEST_F(EndRequestTest, APlainCloseSendsNothing) {
   Type(13, QStringLiteral("Gänge"));
   window->close();
   EXPECT_EQ(quits, 0);
-  EXPECT_EQ(Sent(kRpmSub) + Sent(kRpmIntervalSub) + Sent(kNameSub), 0);
+  EXPECT_EQ(Sent(proto::kRpm) + Sent(proto::kRpmInterval) + Sent(proto::kName), 0);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <ostream>
 
 #include "device/CKelvane.h"
+#include "device/Protocol.h"
 #include "editor/Ckeil_panel.h"
 #include "editor/Csetting_panel.h"
 #include "lights/names/Cname_panel.h"
@@ -360,7 +361,7 @@ class NamesWithHubTest : public ::testing::Test {
   void Click(MyLabel* l) { QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(5, 5)); }
   // Field indices of the SetName reports the hub received, in order.
   std::vector<int> NamesSent() const {
-    return SentValues(*hub, 18, 5, [](const HidData_t& f) { return int32_t{f.value_b}; });
+    return SentValues(*hub, proto::kWriteGroup, proto::kName, [](const HidData_t& f) { return int32_t{f.value_b}; });
   }
   static std::vector<int> AllFields() {
     std::vector<int> v(kNameCount);

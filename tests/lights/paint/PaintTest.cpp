@@ -12,6 +12,8 @@
 #include <ostream>
 #include <string>
 
+#include "tests/support/Images.h"
+
 namespace {
 
 constexpr double kPiFull = 3.14159265358979323846;
@@ -176,14 +178,7 @@ TEST(PaintCircle, TintedAsPaintingInTheColoursWould) {
     }
     const QImage tinted = PaintCircle(c.dia, c.pen, c.ring, c.fill).At(ratio);
     ASSERT_EQ(tinted.size(), painted.size());
-    int worst = 0;
-    for (int y = 0; y < painted.height(); ++y)
-      for (int x = 0; x < painted.width(); ++x) {
-        const QRgb a = painted.pixel(x, y), b = tinted.pixel(x, y);
-        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                          std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-      }
-    EXPECT_LE(worst, 2) << "dia " << c.dia << " pen " << c.pen << " at " << ratio;
+    EXPECT_LE(MaxDifference(painted, tinted), 2) << "dia " << c.dia << " pen " << c.pen << " at " << ratio;
   }
 }
 
