@@ -23,6 +23,7 @@
 #include "shell/controls/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/bench/BenchStats.h"
+#include "tests/support/StudioWindow.h"
 
 namespace {
 
@@ -54,18 +55,11 @@ void BM_NamesDone(benchmark::State& state) {
   hub->SetStatusRate(1000);
   SetHidPort(hub);
   {
-    KelvaneOptions o;
-    o.start_worker = false;
-    o.stop_companion = [] {};
-    Kelvane window(QStringList{}, std::move(o));
+    Kelvane window(QStringList{}, DrivenOptions());
     WireNamesPage(window.name_panel, window.setting_panel);
     window.show();
-    const auto end = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < end && window.setting_panel.output_str.value(0) != QStringLiteral("OUT1 Radio"))
-      window.RunPass();
-    if (window.setting_panel.output_str.value(0) != QStringLiteral("OUT1 Radio")) {
+    if (!PassUntil(window, [&] { return window.setting_panel.output_str.value(0) == QStringLiteral("OUT1 Radio"); }))
       state.SkipWithError("the full read did not complete");
-    }
     // The pauses before the last name reaches the hub.
     const double budget_ms = (kNameCount - 1) * Cname_panel::kPause;
     std::vector<double> to_last, to_return;

@@ -13,6 +13,7 @@
 #include "device/HidApiCalls.h"
 #include "shell/Kelvane.h"
 #include "shell/controls/MyControls.h"
+#include "tests/support/StudioWindow.h"
 
 namespace {
 
@@ -53,11 +54,7 @@ class AccessNoteTest : public ::testing::Test {
   void SetUp() override {
     fake = &state;
     SetHidPort(hid::MakeHidapiPort(kCalls));
-    KelvaneOptions o;
-    o.link = &link;
-    o.start_worker = false;
-    o.stop_companion = [] {};
-    window = std::make_unique<Kelvane>(QStringList{}, std::move(o));
+    window = std::make_unique<Kelvane>(QStringList{}, DrivenOptions(&link));
     window->show();
   }
   void TearDown() override {

@@ -19,6 +19,7 @@
 #include "sim/SimHub.h"
 #include "tests/support/HubFrames.h"
 #include "tests/support/QtInput.h"
+#include "tests/support/StudioWindow.h"
 
 namespace {
 
@@ -38,10 +39,7 @@ class ColourWindowTest : public ::testing::Test {
     hub = std::make_shared<sim::SimHub>();
     SetHidPort(hub);
     ASSERT_TRUE(kelvane.GetKelvaneHandle());
-    KelvaneOptions o;
-    o.start_worker = false;
-    o.stop_companion = [] {};
-    window = std::make_unique<Kelvane>(QStringList{}, std::move(o));
+    window = std::make_unique<Kelvane>(QStringList{}, DrivenOptions());
     window->show();
     hub->ClearReceived();
   }

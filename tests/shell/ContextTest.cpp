@@ -11,6 +11,7 @@
 #include "shell/controls/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/Questions.h"
+#include "tests/support/StudioWindow.h"
 
 namespace {
 
@@ -32,11 +33,7 @@ class ContextTest : public testing::TestWithParam<PageCase> {
     SetHidPort(hub);
     link = std::make_unique<CKelvane>(&image);
     ASSERT_TRUE(link->GetKelvaneHandle());
-    KelvaneOptions o;
-    o.link = link.get();
-    o.start_worker = false;
-    o.stop_companion = [] {};
-    window = std::make_unique<Kelvane>(QStringList{}, std::move(o));
+    window = std::make_unique<Kelvane>(QStringList{}, DrivenOptions(link.get()));
     window->show();
     hub->ClearReceived();
   }

@@ -22,6 +22,7 @@
 #include "sim/SimHub.h"
 #include "tests/support/HubFrames.h"
 #include "tests/support/Questions.h"
+#include "tests/support/StudioWindow.h"
 
 namespace {
 
@@ -39,12 +40,8 @@ class EndRequestTest : public ::testing::Test {
     hub = std::make_shared<sim::SimHub>();
     hub->FillDemoConfiguration();
     hub->SetStatusRate(1000);
-    SetHidPort(hub);
-    kelvane.connected.store(0);
-    kelvane.needs_full_read.store(1);
-    KelvaneOptions o;
-    o.start_worker = false;
-    o.stop_companion = [] {};
+    PlugProgramLink(hub);
+    KelvaneOptions o = DrivenOptions();
     o.quit = [this] { ++quits; };
     window = std::make_unique<Kelvane>(QStringList{}, std::move(o));
     window->show();
@@ -55,20 +52,11 @@ class EndRequestTest : public ::testing::Test {
   }
   void TearDown() override {
     window.reset();
-    kelvane.CloseHandle();
-    kelvane.connected.store(0);
-    SetHidPort(nullptr);
+    UnplugProgramLink();
     ansi::SetAnsiCodePage(0);
     Cconfirm_form::AskAgain();
   }
-  bool PassUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-      window->RunPass();
-      if (done()) return true;
-    }
-    return false;
-  }
+  bool PassUntil(const std::function<bool()>& done) { return ::PassUntil(*window, done); }
   int Sent(uint8_t sub) const {
     return static_cast<int>(SentValues(*hub, proto::kWriteGroup, sub, [](const HidData_t&) { return 0; }).size());
   }

@@ -19,6 +19,7 @@
 #include "shell/controls/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/QtInput.h"
+#include "tests/support/StudioWindow.h"
 
 namespace {
 
@@ -36,10 +37,7 @@ class ProfileDialogTest : public ::testing::Test {
     hub = std::make_shared<sim::SimHub>();
     hub->FillDemoConfiguration();
     SetHidPort(hub);
-    KelvaneOptions o;
-    o.start_worker = false;
-    o.stop_companion = [] {};
-    window = std::make_unique<Kelvane>(QStringList{}, std::move(o));
+    window = std::make_unique<Kelvane>(QStringList{}, DrivenOptions());
     window->show();
     for (int i = 0; i < 5; ++i) window->RunPass();  // connect, read, apply
     ASSERT_TRUE(kelvane.connected.load());

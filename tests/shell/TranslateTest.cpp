@@ -18,6 +18,7 @@
 #include "shell/Translate.h"
 #include "shell/controls/MyControls.h"
 #include "sim/SimHub.h"
+#include "tests/support/StudioWindow.h"
 
 namespace {
 
@@ -40,10 +41,7 @@ class TranslateTest : public ::testing::Test {
     hub = std::make_shared<sim::SimHub>();
     hub->Unplug();  // nothing is read: the texts are the window's own
     SetHidPort(hub);
-    KelvaneOptions o;
-    o.start_worker = false;
-    o.stop_companion = [] {};
-    window = std::make_unique<Kelvane>(QStringList{}, std::move(o));
+    window = std::make_unique<Kelvane>(QStringList{}, DrivenOptions());
   }
   void TearDown() override {
     window.reset();
@@ -127,9 +125,7 @@ TEST_F(TranslateTest, UnmeasuredChineseChangesNoPlace) {
   };
   const std::vector<Place> postponed = places(*window);
   window.reset();
-  KelvaneOptions o;
-  o.start_worker = false;
-  o.stop_companion = [] {};
+  KelvaneOptions o = DrivenOptions();
   o.fit_texts_at_once = true;
   window = std::make_unique<Kelvane>(QStringList{}, std::move(o));
   const std::vector<Place> at_once = places(*window);

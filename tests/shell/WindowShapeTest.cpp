@@ -13,6 +13,7 @@
 #include "shell/controls/MyControls.h"
 #include "shell/controls/Pictures.h"
 #include "shell/controls/Resources.h"
+#include "tests/support/StudioWindow.h"
 
 namespace {
 
@@ -75,10 +76,7 @@ TEST(WindowShape, TheConfirmationBoxIsCutToItsFrame) {
 // The main window's background covers it all: nothing is see-through, so it
 // needs neither a mask nor a translucent surface.
 TEST(WindowShape, TheMainWindowIsOpaqueThroughout) {
-  KelvaneOptions options;
-  options.start_worker = false;
-  options.stop_companion = [] {};
-  Kelvane window(QStringList{}, std::move(options));
+  Kelvane window(QStringList{}, DrivenOptions());
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   EXPECT_FALSE(window.testAttribute(Qt::WA_TranslucentBackground));

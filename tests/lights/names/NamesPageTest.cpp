@@ -24,6 +24,7 @@
 #include "sim/SimHub.h"
 #include "tests/support/HubFrames.h"
 #include "tests/support/Questions.h"
+#include "tests/support/StudioWindow.h"
 
 namespace {
 
@@ -327,13 +328,8 @@ class NamesWithHubTest : public ::testing::Test {
       std::memcpy(c.bytes() + img::NameOffset(2), gbk.data(), gbk.size());
     });
     hub->SetStatusRate(1000);
-    SetHidPort(hub);
-    kelvane.connected.store(0);
-    kelvane.needs_full_read.store(1);
-    KelvaneOptions o;
-    o.start_worker = false;
-    o.stop_companion = [] {};
-    window = std::make_unique<Kelvane>(QStringList{}, std::move(o));
+    PlugProgramLink(hub);
+    window = std::make_unique<Kelvane>(QStringList{}, DrivenOptions());
     WireNamesPage(window->name_panel, window->setting_panel);
     window->show();
     window->activateWindow();
@@ -343,19 +339,10 @@ class NamesWithHubTest : public ::testing::Test {
   }
   void TearDown() override {
     window.reset();
-    kelvane.CloseHandle();
-    kelvane.connected.store(0);
-    SetHidPort(nullptr);
+    UnplugProgramLink();
     ansi::SetAnsiCodePage(0);
   }
-  bool PassUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end) {
-      window->RunPass();
-      if (done()) return true;
-    }
-    return false;
-  }
+  bool PassUntil(const std::function<bool()>& done) { return ::PassUntil(*window, done); }
   Csetting_panel& page() { return window->setting_panel; }
   Cname_panel& names() { return window->name_panel; }
   void Click(MyLabel* l) { QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(5, 5)); }

@@ -15,6 +15,7 @@
 #include "sim/SimHub.h"
 #include "tests/support/HubFrames.h"
 #include "tests/support/Questions.h"
+#include "tests/support/StudioWindow.h"
 
 namespace {
 
@@ -435,20 +436,13 @@ TEST(MotecAfterFullRead, BoxAndEntryShowWhatTheHubHolds) {
   });
   hub->SetStatusRate(1000);
   hub->SetLive(motec::kFirstLiveEntry + 21, 1);  // neutral gear
-  SetHidPort(hub);
-  kelvane.connected.store(0);
-  kelvane.needs_full_read.store(1);
+  PlugProgramLink(hub);
   {
-    KelvaneOptions o;
-    o.start_worker = false;
-    o.stop_companion = [] {};
-    Kelvane window(QStringList{}, std::move(o));
+    Kelvane window(QStringList{}, DrivenOptions());
     window.show();
     Cmotec_hub& box = window.setting_panel.motec_hub;
     EXPECT_EQ(box.shown(), MotecMode::kGeneral);  // before the read
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end && window.motec_panel.textbox->text() != QStringLiteral("512"))
-      window.RunPass();
+    PassUntil(window, [&] { return window.motec_panel.textbox->text() == QStringLiteral("512"); });
     EXPECT_EQ(window.motec_panel.textbox->text(), QStringLiteral("512"));
     EXPECT_EQ(box.shown(), MotecMode::kMotec);
     EXPECT_TRUE(box.motec_base->isVisible());
