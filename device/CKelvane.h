@@ -145,10 +145,10 @@ class CKelvane {
   std::atomic<uint8_t> needs_full_read{1};
   std::atomic<uint8_t> connected{0};
   std::atomic<uint32_t> transferred{0};
-  // Set after kUnansweredReads full reads in a row lost a reply; cleared by
-  // the next complete one. The poll loop keeps retrying meanwhile.
-  std::atomic<uint8_t> unanswered{0};
+  // Full reads in a row that lost a reply; cleared by the next complete one.
+  // The poll loop keeps retrying meanwhile.
   std::atomic<int> unanswered_reads{0};
+  bool Unanswered() const { return unanswered_reads.load() >= kUnansweredReads; }
   HidData_t out;  // owned by the command holding frame_mutex_
   HidData_t in;   // written only by the thread that reads
   // value_b of the last report read, for the firmware dialog's progress bar.

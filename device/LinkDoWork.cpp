@@ -7,27 +7,19 @@ bool FullRead(CKelvane& link) {
   // command that gets no reply even on its retry ends the read: the rest of
   // the image would not be the hub's, and a silent hub would keep every
   // remaining command waiting for its second.
-  const std::function<bool()> steps[] = {
-      [&] { return link.GetCan(); },         [&] { return link.GetCar(); },
-      [&] { return link.GetLED(); },         [&] { return link.GetFunction(); },
-      [&] {
-        for (int i = 0; i < 28; ++i)
-          if (!link.GetName(i)) return false;
-        return true;
-      },
-      [&] { return link.GetRpmInterval(); },
-      [&] {
-        for (int p = 0; p < 7; ++p)
-          if (!link.GetRpm(p)) return false;
-        return true;
-      },
-      [&] { return link.GetUserNameRecord(); }, [&] { return link.GetDistributor(); },
-      [&] { return link.GetFactory(); },        [&] { return link.GetMotec(); },
-      [&] { return link.GetKeilReset(); },
+  const auto names = [&] {
+    for (int i = 0; i < 28; ++i)
+      if (!link.GetName(i)) return false;
+    return true;
   };
-  for (const auto& step : steps)
-    if (!step()) return false;
-  return true;
+  const auto rpm_pages = [&] {
+    for (int p = 0; p < 7; ++p)
+      if (!link.GetRpm(p)) return false;
+    return true;
+  };
+  return link.GetCan() && link.GetCar() && link.GetLED() && link.GetFunction() && names() &&
+         link.GetRpmInterval() && rpm_pages() && link.GetUserNameRecord() && link.GetDistributor() &&
+         link.GetFactory() && link.GetMotec() && link.GetKeilReset();
 }
 
 void LinkPass(CKelvane& link, std::atomic<bool>& data_ready, const std::function<void()>& progress) {
@@ -37,14 +29,13 @@ void LinkPass(CKelvane& link, std::atomic<bool>& data_ready, const std::function
         link.revision.load() == kExpectedRevision && !link.StopRequested()) {
       if (FullRead(link)) {
         link.unanswered_reads.store(0);
-        link.unanswered.store(0);
         data_ready.store(true);
       } else if (link.connected.load() && !link.StopRequested()) {
         // The hub is there but did not answer: that is no connection. The
         // handle goes at once and the next pass connects and reads again;
         // the pages keep what they showed.
         link.Drop();
-        if (link.unanswered_reads.fetch_add(1) + 1 >= CKelvane::kUnansweredReads) link.unanswered.store(1);
+        link.unanswered_reads.fetch_add(1);
       }
     }
     if (progress) progress();

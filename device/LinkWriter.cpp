@@ -29,18 +29,21 @@ bool CKelvane::SendFrame(const std::function<void(HidData_t&)>& fill) {
 }
 
 void CKelvane::Enqueue(Outgoing item) {
-  bool wake = false;
+  // A frame its sender waits for wakes the writer even while it looks by itself.
+  bool wake = item.sent != nullptr;
   {
     std::lock_guard lock(queue_mutex_);
     if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
     queue_.push_back(std::move(item));
-    wake = !writer_looking_;
+    wake = wake || !writer_looking_;
   }
   if (wake) queue_cv_.notify_all();
 }
 
 bool CKelvane::FlushWrites(int timeout_ms) {
   std::unique_lock lock(queue_mutex_);
+  // The caller waits for what is queued: a writer looking by itself takes it now.
+  queue_cv_.notify_all();
   const bool idle = queue_cv_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
                                        [this] { return queue_.empty() && !writing_; });
   const bool all = idle && !write_lost_;

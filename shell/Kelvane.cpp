@@ -173,7 +173,7 @@ void Kelvane::LinkProgressChanged() {
     panel_home.ShowIntroduction();
     panel_home.ShowAccessProblem(QString::fromStdString(link.OpenError()));
   }
-  panel_home.SetHubSilent(link.connected.load() == 0 && link.unanswered.load() != 0);
+  panel_home.SetHubSilent(link.connected.load() == 0 && link.Unanswered());
 
   // While the dialog is open (its update done, the hub back), a new
   // connection waits until it has closed.

@@ -10,8 +10,6 @@
 
 namespace profile {
 
-static_assert(kIndexedPauseMs == CKelvane::kIndexedGapMs);
-
 namespace {
 
 constexpr const char* kArrow = " → ";

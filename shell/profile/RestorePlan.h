@@ -46,9 +46,6 @@ Plan MakePlan(const Profile& p, const SKelvane_Flash& hub, int code_page);
 // "Push button 1: output channel OUT 1", "RPM map row 1: 0/100/100 ...".
 std::vector<std::string> Listing(const SKelvane_Flash& image, int code_page);
 
-// The quiet time the hub needs after each indexed write (the link keeps it).
-inline constexpr int kIndexedPauseMs = 10;
-
 // Why a restore must not go ahead: the hub is not connected or runs other
 // firmware than the studio's, or the profile came from other firmware and the
 // user has not confirmed it. Nothing when it may.

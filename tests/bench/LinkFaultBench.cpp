@@ -43,7 +43,7 @@ void BM_FullReadUnderStream(benchmark::State& state) {
     complete += FullRead(link) ? 1 : 0;
     const double wall = Seconds(steady_clock::now() - t0);
     const double rt = duration<double>(delay).count();
-    const double floor = 35 * std::max(0.010, rt) + 11 * rt;
+    const double floor = 35 * std::max(CKelvane::kIndexedGapMs / 1000.0, rt) + 11 * rt;
     ratio_sum += wall / floor;
     state.SetIterationTime(wall);
   }

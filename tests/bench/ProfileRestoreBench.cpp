@@ -83,7 +83,7 @@ void BM_RestoreEverySetting(benchmark::State& state) {
     writes = plan.writes.size();
     indexed = 0;
     for (const auto& w : plan.writes) indexed += w.Indexed();
-    const double gap = profile::kIndexedPauseMs / 1000.0;
+    const double gap = CKelvane::kIndexedGapMs / 1000.0;
     const double floor = static_cast<double>(indexed) * gap + 35 * std::max(gap, duration<double>(delay).count()) +
                          11 * duration<double>(delay).count();
     ratio_sum += wall / floor;

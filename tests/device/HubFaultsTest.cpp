@@ -95,14 +95,14 @@ TEST_F(HubFaultsTest, UnansweredFullReadIsNoConnection) {
     EXPECT_EQ(link->needs_full_read.load(), 1) << round;
     EXPECT_FALSE(data_ready.load()) << round;
     EXPECT_EQ(hub->open_handles(), 0) << "the handle is closed at once";
-    EXPECT_EQ(link->unanswered.load(), round == 2 ? 1 : 0) << round;
+    EXPECT_EQ(link->Unanswered(), round == 2) << round;
   }
   EXPECT_EQ(hub->ReceivedFrames().size(), 4u) << "no command after the unanswered one";
 
   Pass();  // the hub answers again
   EXPECT_EQ(link->connected.load(), 1);
   EXPECT_TRUE(data_ready.load());
-  EXPECT_EQ(link->unanswered.load(), 0);
+  EXPECT_FALSE(link->Unanswered());
   EXPECT_TRUE(ImageIsHubs());
 }
 
