@@ -41,8 +41,6 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
   void OnRestore();
 
   Phase phase() const { return phase_; }
-  const profile::Plan& plan() const { return plan_; }
-  std::optional<profile::RestoreResult> restore_result() const { return result_; }
   QString Message() const;
   QStringList Lines() const;
   int BarWidth() const;

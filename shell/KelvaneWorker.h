@@ -34,7 +34,6 @@ class KelvaneWorker : public QObject {
   // each report as soon as the owner's thread gets to it. Set on the owner's
   // thread.
   void SetShortestInterval(std::chrono::milliseconds interval) { interval_ = interval; }
-  std::chrono::milliseconds ShortestInterval() const { return interval_; }
   // Ends the work (through `stop`) and waits for the thread.
   void Join();
 

@@ -26,6 +26,10 @@ struct DrawnShape::Drawing {
   std::vector<std::pair<int, QImage>> drawn;  // by ratio in hundredths, the last few
 };
 
+namespace {
+int Hundredths(double ratio) { return static_cast<int>(std::lround(ratio * 100)); }
+}  // namespace
+
 DrawnShape::DrawnShape(QSize size, std::function<QImage(double ratio)> draw) : size_(size) {
   if (!draw) return;
   drawing_ = std::make_shared<Drawing>();
@@ -35,7 +39,7 @@ DrawnShape::DrawnShape(QSize size, std::function<QImage(double ratio)> draw) : s
 QImage DrawnShape::At(double ratio) const {
   if (!drawing_) return {};
   // Ratios in hundredths, as screens report them.
-  int hundredths = std::isfinite(ratio) ? static_cast<int>(std::lround(ratio * 100)) : 100;
+  int hundredths = std::isfinite(ratio) ? Hundredths(ratio) : 100;
   if (hundredths <= 0) hundredths = 100;
   std::lock_guard lock(drawing_->mutex);
   auto& drawn = drawing_->drawn;
@@ -50,8 +54,6 @@ QImage DrawnShape::At(double ratio) const {
 }
 
 namespace {
-
-int Hundredths(double ratio) { return static_cast<int>(std::lround(ratio * 100)); }
 
 // Paints in device-independent pixels on a picture of `ratio`: at 1x nothing
 // changes, so the picture is the one painted without a ratio.

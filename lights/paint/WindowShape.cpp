@@ -45,7 +45,8 @@ QRegion OpaqueShape(const QWidget& form) {
     auto* w = qobject_cast<QWidget*>(child);
     if (!w || w->isWindow() || w->isHidden()) continue;
     const auto* plate = qobject_cast<const MyLabel*>(w);
-    if (!plate || plate->backColor().alpha() >= 128) {
+    // A plate that paints all it covers needs no look at its picture.
+    if (!plate || plate->backColor().alpha() >= 128 || w->testAttribute(Qt::WA_OpaquePaintEvent)) {
       shape += w->geometry();
       continue;
     }

@@ -51,7 +51,6 @@ class MyLabel : public QLabel {
   // for the device pixels the plate paints on.
   void setPicture(const pictures::Picture& picture);
   const pictures::Picture& picture() const { return picture_; }
-  const DrawnShape& shape() const { return shape_; }
   // A background painted when the plate is first shown (or asked for its
   // image), for the large frames of pages that start hidden.
   void setPainted(std::function<DrawnShape()> paint);
