@@ -9,6 +9,7 @@
 #include "shell/Chome_panel.h"
 #include "shell/Kelvane.h"
 #include "tests/hidraw/HidrawHub.h"
+#include "tests/support/WidgetTests.h"
 
 using namespace std::chrono;
 
@@ -57,8 +58,5 @@ TEST(HidrawStudio, ConnectsReadsTheHubAndSeesItGo) {
 
 int main(int argc, char** argv) {
   EnsureUmockdevPreload(argv);
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return RunWidgetTests(argc, argv);
 }
