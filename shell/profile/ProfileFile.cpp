@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 
+#include "device/FilePath.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/profile/ProfileKeys.h"
 #include "shell/profile/ProfileValues.h"
@@ -280,13 +282,15 @@ LoadResult Parse(std::string_view text, int code_page) {
 
 LoadResult LoadFile(const std::string& path, int code_page) {
   LoadResult r;
-  std::ifstream in(path, std::ios::binary);
-  struct stat st{};
-  if (!in || ::stat(path.c_str(), &st) != 0) {
-    r.errors.push_back(path + ": cannot be read (" + std::strerror(errno) + ")");
+  std::ifstream in(FsPath(path), std::ios::binary);
+  const int open_error = errno;
+  std::error_code ec;
+  const auto st = std::filesystem::status(FsPath(path), ec);
+  if (!in || ec) {
+    r.errors.push_back(path + ": cannot be read (" + (in ? ec.message() : std::strerror(open_error)) + ")");
     return r;
   }
-  if (!S_ISREG(st.st_mode)) {
+  if (!std::filesystem::is_regular_file(st)) {
     r.errors.push_back(path + ": not a file");
     return r;
   }
@@ -309,7 +313,7 @@ bool SaveFile(const std::string& path, const std::string& text, std::string* err
   const std::string temp = path + ".part";
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + " " + temp + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
+    sys::Remove(temp.c_str());
     return false;
   };
   const int fd = sys::CreateForWrite(temp.c_str());
@@ -334,7 +338,7 @@ bool SaveFile(const std::string& path, const std::string& text, std::string* err
   if (::close(fd) != 0) return fail("cannot write");
   if (sys::Replace(temp.c_str(), path.c_str()) != 0) {
     const int e = errno;
-    ::unlink(temp.c_str());
+    sys::Remove(temp.c_str());
     if (error) *error = "cannot write " + path + ": " + std::strerror(e);
     return false;
   }
