@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   cli::Cli cli;
   cli::AddHubCommands(cli);
   cli::AddProfileCommands(cli);
+  cli::AddEditCommands(cli);
   cli::CatchInterrupts();
 #ifdef _WIN32
   // argv holds the arguments in the ANSI code page, with "?" for what it
