@@ -4,6 +4,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 #ifndef _WIN32
@@ -42,12 +44,23 @@ void CatchInterrupts() {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  // The link is a global: once the program ends, the thread leaves it alone.
+  static std::mutex link_use;
+  static bool link_gone = false;
+  std::atexit([] {
+    std::lock_guard lock(link_use);
+    link_gone = true;
+  });
   std::thread([set] {
     int signal = 0;
     while (sigwait(&set, &signal) != 0) {
     }
-    g_interrupted.store(true);
-    kelvane.RequestStop();
+    {
+      std::lock_guard lock(link_use);
+      if (link_gone) return;
+      g_interrupted.store(true);
+      kelvane.RequestStop();
+    }
     // A second signal, or a program still running 3 s on, ends it as the
     // signal would have, had nothing caught it.
     const timespec limit{3, 0};
