@@ -1,6 +1,9 @@
 // kelvane-cli's profile commands as a script meets them, against the
 // simulated hub each run starts with (the demo configuration).
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <chrono>
 #include <filesystem>
@@ -108,6 +111,38 @@ TEST_F(ProfileCliTest, ARefusedFileNamesEachKeyAndItsReason) {
   EXPECT_NE(r.err.find("  settings.led_brightness: 20 is outside 50..255\n"), std::string::npos) << r.err;
   EXPECT_EQ(Cli({"diff", file}).status, 2);
   EXPECT_EQ(Cli({"diff", dir + "/absent.kelvane"}).status, 2);
+}
+
+TEST_F(ProfileCliTest, HostileFilesAreRefusedWithoutACrashOrAWait) {
+  ASSERT_EQ(Cli({"backup", file}).status, 0);
+  const std::string saved = Slurp(file);
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string text = saved;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct Case {
+    std::string text;  // empty: the named pipe
+    std::string reason;
+  };
+  std::vector<Case> cases = {
+      {with("\"format_version\": 1", "\"format_version\": 1e309"), "format_version: the number"},
+      {with("\"h\": ", "\"h\": -1e309, \"x\": "), ".h: the number -1e309 is out of range"},
+      {with("\"car\": ", "\"car\": 1" + std::string(400, '0') + ", \"y\": "), "owner.car"}};
+  const std::string pipe = dir + "/pipe.kelvane";
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  cases.push_back({"", "not a file"});
+#endif
+  for (const Case& c : cases) {
+    const std::string path = c.text.empty() ? pipe : file;
+    if (!c.text.empty()) std::ofstream(FsPath(file), std::ios::binary) << c.text;
+    for (const char* command : {"diff", "restore"}) {
+      const CliRun r = Cli({command, path});
+      EXPECT_EQ(r.status, std::string(command) == "diff" ? 2 : 4) << command << ": " << c.reason << "\n" << r.err;
+      EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
+  }
 }
 
 TEST_F(ProfileCliTest, OtherFirmwareNeedsItsFlag) {

@@ -1,10 +1,13 @@
 // Runs a program as a script would: arguments in UTF-8 (UTF-16 on Windows,
 // as a shell hands them on), standard output and error to files, the exit
-// status back (-1 when it could not start or did not exit).
+// status back: -1 when it could not start, -2 when it was still running
+// after 20 s and was ended, 128 + the signal when one killed it.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/FilePath.h"
@@ -13,6 +16,7 @@
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,9 +68,13 @@ inline int RunProgram(const std::string& program, const std::vector<std::string>
   CloseHandle(out_h);
   CloseHandle(err_h);
   if (!started) return -1;
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  DWORD code = 0;
-  GetExitCodeProcess(pi.hProcess, &code);
+  DWORD code = static_cast<DWORD>(-2);
+  if (WaitForSingleObject(pi.hProcess, 20000) == WAIT_TIMEOUT) {
+    TerminateProcess(pi.hProcess, code);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+  } else {
+    GetExitCodeProcess(pi.hProcess, &code);
+  }
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
   return static_cast<int>(code);
@@ -85,7 +93,16 @@ inline int RunProgram(const std::string& program, const std::vector<std::string>
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   int status = 0;
-  waitpid(pid, &status, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return -2;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
 }
