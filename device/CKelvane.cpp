@@ -28,7 +28,12 @@ std::shared_ptr<HidPort> ActiveHidPort() {
 
 int GetHandle(uint16_t vid, uint16_t pid, int32_t* rev, HidPort::Handle* handle,
               std::string* open_error) {
-  auto port = ActiveHidPort();
+  return GetHandleOn(*ActiveHidPort(), vid, pid, rev, handle, open_error);
+}
+
+int GetHandleOn(HidPort& port_ref, uint16_t vid, uint16_t pid, int32_t* rev, HidPort::Handle* handle,
+                std::string* open_error) {
+  HidPort* port = &port_ref;
   std::string why;
   // Only devices that already match are opened: nothing else is touched.
   for (const auto& dev : port->Enumerate(vid, pid)) {
@@ -79,11 +84,15 @@ bool CKelvane::GetKelvaneHandle() {
   std::lock_guard io(io_mutex_);
   // A lost connection's handle is closed before a new one is opened.
   CloseHandleLocked();
-  port_ = ActiveHidPort();
+  {
+    std::lock_guard lock(own_port_mutex_);
+    port_ = own_port_;
+  }
+  if (!port_) port_ = ActiveHidPort();
   int32_t rev = revision.load();
   HidPort::Handle h = nullptr;
   std::string why;
-  const int found = GetHandle(kKelvaneVid, kKelvanePid, &rev, &h, &why);
+  const int found = GetHandleOn(*port_, kKelvaneVid, kKelvanePid, &rev, &h, &why);
   handle_ = h;
   if (found) revision.store(rev);
   {
@@ -91,6 +100,14 @@ bool CKelvane::GetKelvaneHandle() {
     open_error_ = std::move(why);
   }
   return found != 0;
+}
+
+void CKelvane::UsePort(std::shared_ptr<HidPort> port) {
+  {
+    std::lock_guard lock(own_port_mutex_);
+    own_port_ = std::move(port);
+  }
+  Drop();
 }
 
 void CKelvane::Drop() {

@@ -31,6 +31,9 @@ inline constexpr int kLiveEntries = 83;
 // none opens, `open_error` (if given) gets the port's reason, else it is cleared.
 int GetHandle(uint16_t vid, uint16_t pid, int32_t* rev, hid::HidPort::Handle* handle,
               std::string* open_error = nullptr);
+// The same on a given port.
+int GetHandleOn(hid::HidPort& port, uint16_t vid, uint16_t pid, int32_t* rev, hid::HidPort::Handle* handle,
+                std::string* open_error = nullptr);
 
 // The HID port the program talks through: hidapi unless a test or the demo
 // put another one (the simulated hub) in its place before the link runs.
@@ -69,6 +72,10 @@ class CKelvane {
   ReadResult ReadFor(int timeout_ms, bool poll_side = false);
 
   bool GetKelvaneHandle();
+  // Talks through this port from now on instead of the program's (null: the
+  // program's again): the connection is dropped and the next pass finds the
+  // hub there and reads it in full.
+  void UsePort(std::shared_ptr<hid::HidPort> port);
   // Why the last discovery found the hub but could not open it (hid_error's
   // text, e.g. "Permission denied"); empty when it opened or was not there.
   std::string OpenError() const;
@@ -192,6 +199,8 @@ class CKelvane {
   SKelvane_Flash* image_;
   hid::HidPort::Handle handle_ = nullptr;
   std::shared_ptr<hid::HidPort> port_;  // the port the handle belongs to
+  std::mutex own_port_mutex_;
+  std::shared_ptr<hid::HidPort> own_port_;  // UsePort's, under own_port_mutex_
   std::mutex frame_mutex_;  // the outgoing frame belongs to one command at a time
   std::mutex io_mutex_;     // every hidapi call on the handle, held only briefly
   std::atomic<int> frame_waiters_{0};  // writes waiting for frame_mutex_
