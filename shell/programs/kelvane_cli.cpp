@@ -6,7 +6,9 @@
 int main(int argc, char** argv) {
   cli::Cli cli;
   cli::AddHubCommands(cli);
+  cli::AddBenchCommands(cli);
   cli::AddProfileCommands(cli);
+  cli::AddEditCommands(cli);
   cli::CatchInterrupts();
   return cli.Run(argc, argv);
 }
