@@ -58,7 +58,7 @@ std::string WriteDemoFirmware(const QString& dir) {
   const QString path = dir + QStringLiteral("/can_1.bin");
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) return {};
-  return path.toStdString();
+  return resources::FilePathText(path);
 }
 
 // The process's peak memory in kB.
