@@ -7,6 +7,8 @@ int main(int argc, char** argv) {
   cli::Cli cli;
   cli::AddHubCommands(cli);
   cli::AddProfileCommands(cli);
+  cli::AddHistoryCommands(cli);
+  cli::StartHistory();
   cli::CatchInterrupts();
   return cli.Run(argc, argv);
 }

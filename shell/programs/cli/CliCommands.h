@@ -53,7 +53,9 @@ class Cli {
 
 // info, dump, watch.
 void AddHubCommands(Cli& cli);
-// backup, restore, diff, show.
+// backup, restore, undo, diff, show.
 void AddProfileCommands(Cli& cli);
+// backups, history.
+void AddHistoryCommands(Cli& cli);
 
 }  // namespace cli
