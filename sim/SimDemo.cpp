@@ -1,7 +1,9 @@
 // What the demo hub holds and how its live values move.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "sim/SimHub.h"
 #include "sim/SimProtocol.h"
@@ -96,7 +98,30 @@ void FillDemoConfiguration(SKelvane_Flash& f) {
   f.set_u16(img::kMotecCanId, 0x500);
 }
 
-void SimHub::FillDemoConfiguration() { MutateConfiguration(sim::FillDemoConfiguration); }
+std::string DemoSerial(int i) {
+  char serial[16];
+  std::snprintf(serial, sizeof serial, "%06X", 0x0001A2 + 0x17 * i);
+  return serial;
+}
+
+void FillDemoConfiguration(SKelvane_Flash& f, int variant) {
+  FillDemoConfiguration(f);
+  if (variant == 0) return;
+  // Car 7, Car 12, Car 17, ...: each hub of its own car, told apart at a glance.
+  SetText(f.factory.user_name, ("Car " + std::to_string(2 + 5 * variant)).c_str());
+  f.car = static_cast<uint8_t>(1 + variant % 255);
+  f.led_brightness = static_cast<uint8_t>(std::max(50, 200 - 40 * variant));
+  const auto shift = static_cast<uint16_t>(97 * variant);
+  for (SKeyData& k : f.keys) {
+    k.lighting.H = static_cast<uint16_t>((k.lighting.H + shift) % 360);
+    k.trigger.H = static_cast<uint16_t>((k.trigger.H + shift) % 360);
+  }
+  SetText(f.names[0], ("Radio " + std::to_string(variant + 1)).c_str());
+}
+
+void SimHub::FillDemoConfiguration() {
+  MutateConfiguration([](SKelvane_Flash& f) { sim::FillDemoConfiguration(f); });
+}
 
 namespace protocol {
 
@@ -139,6 +164,23 @@ bool LivelyValue(int entry, double t, uint8_t& value) {
     value = Mix(static_cast<uint32_t>(entry), window) % 5 == 0 ? 1 : 0;
   } else if (entry == 56 || entry == 57) {  // engine speed sweeping 1500..9500
     const auto rpm = static_cast<uint16_t>(1500 + std::lround(8000 * Triangle(t, 8.0)));
+    value = static_cast<uint8_t>(entry == 56 ? rpm & 0xFF : rpm >> 8);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool RestlessValue(int entry, uint64_t report, uint8_t& value) {
+  const uint32_t bits = Mix(static_cast<uint32_t>(entry), static_cast<uint32_t>(report));
+  if ((entry >= 0 && entry <= 11) || (entry >= 16 && entry <= 27)) {  // channels on or off
+    value = bits & 1;
+  } else if (entry == 12 || entry == 14) {  // switch positions 0..7
+    value = static_cast<uint8_t>(bits % 8);
+  } else if (entry == 13 || entry == 15) {  // knob levels
+    value = static_cast<uint8_t>(bits & 0xFF);
+  } else if (entry == 56 || entry == 57) {  // engine speed 0..12000, both bytes from one draw
+    const auto rpm = static_cast<uint16_t>(Mix(56, static_cast<uint32_t>(report)) % 12001);
     value = static_cast<uint8_t>(entry == 56 ? rpm & 0xFF : rpm >> 8);
   } else {
     return false;

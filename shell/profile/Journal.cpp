@@ -10,6 +10,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "device/CKelvane.h"
+#include "device/Hubs.h"
 #include "device/WriteSlices.h"
 #include "shell/profile/RestorePlan.h"
 #include "lights/rules/RpmRules.h"
@@ -373,9 +375,6 @@ bool KeepHistoryWhole(const std::string& data_folder, const std::string& hub_ide
       .has_value();
 }
 
-std::string HubIdentity(const CKelvane&) {
-  // One hub per PC so far: every hub is the same one to its history.
-  return "hub";
-}
+std::string HubIdentity(const CKelvane& link) { return ::HubIdentity(link.OpenHub()); }
 
 }  // namespace profile

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "device/CKelvane.h"
+#include "editor/rules/CanId.h"
 #include "lights/rules/RpmRules.h"
 #include "shell/profile/ProfileValues.h"
 
@@ -125,6 +126,12 @@ std::vector<std::string> Listing(const SKelvane_Flash& image, int code_page) {
       continue;
     }
     lines.push_back(Label(k) + " " + Describe(k, image, code_page));
+    if (k.kind == Kind::kCanId) {
+      // The bus it goes on, and a word when it is no standard identifier.
+      lines.back() += " at " + can::BitRateText(image.at(img::kCanRate));
+      if (const std::string warning = can::IdWarning(image.u16(k.offset)); !warning.empty())
+        lines.push_back("  Warning: " + warning);
+    }
   }
   return lines;
 }

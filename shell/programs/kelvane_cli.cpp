@@ -8,7 +8,7 @@ int main(int argc, char** argv) {
   cli::AddHubCommands(cli);
   cli::AddProfileCommands(cli);
   cli::AddHistoryCommands(cli);
-  cli::StartHistory();
+  cli::AddEditCommands(cli);
   cli::CatchInterrupts();
   return cli.Run(argc, argv);
 }

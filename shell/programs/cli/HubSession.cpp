@@ -83,7 +83,12 @@ int ReadHub() {
   return kOk;
 }
 
-std::string DataFolder() { return profile::DataFolder("kelvane"); }
+namespace {
+std::string g_application = "kelvane";
+}  // namespace
+
+std::string DataFolder() { return profile::DataFolder(g_application); }
+void UseDemoDataFolder() { g_application = "kelvane-demo"; }
 
 profile::Journal& History() {
   static profile::Journal journal(DataFolder(), "kelvane-cli " KELVANE_VERSION, ansi::AnsiCodePage());

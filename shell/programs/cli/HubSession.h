@@ -20,8 +20,10 @@ int Connect();
 // kOk only when the hub answered every read; the journal then knows the hub.
 int ReadHub();
 
-// The user's data folder (backups, the history).
+// The user's data folder (backups, the history): the studio's, or with
+// --simulate the demo's.
 std::string DataFolder();
+void UseDemoDataFolder();
 // The journal every write of the link goes to; the link hands it its frames
 // once StartHistory has run.
 profile::Journal& History();
