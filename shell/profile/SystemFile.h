@@ -9,6 +9,7 @@
 #include <optional>
 #ifdef _WIN32
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include "device/FilePath.h"

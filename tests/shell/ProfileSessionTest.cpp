@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <memory>
@@ -323,6 +325,22 @@ TEST_F(ProfileSessionTest, AnEndRequestKeepsTheChangesInTheFile) {
   window->EndOnRequest();
   EXPECT_EQ(Read(path)["settings"]["names"]["OUT1"], "Kept");
   EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(ProfileSessionTest, AnEndRequestKeepsANewProfilesChangesInTheDataFolder) {
+  const QDir data(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+  const auto kept = [&] { return data.entryList({QStringLiteral("unsaved profile *.kelvane")}, QDir::Files); };
+  const QStringList before = kept();
+  ASSERT_TRUE(session().New());
+  ASSERT_TRUE(PassUntil(*window, [] { return kelvane.connected.load() && !kelvane.needs_full_read.load(); }));
+  kelvane.image().at(img::kShiftLevel) = 6;
+  kelvane.SetRpmInterval();
+  window->EndOnRequest();
+  QStringList after = kept();
+  for (const QString& f : before) after.removeAll(f);
+  ASSERT_EQ(after.size(), 1);
+  EXPECT_EQ(Read(data.filePath(after[0]))["settings"]["shift_level"], 6);
+  QFile::remove(data.filePath(after[0]));
 }
 
 }  // namespace
