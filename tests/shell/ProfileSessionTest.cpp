@@ -34,6 +34,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+void Click(QWidget* w) {
+  Press(w);
+  Release(w);
+}
+
 Json Read(const QString& path) {
   QFile f(path);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -206,6 +211,21 @@ TEST_F(ProfileSessionTest, LeavingWithUnsavedChangesAsksAndEachAnswerDoesWhatItS
   asked.clear();
   EXPECT_TRUE(window->close());
   EXPECT_TRUE(asked.isEmpty());
+}
+
+// Edits made on the pages themselves: a slider's step, and names typed but
+// not yet stored with "Done", which a Save from the question stores first.
+TEST_F(ProfileSessionTest, PageEditsAndUnsentNamesAreWhatIsSaved) {
+  OpenFile();
+  Click(window->setting_panel.led_brightness.add);
+  Click(window->setting_panel.led_brightness.add);
+  window->name_panel.textbox[0]->setText(QStringLiteral("Typed"));
+  EXPECT_TRUE(session().HasUnsavedChanges());
+  answer = 2;  // Save
+  EXPECT_TRUE(window->close());
+  const Json saved = Read(path);
+  EXPECT_EQ(saved["settings"]["led_brightness"], 202);
+  EXPECT_EQ(saved["settings"]["names"]["OUT1"], "Typed");
 }
 
 TEST_F(ProfileSessionTest, TheSaveQuestionsDefaultIsSaveAndEscapeCancels) {
