@@ -73,8 +73,6 @@ wine_skips+=':ResourceLookupText.NamesEveryFolderLookedIn:LedEditorTest.AFailedS
 # The programs' command lines are compared with Linux's line ends (Windows'
 # text mode writes CR LF), and a label's redraw with the fonts of Linux.
 wine_skips+=':Programs/ProgramLine.*:LabelText.AChangedTextIsDrawnAnew'
-# The udev rule's folders and the advice about them are Linux's own.
-wine_skips+=':AccessHint.FindsTheInstalledRuleAndTheShippedCopy:AccessNoteTest.EachCaseHasItsHeadingItsAdviceAndItsCommand'
 # Each run starts without the test programs' data folders (on Linux a fresh
 # XDG_DATA_HOME; under wine AppData in the prefix).
 rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/*_tests
