@@ -1,6 +1,7 @@
 // backup, restore, diff, show: the hub's settings as a profile file, and a
 // profile brought back onto the hub.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "CliCommands.h"
@@ -28,8 +29,19 @@ void PrintLines(const std::vector<std::string>& lines, const char* indent = "") 
 }
 
 profile::Profile HubProfile(std::vector<std::string>* notes) {
-  return profile::FromImage(kelvane.image(), kelvane.revision.load(), profile::NowUtc(), ansi::AnsiCodePage(),
-                            notes);
+  profile::Profile p = profile::FromImage(kelvane.image(), kelvane.revision.load(), profile::NowUtc(),
+                                          ansi::AnsiCodePage(), notes);
+  p.header.hub_serial = kelvane.OpenHub().serial;
+  return p;
+}
+
+// "This profile was saved from Car 7 (serial 0001A2); this hub is Car 12
+// (serial 0001B9)." when it came from another hub than the one read.
+std::optional<std::string> OtherHub(const profile::Profile& p) {
+  const std::string user = ansi::DecodeNameField(kelvane.image().bytes() + img::kUserName, ansi::AnsiCodePage());
+  const auto other = profile::OtherHub(p, kelvane.OpenHub().serial, user);
+  if (!other) return std::nullopt;
+  return "This profile was " + *other + ".";
 }
 
 int Backup(const std::string& path) {
@@ -52,6 +64,7 @@ int Diff(const std::string& path) {
   if (!p) return 2;
   if (ReadHub() != kOk) return 2;
   const profile::Plan plan = profile::MakePlan(*p, kelvane.image(), ansi::AnsiCodePage());
+  if (const auto other = OtherHub(*p)) std::printf("%s\n", other->c_str());
   if (plan.Empty()) {
     std::printf("The hub holds the profile's settings.\n");
     return 0;
@@ -60,10 +73,18 @@ int Diff(const std::string& path) {
   return 1;
 }
 
-int Restore(const std::string& path, bool dry_run, bool other_firmware) {
+int Restore(const std::string& path, bool dry_run, bool other_firmware, bool other_hub) {
   const auto p = Load(path);
   if (!p) return kBadProfile;
   if (const int status = ReadHub(); status != kOk) return status;
+  if (const auto other = OtherHub(*p)) {
+    if (!other_hub && !dry_run) {
+      std::fprintf(stderr, "kelvane-cli: %s Nothing was written; add --other-hub to restore it onto this hub.\n",
+                   other->c_str());
+      return kBadProfile;
+    }
+    std::printf("%s\n", other->c_str());
+  }
   const int code_page = ansi::AnsiCodePage();
   const profile::Plan plan = profile::MakePlan(*p, kelvane.image(), code_page);
   if (profile::OtherFirmware(*p, kelvane.revision.load()))
@@ -108,16 +129,18 @@ int Show(bool json) {
 void AddProfileCommands(Cli& cli) {
   // The variables outlive Run, as the table requires.
   static std::string backup_file, restore_file, diff_file;
-  static bool dry_run = false, other_firmware = false, json = false;
+  static bool dry_run = false, other_firmware = false, other_hub = false, json = false;
   cli.Add("backup", "save the hub's settings to a profile file (.kelvane, JSON)", [] { return Backup(backup_file); })
       ->add_option("FILE", backup_file, "the profile file to write")
       ->required();
   CLI::App* restore = cli.Add("restore", "write a profile's settings to the hub: only what differs, then read back and check",
-                              [] { return Restore(restore_file, dry_run, other_firmware); });
+                              [] { return Restore(restore_file, dry_run, other_firmware, other_hub); });
   restore->add_option("FILE", restore_file, "the profile file to restore")->required();
   restore->add_flag("--dry-run", dry_run, "print what differs and write nothing");
   restore->add_flag("--other-firmware", other_firmware,
                     "restore a profile saved from a hub on other firmware");
+  restore->add_flag("--other-hub", other_hub,
+                    "restore a profile saved from another hub (another serial number or user name)");
   cli.Add("diff", "print what differs between a profile and the hub; exit 0 equal, 1 different, 2 on any error",
           [] { return Diff(diff_file); })
       ->add_option("FILE", diff_file, "the profile file to compare with")
