@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 
 #include "CKelvane.h"
+#include "FilePath.h"
 #include "Protocol.h"
 #include "RegularFile.h"
 
@@ -73,7 +75,8 @@ Wait AwaitGoAhead(CKelvane& link, const FirmwareState& state, int reports, int w
       case ReadResult::kAborted:
         return Wait::kLost;
     }
-    if (IsGoAhead(link.in)) {
+    // A go-ahead names its packet in value_b: a report too short for it is none.
+    if (link.transferred.load() >= offsetof(HidData_t, data) && IsGoAhead(link.in)) {
       k = static_cast<uint32_t>(link.in.value_b);
       link.acknowledged.store(1);
       return Wait::kGoAhead;
@@ -111,7 +114,7 @@ std::string LoadFirmwareImage(const std::string& path, FirmwareImage& image) {
   }
   if (file.bytes.size() > kFirmwareMaxFile) {
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
+    const auto size = std::filesystem::file_size(FsPath(path), ec);
     return TooLarge(ec ? file.bytes.size() : size);
   }
   return MakeFirmwareImage(file.bytes, image);

@@ -37,7 +37,7 @@ Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget*
   setModal(true);
   setFixedSize(kWidth, kHeight);
   Transparent(this);
-  if (options_.file_path.empty()) options_.file_path = resources::FirmwarePath().toStdString();
+  if (options_.file_path.empty()) options_.file_path = resources::FilePathText(resources::FirmwarePath());
 
   l[0] = look::Plate(this, {0, 0, kWidth, kHeight}, look::Picture(QStringLiteral("message_box.png")));
   Attach(l[0]);

@@ -16,6 +16,7 @@
 #include "lights/rules/AnsiCodec.h"
 #include "shell/Cprofile_form.h"
 #include "shell/controls/MyControls.h"
+#include "shell/controls/Resources.h"
 #include "shell/profile/ProfileFile.h"
 
 namespace {
@@ -125,7 +126,7 @@ void Cprofile_panel::OnExport() {
       profile::FromImage(link_->image(), link_->revision.load(), profile::NowUtc(), code_page, &notes);
   p.header.hub_serial = link_->OpenHub().serial;
   std::string error;
-  if (!profile::SaveFile(path.toStdString(), profile::ToJson(p, code_page), &error))
+  if (!profile::SaveFile(resources::FilePathText(path), profile::ToJson(p, code_page), &error))
     return Report(title, QStringLiteral("The profile was not saved: %1.").arg(QString::fromStdString(error)), {}, false);
   QStringList lines;
   for (const std::string& n : notes) lines << QString::fromStdString(n);
@@ -143,7 +144,7 @@ void Cprofile_panel::OnImport() {
   if (path.isEmpty()) return;
   folder_ = QFileInfo(path).absolutePath();
   const int code_page = ansi::AnsiCodePage();
-  profile::LoadResult loaded = profile::LoadFile(path.toStdString(), code_page);
+  profile::LoadResult loaded = profile::LoadFile(resources::FilePathText(path), code_page);
   const QString name = QFileInfo(path).fileName();
   if (!loaded.profile) {
     QStringList lines;

@@ -2,17 +2,23 @@
 // against the simulated hub: the file written, the plan shown, the question,
 // the progress, the result and the pages refreshed.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <fstream>
 #include <memory>
+#include <vector>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "device/CKelvane.h"
+#include "device/Protocol.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/Cprofile_form.h"
 #include "shell/Kelvane.h"
@@ -20,6 +26,7 @@
 #include "sim/SimHub.h"
 #include "tests/support/QtInput.h"
 #include "tests/support/StudioWindow.h"
+#include "tests/support/UnicodePaths.h"
 
 namespace {
 
@@ -61,12 +68,14 @@ class ProfileDialogTest : public ::testing::Test {
   }
   Cprofile_panel& panel() { return window->profile_panel; }
   void EditFile(const std::function<void(Json&)>& edit) {
-    std::ifstream in(path.toStdString());
-    std::stringstream s;
-    s << in.rdbuf();
-    Json doc = Json::parse(s.str());
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
+    Json doc = Json::parse(in.readAll().toStdString());
+    in.close();
     edit(doc);
-    std::ofstream(path.toStdString()) << doc.dump(2);
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(QByteArray::fromStdString(doc.dump(2)));
   }
   // Runs the event loop until the restore has ended.
   static void WaitForResult(Cprofile_form& f) {
@@ -137,6 +146,32 @@ TEST_F(ProfileDialogTest, ImportShowsThePlanAsksAndRestoresWithProgress) {
   EXPECT_EQ(window->setting_panel.led_brightness.value, 120);
 }
 
+// Export and import in folders whose names the ANSI code page cannot hold.
+TEST_F(ProfileDialogTest, ExportAndImportInFoldersOfAnyScript) {
+  int level = 0;
+  for (const std::string& relative : test_paths::UnicodeProfilePaths()) {
+    SCOPED_TRACE(relative);
+    path = dir.filePath(QString::fromStdString(relative));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QString message;
+    on_form = [&](Cprofile_form& f) { message = f.Message(); };
+    Click(panel().export_button);
+    EXPECT_EQ(message, QStringLiteral("Saved the hub's settings to %1.").arg(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(QFileInfo(path).dir().entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+    level = level % 3 + 1;
+    EditFile([&](Json& d) { d["settings"]["shift_level"] = level; });
+    on_form = [&](Cprofile_form& f) {
+      ASSERT_EQ(f.phase(), Cprofile_form::Phase::kPlan) << f.Message().toStdString();
+      Click(f.l[6]);  // "Restore"
+      WaitForResult(f);
+      message = f.Message();
+    };
+    Click(panel().import_button);
+    EXPECT_EQ(message, QStringLiteral("Restored: 1 settings written and read back equal."));
+    EXPECT_EQ(hub->Configuration().at(img::kShiftLevel), level);
+  }
+}
+
 TEST_F(ProfileDialogTest, CancelWritesNothing) {
   Click(panel().export_button);
   EditFile([](Json& d) { d["settings"]["shift_level"] = 1; });
@@ -163,6 +198,45 @@ TEST_F(ProfileDialogTest, ARefusedFileIsShownWithItsReasons) {
   ASSERT_EQ(lines.size(), 1);
   EXPECT_TRUE(lines[0].startsWith(QStringLiteral("settings.toggle_switch_1.input_channel: \"IN 13\" is not one of")))
       << lines[0].toStdString();
+}
+
+TEST_F(ProfileDialogTest, HostileFilesAreRefusedAndTheStudioGoesOn) {
+  Click(panel().export_button);
+  std::stringstream saved;
+  saved << std::ifstream(path.toStdString()).rdbuf();
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string text = saved.str();
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct Case {
+    std::string text;  // empty: the named pipe
+    QString reason;
+  };
+  std::vector<Case> cases = {
+      {with("\"h\": ", "\"h\": 1e309, \"x\": "), QStringLiteral(".h: the number 1e309 is out of range")},
+      {with("\"format_version\": 1", "\"format_version\": -1e309"), QStringLiteral("format_version:")}};
+  const QString pipe = dir.filePath(QStringLiteral("pipe.kelvane"));
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+  cases.push_back({"", QStringLiteral("not a file")});
+#endif
+  const std::size_t frames = hub->ReceivedFrames().size();
+  for (const Case& c : cases) {
+    if (c.text.empty()) path = pipe;
+    else std::ofstream(path.toStdString(), std::ios::binary) << c.text;
+    QStringList lines;
+    on_form = [&](Cprofile_form& f) {
+      EXPECT_TRUE(f.Message().contains(QStringLiteral("nothing was written"))) << f.Message().toStdString();
+      lines = f.Lines();
+    };
+    Click(panel().import_button);
+    ASSERT_FALSE(lines.isEmpty()) << c.reason.toStdString();
+    EXPECT_TRUE(lines[0].contains(c.reason)) << lines[0].toStdString();
+  }
+  window->RunPass();
+  EXPECT_TRUE(kelvane.connected.load());
+  for (std::size_t i = frames; i < hub->ReceivedFrames().size(); ++i) EXPECT_NE(hub->ReceivedFrames()[i].command, proto::kWriteGroup);
 }
 
 TEST_F(ProfileDialogTest, OtherFirmwareIsAskedAboutFirst) {
