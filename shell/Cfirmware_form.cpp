@@ -132,6 +132,11 @@ void Cfirmware_form::OnUpdate() {
   if (l[5]->backColor() == kOrange) done(Completed() ? Accepted : Rejected);
 }
 
+void Cfirmware_form::reject() {
+  if (phase_ == Phase::kUpdating) return;
+  done(Completed() ? Accepted : Rejected);
+}
+
 void Cfirmware_form::FirmwareUpdate() { result_ = ::FirmwareUpdate(link_, options_, state); }
 
 void Cfirmware_form::FirmwareDoWork() {

@@ -5,12 +5,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "device/CKelvane.h"
+#include "editor/widgets/Cconfirm_form.h"
 #include "editor/widgets/Look.h"
 #include "lights/paint/Paint.h"
 #include "lights/rules/AnsiCodec.h"
@@ -162,8 +162,7 @@ void Cprofile_panel::OnImport() {
             .arg(name, QString::fromStdString(profile::ReleaseText(loaded.profile->header.firmware_release)),
                  QString::fromStdString(profile::ReleaseText(link_->revision.load())));
     const bool yes = confirm ? confirm(title, question)
-                             : QMessageBox::question(window_, title, question, QMessageBox::Yes | QMessageBox::No,
-                                                     QMessageBox::No) == QMessageBox::Yes;
+                             : Cconfirm_form::Ask(window_, title, question, QStringLiteral("Restore Anyway"));
     if (!yes) return;
     other_firmware = true;
   }
