@@ -48,6 +48,8 @@ struct KelvaneOptions {
   // Every text fitted as it is set, the Chinese ones replaced at once too;
   // for tests comparing the window against it.
   bool fit_texts_at_once = false;
+  // Keeps the language picked on the settings page for the next start.
+  std::function<void(const QString&)> remember_language;
 };
 
 // The time between two frames of `screen`: a 60 Hz frame when it does not
@@ -69,6 +71,9 @@ class Kelvane : public QWidget {
   void ShowMotec();
   void ShowLock();
   void Translate();
+  // Installs `lang` ("en", "zh_CN"), gives every text of the window again
+  // and marks it on the settings panel; false when its translation is missing.
+  bool SetLanguage(const QString& lang);
   // Runs on the interface thread for each progress report of the poll loop.
   void LinkProgressChanged();
 

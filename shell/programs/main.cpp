@@ -1,7 +1,10 @@
-// The Kelvane studio. It takes no options; --help and --version answer on
-// standard output before any window or display is needed.
+// The Kelvane studio. Its one option is --lang; --help and --version answer
+// on standard output before any window or display is needed.
 #include <cstdio>
 #include <cstring>
+#include <utility>
+
+#include <QStringList>
 
 #include "shell/Studio.h"
 
@@ -9,10 +12,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::printf(
-          "Usage: kelvane\n"
+          "Usage: kelvane [--lang zh_CN|en]\n"
           "The Kelvane studio: configures the Kelvane steering-wheel hub (USB vendor 0x1818, product 2).\n"
-          "It takes no options: plug the hub in and start it. A newer start ends an older one.\n"
+          "Plug the hub in and start it. A newer start ends an older one.\n"
           "\n"
+          "  --lang LANG  the interface in Chinese (zh_CN) or English (en); without it, the language\n"
+          "               chosen on the settings page, else the system's (zh_* gives Chinese)\n"
           "  -h, --help   print this help and exit\n"
           "  --version    print the version and exit\n"
           "\n"
@@ -25,5 +30,14 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
-  return RunStudio(argc, argv);
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  bool valid = true;
+  StudioSetup setup;
+  setup.language = LanguageOption(args, &valid);
+  if (!valid) {
+    std::fprintf(stderr, "kelvane: --lang takes zh_CN or en\n");
+    return 2;
+  }
+  return RunStudio(argc, argv, std::move(setup));
 }

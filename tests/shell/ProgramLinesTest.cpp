@@ -19,8 +19,10 @@ struct LineCase {
 };
 
 const LineCase kCases[] = {
-    {"StudioHelp", KELVANE_STUDIO_PATH, {"--help"}, 0, "Usage: kelvane\n", ""},
-    {"StudioShortHelp", KELVANE_STUDIO_PATH, {"-h"}, 0, "Usage: kelvane\n", ""},
+    {"StudioHelp", KELVANE_STUDIO_PATH, {"--help"}, 0, "Usage: kelvane [--lang zh_CN|en]\n", ""},
+    {"StudioShortHelp", KELVANE_STUDIO_PATH, {"-h"}, 0, "Usage: kelvane [--lang zh_CN|en]\n", ""},
+    {"StudioBadLanguage", KELVANE_STUDIO_PATH, {"--lang", "fr"}, 2, "", "kelvane: --lang takes zh_CN or en\n"},
+    {"DemoBadLanguage", KELVANE_DEMO_PATH, {"--lang=xx"}, 2, "", "kelvane-demo: --lang takes zh_CN or en"},
     {"StudioVersion", KELVANE_STUDIO_PATH, {"--version"}, 0, "kelvane 3.0\n", ""},
     {"DemoHelp", KELVANE_DEMO_PATH, {"--help"}, 0, "Usage: kelvane-demo [options]\n", ""},
     {"DemoVersion", KELVANE_DEMO_PATH, {"--version"}, 0, "kelvane-demo 3.0\n", ""},
