@@ -7,8 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include "device/Firmware.h"
+#include "editor/BenchPage.h"
 #include "editor/Cclutch_panel.h"
 #include "editor/Cencoder_panel.h"
 #include "editor/Ckeil_panel.h"
@@ -21,6 +23,7 @@
 #include "shell/Chome_panel.h"
 #include "shell/Cprofile_panel.h"
 #include "shell/KelvaneWorker.h"
+#include "shell/OfflineHub.h"
 #include "shell/controls/CCommon.h"
 #include "shell/motec/Cmotec_panel.h"
 
@@ -28,6 +31,7 @@ class CKelvane;
 class Cfirmware_form;
 class MyLabel;
 class QScreen;
+class ProfileSession;
 
 // How the window is put together; the studio uses the defaults, tests and
 // the demo change some.
@@ -50,6 +54,9 @@ struct KelvaneOptions {
   bool fit_texts_at_once = false;
   // Keeps the language picked on the settings page for the next start.
   std::function<void(const QString&)> remember_language;
+  // The simulated hub a profile file is opened on; without it the studio
+  // edits hubs only.
+  OfflineHubMaker offline_hub;
 };
 
 // The time between two frames of `screen`: a 60 Hz frame when it does not
@@ -70,6 +77,7 @@ class Kelvane : public QWidget {
 
   void ShowMotec();
   void ShowLock();
+  void ShowBenchTest();
   void Translate();
   // Installs `lang` ("en", "zh_CN"), gives every text of the window again
   // and marks it on the settings panel; false when its translation is missing.
@@ -95,6 +103,8 @@ class Kelvane : public QWidget {
   static constexpr int kEndFlushMs = 1500;
 
   CKelvane& link() { return *link_; }
+  // The open profile file, when the studio edits one instead of a hub.
+  ProfileSession& profile_session() { return *profile_session_; }
 
   MyLabel* background = nullptr;  // the 1200 x 700 plate, parent of every panel
   Chome_panel panel_home;
@@ -109,12 +119,18 @@ class Kelvane : public QWidget {
   Clock_panel lock_panel;
   Csetting_panel setting_panel;
   Cprofile_panel profile_panel;  // "Export profile…" and "Import profile…" on the settings page
+  BenchPage bench_page;          // the input bench test, opened from the header
+  MyLabel* bench_button = nullptr;
   std::atomic<bool> data_ready{false};
   CCommon ccommon;
   // Last: it is stopped and joined before anything it touches goes away.
   KelvaneWorker kelvane_worker;
 
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
  private:
+  std::unique_ptr<ProfileSession> profile_session_;
   void InitializeComponent();
   void AddPanel(CCommon::Slot slot, CPanel& panel);
   bool RunFirmwareDialog();

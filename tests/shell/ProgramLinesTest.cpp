@@ -19,19 +19,21 @@ struct LineCase {
 };
 
 const LineCase kCases[] = {
-    {"StudioHelp", KELVANE_STUDIO_PATH, {"--help"}, 0, "Usage: kelvane [--lang zh_CN|en]\n", ""},
-    {"StudioShortHelp", KELVANE_STUDIO_PATH, {"-h"}, 0, "Usage: kelvane [--lang zh_CN|en]\n", ""},
+    {"StudioHelp", KELVANE_STUDIO_PATH, {"--help"}, 0, "Usage: kelvane [--lang zh_CN|en] [FILE.kelvane]\n", ""},
+    {"StudioShortHelp", KELVANE_STUDIO_PATH, {"-h"}, 0, "Usage: kelvane [--lang zh_CN|en] [FILE.kelvane]\n", ""},
+    {"StudioTwoFiles", KELVANE_STUDIO_PATH, {"a.kelvane", "b.kelvane"}, 2, "",
+     "kelvane: one profile file at a time; see kelvane --help\n"},
     {"StudioBadLanguage", KELVANE_STUDIO_PATH, {"--lang", "fr"}, 2, "", "kelvane: --lang takes zh_CN or en\n"},
     {"DemoBadLanguage", KELVANE_DEMO_PATH, {"--lang=xx"}, 2, "", "kelvane-demo: --lang takes zh_CN or en"},
     {"StudioVersion", KELVANE_STUDIO_PATH, {"--version"}, 0, "kelvane 3.0\n", ""},
-    {"DemoHelp", KELVANE_DEMO_PATH, {"--help"}, 0, "Usage: kelvane-demo [options]\n", ""},
+    {"DemoHelp", KELVANE_DEMO_PATH, {"--help"}, 0, "Usage: kelvane-demo [options] [FILE.kelvane]\n", ""},
     {"DemoVersion", KELVANE_DEMO_PATH, {"--version"}, 0, "kelvane-demo 3.0\n", ""},
     {"DemoMisspeltOption", KELVANE_DEMO_PATH, {"--unpluged"}, 2, "",
      "kelvane-demo: Unknown option 'unpluged'; see kelvane-demo --help\n"},
     {"DemoMissingValue", KELVANE_DEMO_PATH, {"--firmware"}, 2, "", "kelvane-demo: Missing value after '--firmware'"},
     {"DemoBadRelease", KELVANE_DEMO_PATH, {"--firmware", "0x1ffff"}, 2, "", "kelvane-demo: --firmware takes"},
     {"DemoBadRate", KELVANE_DEMO_PATH, {"--status-rate", "fast"}, 2, "", "kelvane-demo: --status-rate takes"},
-    {"DemoStrayArgument", KELVANE_DEMO_PATH, {"now"}, 2, "", "kelvane-demo: unexpected argument \"now\""},
+    {"DemoStrayArgument", KELVANE_DEMO_PATH, {"a.kelvane", "now"}, 2, "", "kelvane-demo: unexpected argument \"now\""},
 };
 
 class ProgramLine : public ::testing::TestWithParam<LineCase> {};
