@@ -2,6 +2,112 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>BenchButton</name>
+    <message>
+        <source>Bench Test</source>
+        <translation>输入测试</translation>
+    </message>
+    <message>
+        <source>Check every input of the wheel: buttons, toggles, paddles, knobs</source>
+        <translation>逐一检查方向盘的每个输入：按钮、拨杆开关、拨片、旋钮</translation>
+    </message>
+</context>
+<context>
+    <name>BenchPage</name>
+    <message>
+        <source>seen</source>
+        <translation>已检测</translation>
+    </message>
+    <message>
+        <source>stuck: active all along</source>
+        <translation>卡住：一直处于触发状态</translation>
+    </message>
+    <message>
+        <source>held since the start: let go</source>
+        <translation>开始时已按住：请松开</translation>
+    </message>
+    <message>
+        <source>not yet</source>
+        <translation>尚未检测</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>%1 of %2 inputs seen</source>
+        <translation>已检测 %1 / %2 个输入</translation>
+    </message>
+    <message>
+        <source>1 input still to work</source>
+        <translation>还有 1 个输入待操作</translation>
+    </message>
+    <message>
+        <source>%1 inputs still to work</source>
+        <translation>还有 %1 个输入待操作</translation>
+    </message>
+    <message>
+        <source>; %1 stuck: check the switch or its wiring</source>
+        <translation>；%1 个卡住：请检查开关或其接线</translation>
+    </message>
+    <message>
+        <source>Not saved: %1</source>
+        <translation>未保存：%1</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>已保存到 %1</translation>
+    </message>
+    <message>
+        <source>Input Bench Test</source>
+        <translation>输入测试</translation>
+    </message>
+    <message>
+        <source>Work every input once: press each button and paddle, move each toggle both ways, turn each knob. An input is ticked when the hub reports it.</source>
+        <translation>逐一操作每个输入：按下每个按钮和拨片，把每个拨杆开关拨向两边，转动每个旋钮。设备报告该输入后即打勾。</translation>
+    </message>
+    <message>
+        <source>Input</source>
+        <translation>输入</translation>
+    </message>
+    <message>
+        <source>Output channel</source>
+        <translation>发送通道</translation>
+    </message>
+    <message>
+        <source>Seen</source>
+        <translation>已检测</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>Copy result</source>
+        <translation>复制结果</translation>
+    </message>
+    <message>
+        <source>Save result…</source>
+        <translation>保存结果…</translation>
+    </message>
+    <message>
+        <source>Complete: every input was seen.</source>
+        <translation>完成：所有输入均已检测到。</translation>
+    </message>
+    <message>
+        <source>Waiting for the hub's status reports.</source>
+        <translation>正在等待设备的状态报告。</translation>
+    </message>
+    <message>
+        <source>The result line is on the clipboard.</source>
+        <translation>结果已复制到剪贴板。</translation>
+    </message>
+    <message>
+        <source>Save the bench test result</source>
+        <translation>保存输入测试结果</translation>
+    </message>
+</context>
+<context>
     <name>Cconfirm_form</name>
     <message>
         <source>Cancel</source>
@@ -365,6 +471,121 @@ No program is set up to show web pages.</source>
     <message>
         <source>Help</source>
         <translation>帮助文档</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileSession</name>
+    <message>
+        <source>New profile</source>
+        <translation>新建配置</translation>
+    </message>
+    <message>
+        <source>Open profile…</source>
+        <translation>打开配置…</translation>
+    </message>
+    <message>
+        <source>Save as…</source>
+        <translation>另存为…</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Open profile</source>
+        <translation>打开配置</translation>
+    </message>
+    <message>
+        <source>%1 is not a profile this studio can open; nothing was opened:</source>
+        <translation>%1 不是本软件能打开的配置文件；未打开任何内容：</translation>
+    </message>
+    <message>
+        <source>Save profile as</source>
+        <translation>配置另存为</translation>
+    </message>
+    <message>
+        <source>Save profile</source>
+        <translation>保存配置</translation>
+    </message>
+    <message>
+        <source>The profile was not saved: %1.</source>
+        <translation>配置文件未保存：%1。</translation>
+    </message>
+    <message>
+        <source>New profile (not saved yet)</source>
+        <translation>新配置（尚未保存）</translation>
+    </message>
+    <message>
+        <source> · unsaved changes</source>
+        <translation> · 有未保存的修改</translation>
+    </message>
+    <message>
+        <source>The new profile</source>
+        <translation>新配置</translation>
+    </message>
+    <message>
+        <source>Unsaved changes</source>
+        <translation>未保存的修改</translation>
+    </message>
+    <message>
+        <source>%1 has changes that are not saved. Save them before closing?</source>
+        <translation>%1 有尚未保存的修改。关闭前要保存吗？</translation>
+    </message>
+    <message>
+        <source>Don't save</source>
+        <translation>不保存</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>a new profile</source>
+        <translation>一个新配置</translation>
+    </message>
+    <message>
+        <source>A hub is plugged in</source>
+        <translation>已插入设备</translation>
+    </message>
+    <message>
+        <source>Keep editing</source>
+        <translation>继续编辑</translation>
+    </message>
+    <message>
+        <source>Compare</source>
+        <translation>比较</translation>
+    </message>
+    <message>
+        <source>Restore…</source>
+        <translation>恢复…</translation>
+    </message>
+    <message>
+        <source>The hub could not be opened. %1</source>
+        <translation>无法打开设备。%1</translation>
+    </message>
+    <message>
+        <source>The hub did not answer every read; nothing was compared or written.</source>
+        <translation>设备没有应答全部读取；未进行比较或写入。</translation>
+    </message>
+    <message>
+        <source>Compare with the hub</source>
+        <translation>与设备比较</translation>
+    </message>
+    <message>
+        <source>Restore onto the hub</source>
+        <translation>恢复到设备</translation>
+    </message>
+    <message>
+        <source>The hub holds the settings of %1.</source>
+        <translation>设备中的设置与 %1 相同。</translation>
+    </message>
+    <message>
+        <source>%1 settings differ between %2 and the hub (file → hub would change the hub so):</source>
+        <translation>%2 与设备之间有 %1 项设置不同（文件 → 设备，将这样修改设备）：</translation>
+    </message>
+    <message>
+        <source>Restore anyway</source>
+        <translation>仍然恢复</translation>
     </message>
 </context>
 <context>
