@@ -8,6 +8,7 @@
 #include <ctime>
 #ifdef _WIN32
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include "device/FilePath.h"
