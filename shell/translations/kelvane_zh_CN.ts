@@ -589,6 +589,57 @@ No program is set up to show web pages.</source>
     </message>
 </context>
 <context>
+    <name>RpmPreview</name>
+    <message>
+        <source>Preview</source>
+        <translation>预览</translation>
+    </message>
+    <message>
+        <source>Preview sweep</source>
+        <translation>预览扫转速</translation>
+    </message>
+    <message>
+        <source>Live</source>
+        <translation>实时</translation>
+    </message>
+    <message>
+        <source>Sweep: %1 s up and down</source>
+        <translation>扫转速：上下各 %1 秒</translation>
+    </message>
+    <message>
+        <source>Hold a speed (drag, or − and +)</source>
+        <translation>固定转速（拖动，或点 − 和 +）</translation>
+    </message>
+    <message>
+        <source>Live: waiting for the hub's engine speed</source>
+        <translation>实时：正在等待设备的引擎转速</translation>
+    </message>
+    <message>
+        <source>0 rpm</source>
+        <translation>0 rpm</translation>
+    </message>
+    <message>
+        <source>%1 rpm</source>
+        <translation>%1 rpm</translation>
+    </message>
+    <message>
+        <source>Below the bottom step (%1 rpm): all dark</source>
+        <translation>低于最低一档（%1 rpm）：全部熄灭</translation>
+    </message>
+    <message>
+        <source>The %1 rpm row</source>
+        <translation>%1 rpm 这一行</translation>
+    </message>
+    <message>
+        <source>, flashing: the shift row is reached</source>
+        <translation>，闪烁：已到换挡行</translation>
+    </message>
+    <message>
+        <source>Assumed: a row lights from its RPM up; from the shift row up the lights flash.</source>
+        <translation>假定：转速达到某行的 RPM 起该行点亮；从换挡行起灯光闪烁。</translation>
+    </message>
+</context>
+<context>
     <name>functions</name>
     <message>
         <source>Launch Control Enabled</source>

@@ -104,7 +104,7 @@ bool IsAName(const QString& word) {
       QStringLiteral("KELVANE"), QStringLiteral("OUTPUT"), QStringLiteral("INPUT"), QStringLiteral("udev"),
       QStringLiteral("plugdev"), QStringLiteral("can"), QStringLiteral("bps"), QStringLiteral("kbps"),
       QStringLiteral("Kbps"), QStringLiteral("Mbps"), QStringLiteral("ms"), QStringLiteral("V"),
-      QStringLiteral("English"),  // the language named in itself
+      QStringLiteral("rpm"), QStringLiteral("English"),  // a unit; the language named in itself
   };
   return names.count(word) > 0;
 }
