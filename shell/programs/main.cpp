@@ -29,16 +29,18 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::printf(
-          "Usage: kelvane [--lang zh_CN|en] [FILE.kelvane]\n"
+          "Usage: kelvane [--lang zh_CN|en] [FILE.kelvane | --open-profile | --new-profile]\n"
           "The Kelvane studio: configures the Kelvane steering-wheel hub (USB vendor 0x1818, product 2).\n"
           "Plug the hub in and start it. A newer start ends an older one; an older one editing a profile\n"
           "saves its changes first.\n"
           "\n"
-          "  FILE.kelvane  edit this profile without a hub (\"Open profile...\" on the connect screen too)\n"
-          "  --lang LANG   the interface in Chinese (zh_CN) or English (en); without it, the language\n"
-          "                chosen on the settings page, else the system's (zh_* gives Chinese)\n"
-          "  -h, --help    print this help and exit\n"
-          "  --version     print the version and exit\n"
+          "  FILE.kelvane    edit this profile without a hub (\"Open profile...\" on the connect screen too)\n"
+          "  --open-profile  start with the file dialog of \"Open profile...\"\n"
+          "  --new-profile   start editing a new profile of a factory-fresh hub's values\n"
+          "  --lang LANG     the interface in Chinese (zh_CN) or English (en); without it, the language\n"
+          "                  chosen on the settings page, else the system's (zh_* gives Chinese)\n"
+          "  -h, --help      print this help and exit\n"
+          "  --version       print the version and exit\n"
           "\n"
           "The favourite colours are kept in ~/.local/share/kelvane/color_slots. For the hub to open\n"
           "without root, the udev rule 60-kelvane-hub.rules must be installed; see kelvane(1).\n");
@@ -56,6 +58,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kelvane: --lang takes zh_CN or en\n");
         return 2;
       }
+      continue;
+    }
+    if (std::strcmp(argv[i], "--open-profile") == 0) {
+      setup.choose_profile = true;
+      continue;
+    }
+    if (std::strcmp(argv[i], "--new-profile") == 0) {
+      setup.new_profile = true;
       continue;
     }
     if (TakesValue(argv[i])) {

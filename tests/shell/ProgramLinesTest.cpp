@@ -19,8 +19,8 @@ struct LineCase {
 };
 
 const LineCase kCases[] = {
-    {"StudioHelp", KELVANE_STUDIO_PATH, {"--help"}, 0, "Usage: kelvane [--lang zh_CN|en] [FILE.kelvane]\n", ""},
-    {"StudioShortHelp", KELVANE_STUDIO_PATH, {"-h"}, 0, "Usage: kelvane [--lang zh_CN|en] [FILE.kelvane]\n", ""},
+    {"StudioHelp", KELVANE_STUDIO_PATH, {"--help"}, 0, "Usage: kelvane [--lang zh_CN|en] [FILE.kelvane | --open-profile | --new-profile]\n", ""},
+    {"StudioShortHelp", KELVANE_STUDIO_PATH, {"-h"}, 0, "Usage: kelvane [--lang zh_CN|en] [FILE.kelvane | --open-profile | --new-profile]\n", ""},
     {"StudioTwoFiles", KELVANE_STUDIO_PATH, {"a.kelvane", "b.kelvane"}, 2, "",
      "kelvane: one profile file at a time; see kelvane --help\n"},
     {"StudioBadLanguage", KELVANE_STUDIO_PATH, {"--lang", "fr"}, 2, "", "kelvane: --lang takes zh_CN or en\n"},
