@@ -580,12 +580,12 @@ No program is set up to show web pages.</source>
         <translation>设备中的设置与 %1 相同。</translation>
     </message>
     <message>
-        <source>%1 settings differ between %2 and the hub (file → hub would change the hub so):</source>
-        <translation>%2 与设备之间有 %1 项设置不同（文件 → 设备，将这样修改设备）：</translation>
-    </message>
-    <message>
         <source>Restore anyway</source>
         <translation>仍然恢复</translation>
+    </message>
+    <message>
+        <source>%1 settings differ between %2 and the hub; a restore of the file would change them so:</source>
+        <translation>%2 与设备之间有 %1 项设置不同；用文件恢复将这样修改设备：</translation>
     </message>
 </context>
 <context>
