@@ -359,6 +359,14 @@ Store the names as the hub will keep them?</source>
         <source>Writing %1 of %2 commands to the hub…</source>
         <translation>正在向设备写入命令：%1 / %2…</translation>
     </message>
+    <message>
+        <source>This profile was %1. </source>
+        <translation>此配置文件%1。</translation>
+    </message>
+    <message>
+        <source>Restore anyway</source>
+        <translation>仍然恢复</translation>
+    </message>
 </context>
 <context>
     <name>Cprofile_panel</name>
