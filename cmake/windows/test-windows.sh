@@ -69,6 +69,8 @@ echo "== Windows tests under wine"
 wine_skips='InstalledFonts.*:NamesPageTest.BuiltAsTheLayoutSays:AccessNoteTest.EachCaseHasItsHeadingItsAdviceAndItsCommand'
 # The udev rule's folders and commands are Linux's.
 wine_skips+=':AccessHint.FindsTheInstalledRuleAndTheShippedCopy'
+# The texts' check runs the build machine's lupdate, a Linux program.
+wine_skips+=':Language.EveryTextOfTheCodeHasItsChinese'
 wine_skips+=':ResourceLookupText.NamesEveryFolderLookedIn:LedEditorTest.AFailedSlotWriteIsReportedAndTheSlotStaysAsShown'
 # The programs' command lines are compared with Linux's line ends (Windows'
 # text mode writes CR LF), and a label's redraw with the fonts of Linux.
