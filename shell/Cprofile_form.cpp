@@ -9,6 +9,7 @@
 
 #include "device/CKelvane.h"
 #include "editor/widgets/Look.h"
+#include "lights/rules/AnsiCodec.h"
 #include "lights/paint/Paint.h"
 #include "shell/controls/MyControls.h"
 
@@ -180,13 +181,18 @@ void Cprofile_form::ShowPlan(const QString& file) {
     return;
   }
   const auto n = static_cast<int>(plan_.changes.size());
-  heading_->setText(QStringLiteral("%1 %2 from the hub. Restoring sends only %3 to the hub, then reads it back to "
+  // A profile of another car's wheel says so first, and the button asks again.
+  const std::string user = ansi::DecodeNameField(link_->image().bytes() + img::kUserName, code_page_);
+  const auto other = profile::OtherHub(profile_, link_->OpenHub().serial, user);
+  QString intro;
+  if (other) intro = QStringLiteral("This profile was %1. ").arg(QString::fromStdString(*other));
+  heading_->setText(intro + QStringLiteral("%1 %2 from the hub. Restoring sends only %3 to the hub, then reads it back to "
                                    "check. The user name, distributor, factory date and car number are never written.")
                         .arg(n)
                         .arg(n == 1 ? QStringLiteral("setting differs") : QStringLiteral("settings differ"))
                         .arg(n == 1 ? QStringLiteral("it") : QStringLiteral("these")));
   // Restoring changes the hub: Cancel is the default.
-  SetButton(5, 6, QStringLiteral("Restore"), false);
+  SetButton(5, 6, other ? QStringLiteral("Restore anyway") : QStringLiteral("Restore"), false);
   SetButton(3, 4, QStringLiteral("Cancel"), true);
 }
 

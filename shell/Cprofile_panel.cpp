@@ -142,8 +142,9 @@ void Cprofile_panel::OnExport() {
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".kelvane");
   folder_ = QFileInfo(path).absolutePath();
   std::vector<std::string> notes;
-  const profile::Profile p =
+  profile::Profile p =
       profile::FromImage(link_->image(), link_->revision.load(), profile::NowUtc(), code_page, &notes);
+  p.header.hub_serial = link_->OpenHub().serial;
   std::string error, note;
   if (!profile::SaveFile(resources::FilePathText(path), profile::ToJson(p, code_page), &error, &note))
     return Report(title, QStringLiteral("The profile was not saved: %1.").arg(QString::fromStdString(error)), {}, false);

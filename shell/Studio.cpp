@@ -1,5 +1,7 @@
 #include "shell/Studio.h"
 
+#include "device/HubLock.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -26,6 +28,7 @@ void ReportStartupFailure(const std::string& why) {
 int RunStudio(int argc, char** argv, StudioSetup setup) {
   // The new instance replaces any older one of this same program.
   const bool older_gone = process::TerminateByExecutable(process::SelfExecutable());
+  SetHubLockOwner("the studio");  // kelvane-cli names who has the hub open
 
   QApplication app(argc, argv);
   // The user's data folder is named after the application: ~/.local/share/kelvane.

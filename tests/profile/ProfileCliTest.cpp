@@ -275,7 +275,8 @@ TEST_F(ProfileCliTest, ProfileAndSaveCarryTheHubFromCallToCall) {
   std::ofstream(FsPath(file)) << own.dump(2);
 
   EXPECT_EQ(Cli({"--profile", file, "diff", target}).status, 1);
-  const CliRun r = Cli({"--profile", file, "restore", target, "--other-firmware", "--save"});
+  // The target was saved from the demo hub, not from Team K's.
+  const CliRun r = Cli({"--profile", file, "restore", target, "--other-firmware", "--other-hub", "--save"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("(2 settings changed)"), std::string::npos) << r.err;
   const CliRun d = Cli({"--profile", file, "diff", target});

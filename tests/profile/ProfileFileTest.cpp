@@ -362,3 +362,22 @@ TEST(ProfileFileTest, NamesInAnyScriptSaveLoadAndKeepTheirName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProfileFileTest, TheHubsSerialIsKeptAndOlderFilesWithoutItLoad) {
+  auto doc = Json::parse(ValidText());
+  doc["hub_serial"] = "0001A2";
+  const LoadResult with = Parse(doc.dump(), kCodePage);
+  ASSERT_TRUE(with.profile);
+  EXPECT_EQ(with.profile->header.hub_serial, "0001A2");
+  EXPECT_EQ(Json::parse(ToJson(*with.profile, kCodePage))["hub_serial"], "0001A2");
+  doc.erase("hub_serial");
+  const LoadResult older = Parse(doc.dump(), kCodePage);
+  ASSERT_TRUE(older.profile) << older.errors.front();
+  EXPECT_EQ(older.profile->header.hub_serial, "");
+  doc["hub_serial"] = 12;
+  ASSERT_FALSE(Parse(doc.dump(), kCodePage).profile);
+}
+
+}  // namespace

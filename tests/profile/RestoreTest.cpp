@@ -298,3 +298,36 @@ TEST(Listing, ACanIdBeyondElevenBitsIsWarnedAboutUnderItsLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OtherHub, ASerialOrUserNameOfAnotherHubIsSaidInWords) {
+  struct Case {
+    const char* saved_serial;
+    const char* saved_user;
+    const char* hub_serial;
+    const char* hub_user;
+    const char* said;  // nullptr: the same hub
+  } cases[] = {
+      {"0001A2", "Car 7", "0001A2", "Car 7", nullptr},
+      {"0001A2", "Car 7", "0001B9", "Car 12",
+       "saved from Car 7 (serial 0001A2); this hub is Car 12 (serial 0001B9)"},
+      {"0001A2", "Car 7", "0001B9", "Car 7", "saved from Car 7 (serial 0001A2); this hub is Car 7 (serial 0001B9)"},
+      // An older file knows no serial: the user name alone tells.
+      {"", "Car 7", "0001A2", "Car 7", nullptr},
+      {"", "Car 7", "0001B9", "Car 12", "saved from Car 7 (serial not recorded); this hub is Car 12 (serial 0001B9)"},
+      {"0001A2", "Car 7", "", "Car 12", "saved from Car 7 (serial 0001A2); this hub is Car 12 (no serial number)"},
+      {"0001A2", "", "0001A2", "Car 7",
+       "saved from a hub without a user name (serial 0001A2); this hub is Car 7 (serial 0001A2)"},
+  };
+  for (const Case& c : cases) {
+    Profile p;
+    p.header.hub_serial = c.saved_serial;
+    p.header.owner.user_name = c.saved_user;
+    const auto said = OtherHub(p, c.hub_serial, c.hub_user);
+    if (c.said == nullptr) EXPECT_FALSE(said) << *said;
+    else EXPECT_EQ(said.value_or("(same hub)"), c.said);
+  }
+}
+
+}  // namespace
