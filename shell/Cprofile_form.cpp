@@ -202,11 +202,11 @@ void Cprofile_form::OnRestore() {
     if (const auto why = back_up()) {
       // Said before anything is sent; a second press writes without it.
       without_backup_ = true;
-      heading_->setText(QStringLiteral("What the hub holds could not be saved first (%1), so this restore could "
-                                       "not be undone. Nothing was written.")
+      heading_->setText(tr("What the hub holds could not be saved first (%1), so this restore could "
+                           "not be undone. Nothing was written.")
                             .arg(*why));
       heading_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Css(kRed)));
-      SetButton(5, 6, QStringLiteral("Restore Without Backup"), true);
+      SetButton(5, 6, tr("Restore Without Backup"), true);
       SetButton(3, 4, QStringLiteral("Cancel"), false);
       return;
     }

@@ -100,7 +100,7 @@ void Cprofile_panel::Set(MyLabel* page, CKelvane& link, QWidget* window) {
   export_button = IconButton(page, tr("Export profile…"), TrayIcon(true), import_button->x() - 10, 549);
   OnClick(export_button, this, [this] { OnExport(); });
   OnClick(import_button, this, [this] { OnImport(); });
-  undo_button = IconButton(page, QStringLiteral("Undo last restore"), UndoIcon(), export_button->x() - 10, 549);
+  undo_button = IconButton(page, tr("Undo last restore"), UndoIcon(), export_button->x() - 10, 549);
   OnClick(undo_button, this, [this] { OnUndo(); });
   undo_button->hide();
   folder_ = QDir::homePath();
@@ -207,22 +207,22 @@ void Cprofile_panel::UpdateUndo() {
 }
 
 void Cprofile_panel::OnUndo() {
-  const QString title = QStringLiteral("Undo last restore");
+  const QString title = tr("Undo last restore");
   if (const QString why = NotReady(); !why.isEmpty()) return Report(title, why, {}, false);
   const auto backup = history ? history->NewestBackup() : std::nullopt;
-  if (!backup) return Report(title, QStringLiteral("There is no backup of this hub to go back to."), {}, false);
+  if (!backup) return Report(title, tr("There is no backup of this hub to go back to."), {}, false);
   const int code_page = ansi::AnsiCodePage();
   profile::LoadResult loaded = profile::LoadFile(backup->path, code_page);
   if (!loaded.profile) {
     QStringList lines;
     for (const std::string& e : loaded.errors) lines << QString::fromStdString(e);
-    return Report(title, QStringLiteral("The backup %1 cannot be read; nothing was written:")
+    return Report(title, tr("The backup %1 cannot be read; nothing was written:")
                              .arg(QDir::toNativeSeparators(QString::fromStdString(backup->path))),
                   lines, false);
   }
   // What this hub held before: its firmware of then needs no question.
   const QString when = QString::fromStdString(backup->time.substr(0, 10) + " " + backup->time.substr(11, 8) + " UTC");
-  Cprofile_form form(*link_, std::move(*loaded.profile), QStringLiteral("The backup of %1").arg(when), true, code_page,
+  Cprofile_form form(*link_, std::move(*loaded.profile), tr("The backup of %1").arg(when), true, code_page,
                      window_, title);
   RunRestore(form);
 }

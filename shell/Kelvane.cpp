@@ -114,7 +114,7 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   profile_panel.history = &history_;
   history_.report = [this](const QString& why) {
     // Said once, without stopping the edit that found it.
-    auto* form = new Cprofile_form(QStringLiteral("History"), why, {}, false, this);
+    auto* form = new Cprofile_form(tr("History"), why, {}, false, this);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->setModal(false);
     form->show();
