@@ -17,14 +17,21 @@ constexpr int kFrame = 36;
 constexpr int kSwatch = 26;
 constexpr int kSwatchAt = 5;
 
-QMenu* SlotMenu(QWidget* owner, const QString& text, const QString& name, QAction** item) {
+QAction* SlotItem(QWidget* owner, const QString& text, const QString& name) {
+  auto* item = new QAction(text, owner);
+  item->setObjectName(name);
+  return item;
+}
+
+// Built at the first right click: a style-sheeted menu per slot part costs
+// memory and start-up time for menus most users never open.
+QMenu* SlotMenu(QWidget* owner, QAction* item) {
   auto* menu = new QMenu(owner);
   menu->setStyleSheet(QStringLiteral(
       "QMenu { background-color: rgb(64, 64, 64); border: 1px solid rgb(64, 64, 64); padding: 2px; }"
       "QMenu::item { background-color: rgb(44, 44, 44); color: white; padding: 4px 18px; }"
       "QMenu::item:selected { background-color: rgb(70, 70, 70); }"));
-  *item = menu->addAction(text);
-  (*item)->setObjectName(name);
+  menu->addAction(item);
   return menu;
 }
 
@@ -54,15 +61,19 @@ void Ccolor_slot::Set() {
   slot = new MyLabel(base);
   slot->setName(name);
   slot->setGeometry(kSwatchAt, kSwatchAt, kSwatch, kSwatch);
-  menu_add = SlotMenu(base, QStringLiteral("Add"), name, &item_add);
-  menu_delete = SlotMenu(slot, QStringLiteral("Delete"), name, &item_delete);
+  item_add = SlotItem(base, QStringLiteral("Add"), name);
+  item_delete = SlotItem(slot, QStringLiteral("Delete"), name);
 
   // A right click opens the part's menu only; the handlers ignore it.
   QObject::connect(base, &MyLabel::mouseUp, base, [this](MyLabel*, QMouseEvent* e) {
-    if (e->button() == Qt::RightButton) menu_add->popup(e->globalPosition().toPoint());
+    if (e->button() != Qt::RightButton) return;
+    if (!menu_add) menu_add = SlotMenu(base, item_add);
+    menu_add->popup(e->globalPosition().toPoint());
   });
   QObject::connect(slot, &MyLabel::mouseUp, slot, [this](MyLabel*, QMouseEvent* e) {
-    if (e->button() == Qt::RightButton) menu_delete->popup(e->globalPosition().toPoint());
+    if (e->button() != Qt::RightButton) return;
+    if (!menu_delete) menu_delete = SlotMenu(slot, item_delete);
+    menu_delete->popup(e->globalPosition().toPoint());
   });
   ShowSelected(false);
   Update();

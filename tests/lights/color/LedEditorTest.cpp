@@ -465,8 +465,11 @@ TEST_F(LedEditorTest, SlotGesturesReachTheHandlers) {
   Ccolor_slot& s = button().color_slot[4];
   H = 10;
   S = 20;
+  EXPECT_EQ(s.menu_add, nullptr);  // built at the first right click
   Release(s.base, {2, 2}, Qt::RightButton);  // opens "Add" only
   EXPECT_EQ(slot_data[4].empty, 1);
+  ASSERT_TRUE(s.menu_add && s.menu_add->isVisible());
+  EXPECT_EQ(s.menu_add->actions(), QList<QAction*>{s.item_add});
   s.menu_add->hide();
   Release(s.base, {2, 2});
   EXPECT_EQ(slot_data[4].empty, 0);
@@ -475,6 +478,12 @@ TEST_F(LedEditorTest, SlotGesturesReachTheHandlers) {
   EXPECT_EQ(slot_data[4].empty, 1);
   s.item_add->trigger();
   EXPECT_EQ(slot_data[4].empty, 0);
+  EXPECT_EQ(s.menu_delete, nullptr);
+  Release(s.slot, {2, 2}, Qt::RightButton);  // opens "Delete" only
+  EXPECT_EQ(slot_data[4].empty, 0);
+  ASSERT_TRUE(s.menu_delete && s.menu_delete->isVisible());
+  EXPECT_EQ(s.menu_delete->actions(), QList<QAction*>{s.item_delete});
+  s.menu_delete->hide();
   EXPECT_EQ(s.base->name(), "4");
   EXPECT_EQ(s.item_delete->objectName(), "4");
 }
