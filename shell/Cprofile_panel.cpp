@@ -15,6 +15,7 @@
 #include "lights/paint/Paint.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/Cprofile_form.h"
+#include "shell/StudioHistory.h"
 #include "shell/controls/MyControls.h"
 #include "shell/controls/Resources.h"
 #include "shell/profile/ProfileFile.h"
@@ -37,6 +38,21 @@ DrawnShape TrayIcon(bool out) {
     const double tip = out ? 2 : 10.5, back = out ? 5.5 : 7;
     p.drawLine(QPointF(8, tip), QPointF(4.8, back));
     p.drawLine(QPointF(8, tip), QPointF(11.2, back));
+  });
+}
+
+// A bent arrow back, 16 x 16.
+DrawnShape UndoIcon() {
+  return PaintedShape({16, 16}, [](QPainter& p) {
+    p.setPen(QPen(Qt::white, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath back;
+    back.moveTo(3, 6);
+    back.lineTo(10, 6);
+    back.cubicTo(15, 6, 15, 14, 10, 14);
+    back.lineTo(6, 14);
+    p.drawPath(back);
+    p.drawLine(QPointF(3, 6), QPointF(6, 3));
+    p.drawLine(QPointF(3, 6), QPointF(6, 9));
   });
 }
 
@@ -67,10 +83,11 @@ void OnClick(MyLabel* button, QObject* context, std::function<void()> action) {
   }
 }
 
+// A file name's stem without spaces: "Demo Team" -> "demo-team".
 QString SafeName(QString s) {
   for (QChar& c : s)
-    if (!c.isLetterOrNumber() && c != u' ' && c != u'-' && c != u'_') c = u' ';
-  return s.simplified();
+    if (!c.isLetterOrNumber() && c != u'-' && c != u'_') c = u' ';
+  return s.simplified().replace(u' ', u'-').toLower();
 }
 
 }  // namespace
@@ -79,21 +96,24 @@ void Cprofile_panel::Set(MyLabel* page, CKelvane& link, QWidget* window) {
   link_ = &link;
   window_ = window;
   // Right of "User ID:", right-aligned with the buttons at the page's top.
-  import_button = IconButton(page, QStringLiteral("Import profile…"), TrayIcon(false), 800, 549);
-  export_button = IconButton(page, QStringLiteral("Export profile…"), TrayIcon(true), import_button->x() - 10, 549);
+  import_button = IconButton(page, tr("Import profile…"), TrayIcon(false), 800, 549);
+  export_button = IconButton(page, tr("Export profile…"), TrayIcon(true), import_button->x() - 10, 549);
   OnClick(export_button, this, [this] { OnExport(); });
   OnClick(import_button, this, [this] { OnImport(); });
+  undo_button = IconButton(page, tr("Undo last restore"), UndoIcon(), export_button->x() - 10, 549);
+  OnClick(undo_button, this, [this] { OnUndo(); });
+  undo_button->hide();
   folder_ = QDir::homePath();
 }
 
 QString Cprofile_panel::NotReady() const {
-  if (!link_->connected.load()) return QStringLiteral("No hub is connected. Connect the hub and try again.");
+  if (!link_->connected.load()) return tr("No hub is connected. Connect the hub and try again.");
   if (link_->revision.load() != kExpectedRevision)
-    return QStringLiteral("The hub runs firmware %1; profiles need %2.")
+    return tr("The hub runs firmware %1; profiles need %2.")
         .arg(QString::fromStdString(profile::ReleaseText(link_->revision.load())),
              QString::fromStdString(profile::ReleaseText(kExpectedRevision)));
   if (link_->needs_full_read.load() || link_->updating.load())
-    return QStringLiteral("The hub's settings are still being read. Try again in a moment.");
+    return tr("The hub's settings are still being read. Try again in a moment.");
   return {};
 }
 
@@ -108,14 +128,14 @@ void Cprofile_panel::Report(const QString& title, const QString& message, const 
 }
 
 void Cprofile_panel::OnExport() {
-  const QString title = QStringLiteral("Export profile");
+  const QString title = tr("Export profile");
   if (const QString why = NotReady(); !why.isEmpty()) return Report(title, why, {}, false);
   const int code_page = ansi::AnsiCodePage();
   const std::string user = ansi::DecodeNameField(link_->image().bytes() + img::kUserName, code_page);
   QString stem = SafeName(QString::fromStdString(user));
-  if (stem.isEmpty()) stem = QStringLiteral("Kelvane");
+  if (stem.isEmpty()) stem = QStringLiteral("kelvane");
   const QString suggested =
-      QDir(folder_).filePath(stem + u' ' + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".kelvane"));
+      QDir(folder_).filePath(stem + u'-' + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".kelvane"));
   QString path = choose_file ? choose_file(true, suggested)
                              : QFileDialog::getSaveFileName(window_, title, suggested, kFilter);
   if (path.isEmpty()) return;
@@ -127,18 +147,18 @@ void Cprofile_panel::OnExport() {
   p.header.hub_serial = link_->OpenHub().serial;
   std::string error, note;
   if (!profile::SaveFile(resources::FilePathText(path), profile::ToJson(p, code_page), &error, &note))
-    return Report(title, QStringLiteral("The profile was not saved: %1.").arg(QString::fromStdString(error)), {}, false);
+    return Report(title, tr("The profile was not saved: %1.").arg(QString::fromStdString(error)), {}, false);
   QStringList lines;
   for (const std::string& n : notes) lines << QString::fromStdString(n);
-  QString message = QStringLiteral("Saved the hub's settings to %1.").arg(QDir::toNativeSeparators(path));
+  QString message = tr("Saved the hub's settings to %1.").arg(QDir::toNativeSeparators(path));
   if (!note.empty()) message += QStringLiteral(" It %1.").arg(QString::fromStdString(note));
   if (!lines.isEmpty())
-    message += QStringLiteral(" The hub holds values the studio shows corrected; the profile has them as shown:");
+    message += tr(" The hub holds values the studio shows corrected; the profile has them as shown:");
   Report(title, message, lines, true);
 }
 
 void Cprofile_panel::OnImport() {
-  const QString title = QStringLiteral("Import profile");
+  const QString title = tr("Import profile");
   if (const QString why = NotReady(); !why.isEmpty()) return Report(title, why, {}, false);
   const QString path = choose_file ? choose_file(false, folder_)
                                    : QFileDialog::getOpenFileName(window_, title, folder_, kFilter);
@@ -150,7 +170,7 @@ void Cprofile_panel::OnImport() {
   if (!loaded.profile) {
     QStringList lines;
     for (const std::string& e : loaded.errors) lines << QString::fromStdString(e);
-    return Report(title, QStringLiteral("%1 is not a profile this studio can restore; nothing was written:").arg(name),
+    return Report(title, tr("%1 is not a profile this studio can restore; nothing was written:").arg(name),
                   lines, false);
   }
   // The hub may have gone while the file was chosen.
@@ -163,13 +183,46 @@ void Cprofile_panel::OnImport() {
             .arg(name, QString::fromStdString(profile::ReleaseText(loaded.profile->header.firmware_release)),
                  QString::fromStdString(profile::ReleaseText(link_->revision.load())));
     const bool yes = confirm ? confirm(title, question)
-                             : Cconfirm_form::Ask(window_, title, question, QStringLiteral("Restore Anyway"));
+                             : Cconfirm_form::Ask(window_, title, question, tr("Restore Anyway"));
     if (!yes) return;
     other_firmware = true;
   }
   Cprofile_form form(*link_, std::move(*loaded.profile), name, other_firmware, code_page, window_);
+  RunRestore(form);
+}
+
+void Cprofile_panel::RunRestore(Cprofile_form& form) {
+  if (history) form.back_up = [this] { return history->BackUp("restore"); };
   form.restored = [this] {
     if (refresh) refresh();
+    UpdateUndo();
   };
   Run(form);
+}
+
+void Cprofile_panel::UpdateUndo() {
+  if (!undo_button) return;
+  const bool shown = history && link_->connected.load() && history->NewestBackup().has_value();
+  undo_button->setVisible(shown);
+}
+
+void Cprofile_panel::OnUndo() {
+  const QString title = tr("Undo last restore");
+  if (const QString why = NotReady(); !why.isEmpty()) return Report(title, why, {}, false);
+  const auto backup = history ? history->NewestBackup() : std::nullopt;
+  if (!backup) return Report(title, tr("There is no backup of this hub to go back to."), {}, false);
+  const int code_page = ansi::AnsiCodePage();
+  profile::LoadResult loaded = profile::LoadFile(backup->path, code_page);
+  if (!loaded.profile) {
+    QStringList lines;
+    for (const std::string& e : loaded.errors) lines << QString::fromStdString(e);
+    return Report(title, tr("The backup %1 cannot be read; nothing was written:")
+                             .arg(QDir::toNativeSeparators(QString::fromStdString(backup->path))),
+                  lines, false);
+  }
+  // What this hub held before: its firmware of then needs no question.
+  const QString when = QString::fromStdString(backup->time.substr(0, 10) + " " + backup->time.substr(11, 8) + " UTC");
+  Cprofile_form form(*link_, std::move(*loaded.profile), tr("The backup of %1").arg(when), true, code_page,
+                     window_, title);
+  RunRestore(form);
 }

@@ -24,6 +24,7 @@
 #include "shell/Cprofile_panel.h"
 #include "shell/KelvaneWorker.h"
 #include "shell/OfflineHub.h"
+#include "shell/StudioHistory.h"
 #include "shell/controls/CCommon.h"
 #include "shell/motec/Cmotec_panel.h"
 
@@ -52,6 +53,8 @@ struct KelvaneOptions {
   // Every text fitted as it is set, the Chinese ones replaced at once too;
   // for tests comparing the window against it.
   bool fit_texts_at_once = false;
+  // Keeps the language picked on the settings page for the next start.
+  std::function<void(const QString&)> remember_language;
   // The simulated hub a profile file is opened on; without it the studio
   // edits hubs only.
   OfflineHubMaker offline_hub;
@@ -68,6 +71,8 @@ class Kelvane : public QWidget {
   KelvaneOptions options_;
   bool firmware_open_ = false;
   bool ending_ = false;
+  // Backups and the journal of every write the link sends.
+  StudioHistory history_{*link_};
 
  public:
   explicit Kelvane(const QStringList& args = {}, KelvaneOptions options = {});
@@ -77,6 +82,9 @@ class Kelvane : public QWidget {
   void ShowLock();
   void ShowBenchTest();
   void Translate();
+  // Installs `lang` ("en", "zh_CN"), gives every text of the window again
+  // and marks it on the settings panel; false when its translation is missing.
+  bool SetLanguage(const QString& lang);
   // Runs on the interface thread for each progress report of the poll loop.
   void LinkProgressChanged();
 
@@ -100,6 +108,7 @@ class Kelvane : public QWidget {
   CKelvane& link() { return *link_; }
   // The open profile file, when the studio edits one instead of a hub.
   ProfileSession& profile_session() { return *profile_session_; }
+  StudioHistory& history() { return history_; }
 
   MyLabel* background = nullptr;  // the 1200 x 700 plate, parent of every panel
   Chome_panel panel_home;

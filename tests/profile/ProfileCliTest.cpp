@@ -46,7 +46,11 @@ class ProfileCliTest : public ::testing::Test {
     file = dir + "/car 7.kelvane";
     // Backups and the history go to a data folder of the test's own.
     data = dir + "/data";
+#ifdef _WIN32
+    _wputenv_s(L"APPDATA", WideText(data).c_str());
+#else
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+#endif
   }
   void TearDown() override { fs::remove_all(FsPath(dir)); }
 
@@ -193,7 +197,7 @@ TEST_F(ProfileCliTest, ARestoreIsBackedUpJournalledAndRebuiltByShowAt) {
   });
   const CliRun r = Cli({"restore", file});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("\nSaved what the hub held to " + data + "/kelvane-demo/backups"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nSaved what the hub held to " + PathText(FsPath(data) / "kelvane-demo" / "backups")), std::string::npos) << r.out;
 
   const CliRun b = Cli({"backups"});
   EXPECT_EQ(b.status, 0);
@@ -272,6 +276,7 @@ TEST_F(ProfileCliTest, ProfileAndSaveCarryTheHubFromCallToCall) {
   own["owner"]["user_name"] = "Team K";
   own["owner"]["car"] = 7;
   own["firmware_release"] = "0x0301";
+  own["hub_serial"] = "K-0007";
   std::ofstream(FsPath(file)) << own.dump(2);
 
   EXPECT_EQ(Cli({"--profile", file, "diff", target}).status, 1);
@@ -284,12 +289,27 @@ TEST_F(ProfileCliTest, ProfileAndSaveCarryTheHubFromCallToCall) {
   const auto saved = nlohmann::ordered_json::parse(Slurp(file));
   EXPECT_EQ(saved["owner"], own["owner"]);
   EXPECT_EQ(saved["firmware_release"], "0x0301");
+  EXPECT_EQ(saved["hub_serial"], "K-0007");
   EXPECT_EQ(saved["settings"], doc["settings"]);
   // Without --save the file stays as it is.
   const std::string before = Slurp(file);
   ASSERT_EQ(Cli({"--profile", file, "restore", dir + "/car 7.kelvane"}).status, 0);
   EXPECT_EQ(Cli({"--profile", file, "show"}).status, 0);
   EXPECT_EQ(Slurp(file), before);
+}
+
+TEST_F(ProfileCliTest, ADryRunAgainstAHubThatKeepsItsStateWritesNothing) {
+  ASSERT_EQ(Cli({"backup", file}).status, 0);
+  const std::string target = dir + "/target.kelvane";
+  ASSERT_EQ(Cli({"backup", target}).status, 0);
+  auto doc = nlohmann::ordered_json::parse(Slurp(target));
+  doc["settings"]["led_brightness"] = 99;
+  std::ofstream(FsPath(target)) << doc.dump(2);
+  const CliRun r = Cli({"--profile", file, "restore", target, "--dry-run", "--save"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Dry run: nothing was written."), std::string::npos) << r.out;
+  EXPECT_EQ((r.out + r.err).find("Restored"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(Cli({"--profile", file, "diff", target}).status, 1) << "the hub still differs";
 }
 
 TEST_F(ProfileCliTest, ProfileMisuseAndRefusedFiles) {
@@ -330,6 +350,7 @@ TEST_F(ProfileCliTest, EditChangesOnlyTheNamedKeysAndGetReadsThemBack) {
   expected["right_knob"] = {{"output_mode", "analog"}, {"output_channel", "AN2"}};
   EXPECT_EQ(after["settings"], expected);
   EXPECT_EQ(after["owner"], before["owner"]);
+  EXPECT_EQ(after["hub_serial"], before["hub_serial"]);
 
   const CliRun g = Cli({"edit", file, "--get", "names.OUT7"});
   EXPECT_EQ(g.status, 0);
