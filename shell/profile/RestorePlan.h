@@ -20,17 +20,7 @@ class CKelvane;
 namespace profile {
 
 // One write command of a plan and the image bytes it carries.
-struct Write {
-  Command command;
-  int index = 0;  // input, LED number, brightness mode, RPM page or name index
-  int code = 0;   // SetFunction: the field code
-  std::size_t offset = 0;  // SetFunction, SetCAN: the byte whose value is sent
-  std::vector<std::pair<std::size_t, std::size_t>> spans;  // (offset, length) copied from the profile
-  // SetRpm and SetName come in runs: the hub needs a pause after each.
-  bool Indexed() const { return command == Command::kRpm || command == Command::kName; }
-  // "SetFunction(4, 15, 0)", for logs and tests.
-  std::string Text(const SKelvane_Flash& image) const;
-};
+using Write = settings::Write;
 
 struct Plan {
   std::vector<std::string> changes;  // "Push button 3: output channel OUT 2 → OUT 5"
