@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the studio needs.
 #   install-deps.sh run    to build and run the programs (run.sh)
-#   install-deps.sh test   that, and what the tests and the package check need (test.sh; the default)
+#   install-deps.sh package  that, and what building the .deb needs (the README's package commands)
+#   install-deps.sh test   all of it, and what the tests need (test.sh; the default)
 # Without apt-get (or without root and sudo) it names what is missing and
 # goes on: the build then says whether it can do without.
 set -euo pipefail
@@ -22,15 +23,17 @@ test_packages=(
   umockdev libumockdev-dev
   x11-utils
 )
-# The package check (packaging/linux/check-package.sh): the .deb and its metadata.
+# The .deb (dpkg-shlibdeps and dpkg-buildflags, file) and the package check
+# (packaging/linux/check-package.sh) of it and its metadata.
 package_packages=(
   dpkg-dev file lintian appstream desktop-file-utils
 )
 
 case "$mode" in
   run) packages=("${run_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}" "${package_packages[@]}") ;;
-  *) echo "usage: install-deps.sh [run|test]" >&2; exit 2 ;;
+  *) echo "usage: install-deps.sh [run|package|test]" >&2; exit 2 ;;
 esac
 
 if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then

@@ -14,7 +14,7 @@ say() { echo "package: $*" >&2; }
 fail() { echo "package: FAILED: $*" >&2; exit 1; }
 
 cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_WERROR=ON \
-  -DKELVANE_BENCH=OFF -DKELVANE_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+  -DKELVANE_BENCH=OFF -DKELVANE_TESTS=OFF -DKELVANE_HARDENING=ON -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
 cmake --build "$tree" -j "$jobs"
 rm -rf "$tree/package"
 (cd "$tree" && cpack >/dev/null)
@@ -70,6 +70,11 @@ if command -v lintian >/dev/null; then
   lintian --fail-on error "$deb" 2> >(grep -v "running with root privileges" >&2) ||
     fail "lintian reports errors"
   say "lintian: no errors"
+  # Hardening is below lintian's error level: its own tags, asked for by name.
+  hardening=$(lintian --tags hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-relro,hardening-no-pie \
+    "$deb" 2>/dev/null) || true
+  [ -z "$hardening" ] || fail "the programs lack Debian's hardening flags: $hardening"
+  say "lintian: relro, bindnow, fortify and PIE in every program"
 else
   say "lintian is not installed; not checked"
 fi

@@ -7,6 +7,7 @@ int main(int argc, char** argv) {
   cli::Cli cli;
   cli::AddHubCommands(cli);
   cli::AddProfileCommands(cli);
+  cli::AddEditCommands(cli);
   cli::CatchInterrupts();
   return cli.Run(argc, argv);
 }

@@ -41,8 +41,8 @@ class ProfileCliTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
 
-  CliRun Cli(std::vector<std::string> args) {
-    args.insert(args.begin(), "--simulate");
+  CliRun Cli(std::vector<std::string> args, bool simulate = true) {
+    if (simulate) args.insert(args.begin(), "--simulate");
     args.insert(args.begin(), KELVANE_CLI);
     const std::string out = (dir / "out").string(), err = (dir / "err").string();
     posix_spawn_file_actions_t actions;
@@ -153,6 +153,121 @@ TEST_F(ProfileCliTest, BackupToAFolderThatIsNotThereFails) {
   const CliRun r = Cli({"backup", (dir / "no" / "such.kelvane").string()});
   EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+}
+
+// A rehearsal: each call starts the simulated hub from the file and, with
+// --save, leaves its settings there for the next.
+TEST_F(ProfileCliTest, ProfileAndSaveCarryTheHubFromCallToCall) {
+  ASSERT_EQ(Cli({"backup", file}).status, 0);
+  const std::string target = (dir / "target.kelvane").string();
+  ASSERT_EQ(Cli({"backup", target}).status, 0);
+  auto doc = nlohmann::ordered_json::parse(Slurp(target));
+  doc["settings"]["led_brightness"] = 99;
+  doc["settings"]["names"]["OUT7"] = "Oil pressure";
+  std::ofstream(target) << doc.dump(2);
+  // The file's own owner block, as a hub it came from would hold it.
+  auto own = nlohmann::ordered_json::parse(Slurp(file));
+  own["owner"]["user_name"] = "Team K";
+  own["owner"]["car"] = 7;
+  own["firmware_release"] = "0x0301";
+  std::ofstream(file) << own.dump(2);
+
+  EXPECT_EQ(Cli({"--profile", file, "diff", target}).status, 1);
+  const CliRun r = Cli({"--profile", file, "restore", target, "--other-firmware", "--save"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("(2 settings changed)"), std::string::npos) << r.err;
+  const CliRun d = Cli({"--profile", file, "diff", target});
+  EXPECT_EQ(d.status, 0) << d.out << d.err;
+  const auto saved = nlohmann::ordered_json::parse(Slurp(file));
+  EXPECT_EQ(saved["owner"], own["owner"]);
+  EXPECT_EQ(saved["firmware_release"], "0x0301");
+  EXPECT_EQ(saved["settings"], doc["settings"]);
+  // Without --save the file stays as it is.
+  const std::string before = Slurp(file);
+  ASSERT_EQ(Cli({"--profile", file, "restore", (dir / "car 7.kelvane").string()}).status, 0);
+  EXPECT_EQ(Cli({"--profile", file, "show"}).status, 0);
+  EXPECT_EQ(Slurp(file), before);
+}
+
+TEST_F(ProfileCliTest, ProfileMisuseAndRefusedFiles) {
+  ASSERT_EQ(Cli({"backup", file}).status, 0);
+  EXPECT_EQ(Cli({"--profile", file, "info"}, false).status, 2);
+  EXPECT_EQ(Cli({"--save", "info"}).status, 2);
+  EditFile([](auto& s) { s["led_brightness"] = 20; });
+  const CliRun r = Cli({"--profile", file, "show"});
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("settings.led_brightness: 20 is outside 50..255"), std::string::npos) << r.err;
+  EXPECT_EQ(Cli({"--profile", (dir / "absent.kelvane").string(), "info"}).status, 4);
+}
+
+TEST_F(ProfileCliTest, EditChangesOnlyTheNamedKeysAndGetReadsThemBack) {
+  ASSERT_EQ(Cli({"backup", file}).status, 0);
+  const auto before = nlohmann::ordered_json::parse(Slurp(file));
+  const CliRun e = Cli({"edit", file, "push_button_3.output_channel=OUT 5", "led_brightness=120",
+                        "names.OUT7=Oil pressure", R"(toggle_switch_2.lighting_colour={"h": 120, "s": 100, "v": 100})",
+                        "right_knob.output_channel=AN2", "right_knob.output_mode=analog",
+                        "settings.names.OUT8=\"quoted\""});
+  ASSERT_EQ(e.status, 0) << e.err;
+  EXPECT_EQ(e.out,
+            "push_button_3.output_channel: OUT 3 → OUT 5\n"
+            "toggle_switch_2.lighting_colour: {\"h\":240,\"s\":80,\"v\":70} → {\"h\":120,\"s\":100,\"v\":100}\n"
+            "right_knob.output_mode: switch → analog\n"
+            "right_knob.output_channel: OUT21-28 → AN2\n"
+            "led_brightness: 200 → 120\n"
+            "names.OUT7: Wiper → Oil pressure\n"
+            "names.OUT8: Lights → quoted\n");
+  auto after = nlohmann::ordered_json::parse(Slurp(file));
+  auto expected = before["settings"];
+  expected["push_button_3"]["output_channel"] = "OUT 5";
+  expected["led_brightness"] = 120;
+  expected["names"]["OUT7"] = "Oil pressure";
+  expected["names"]["OUT8"] = "quoted";
+  expected["toggle_switch_2"]["lighting_colour"] = {{"h", 120}, {"s", 100}, {"v", 100}};
+  expected["right_knob"] = {{"output_mode", "analog"}, {"output_channel", "AN2"}};
+  EXPECT_EQ(after["settings"], expected);
+  EXPECT_EQ(after["owner"], before["owner"]);
+
+  const CliRun g = Cli({"edit", file, "--get", "names.OUT7"});
+  EXPECT_EQ(g.status, 0);
+  EXPECT_EQ(g.out, "Oil pressure\n");
+  EXPECT_EQ(Cli({"edit", file, "--get", "rpm_steps"}).out.front(), '[');
+  EXPECT_EQ(Cli({"edit", file, "--get", "no.such"}).status, 4);
+  // The same values again change nothing and leave the file alone.
+  const std::string saved = Slurp(file);
+  const CliRun again = Cli({"edit", file, "led_brightness=120"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_NE(again.out.find("nothing changed"), std::string::npos);
+  EXPECT_EQ(Slurp(file), saved);
+}
+
+TEST_F(ProfileCliTest, EditRefusesWhatTheLoaderRefusesAndWritesNothing) {
+  ASSERT_EQ(Cli({"backup", file}).status, 0);
+  const std::string before = Slurp(file);
+  struct Case {
+    std::vector<std::string> settings;
+    std::vector<std::string> reasons;
+  };
+  const Case cases[] = {
+      {{"led_brightness=20", "left_knob.colour=red"},
+       {"settings.led_brightness: 20 is outside 50..255", "settings.left_knob.colour: unknown key"}},
+      {{"push_button_1.output_channel=OUT 13"}, {"settings.push_button_1.output_channel: \"OUT 13\""}},
+      {{"names.OUT1=" + std::string(60, 'x')}, {"settings.names.OUT1:"}},
+      {{"push_button_1.lighting_colour=green"}, {"settings.push_button_1.lighting_colour:"}},
+      {{"no_equals_sign"}, {"no_equals_sign: not KEY=VALUE"}},
+      // The knob's channel is checked against its mode, as in a file.
+      {{"left_knob.output_mode=switch"}, {"settings.left_knob.output_channel: \"AN1\" is an analog output"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"edit", file};
+    args.insert(args.end(), c.settings.begin(), c.settings.end());
+    const CliRun r = Cli(args);
+    EXPECT_EQ(r.status, 4) << c.settings[0];
+    for (const std::string& why : c.reasons) EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
+    EXPECT_EQ(Slurp(file), before) << c.settings[0];
+  }
+  EXPECT_EQ(Cli({"edit", file}).status, 2);
+  EXPECT_EQ(Cli({"edit", (dir / "absent.kelvane").string(), "led_brightness=60"}).status, 4);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ std::span<const ExitStatusRow> ExitStatuses() {
       {kFailed, "no hub found, or the hub did not answer or went away"},
       {kUsage, "unknown option or command, or a missing or bad argument"},
       {kCannotOpen, "the hub is plugged in, but this user may not open it (see the udev rule)"},
-      {kBadProfile, "the profile file is refused (each reason on standard error) or cannot be written"},
+      {kBadProfile, "the profile file, or a setting given for it, is refused (each reason on standard error, naming its key), or the file cannot be written"},
   };
   return kRows;
 }
@@ -41,6 +41,11 @@ Cli::Cli() : app_("Finds the Kelvane hub and prints what it holds, saves its set
                   "kelvane-cli") {
   app_.set_version_flag("--version", "kelvane-cli " KELVANE_VERSION);
   app_.add_flag("--simulate", simulate_, "talk to the simulated hub instead of a real one");
+  app_.add_option("--profile", profile_file_,
+                  "with --simulate: the simulated hub holds this profile file's settings")
+      ->type_name("FILE");
+  app_.add_flag("--save", save_,
+                "with --profile: write the simulated hub's settings back to the file after the command");
   app_.require_subcommand(1);
   app_.fallthrough();  // global options may follow the command too
   app_.footer([] { return ExitStatusFooter(); });
@@ -87,14 +92,31 @@ int Cli::Run(int argc, const char* const* argv) {
     return kUsage;
   }
   if (!chosen_) return kUsage;  // parse succeeds only with one command
+  if (!profile_file_.empty() && !simulate_) {
+    std::fprintf(stderr, "kelvane-cli: --profile works on the simulated hub: add --simulate\n");
+    return kUsage;
+  }
+  if (save_ && profile_file_.empty()) {
+    std::fprintf(stderr, "kelvane-cli: --save writes to the file of --profile FILE\n");
+    return kUsage;
+  }
+  std::shared_ptr<sim::SimHub> hub;
+  SimulatedProfile held;
   if (simulate_) {
-    auto hub = std::make_shared<sim::SimHub>();
-    hub->FillDemoConfiguration();
+    hub = std::make_shared<sim::SimHub>();
+    if (profile_file_.empty()) {
+      hub->FillDemoConfiguration();
+    } else if (const int status = held.Load(profile_file_, *hub); status != kOk) {
+      return status;
+    }
     hub->SetLively(true);
     hub->SetStatusRate(200);  // the hub streams its live values on its own
     SetHidPort(hub);
   }
-  return chosen_();
+  const int status = chosen_();
+  if (!save_) return status;
+  const int saved = held.Save(*hub);
+  return status != kOk ? status : saved;
 }
 
 }  // namespace cli

@@ -4,6 +4,10 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
+#include <optional>
+
+#include "shell/profile/ProfileFile.h"
+#include "sim/SimHub.h"
 
 #include <functional>
 #include <span>
@@ -37,6 +41,9 @@ class Cli {
 
   // --simulate: talk to the simulated hub. Run sets it up before any command runs.
   bool simulate() const { return simulate_; }
+  // --profile FILE (with --simulate): the simulated hub holds FILE's
+  // settings; --save writes them back to FILE after the command.
+  const std::string& profile_file() const { return profile_file_; }
 
   // Parses the line and runs the chosen command. --help and --version
   // print to standard output and return 0; a bad line prints one line to
@@ -48,6 +55,8 @@ class Cli {
  private:
   CLI::App app_;
   bool simulate_ = false;
+  std::string profile_file_;
+  bool save_ = false;
   std::function<int()> chosen_;
 };
 
@@ -55,5 +64,22 @@ class Cli {
 void AddHubCommands(Cli& cli);
 // backup, restore, diff, show.
 void AddProfileCommands(Cli& cli);
+// edit: a profile file's settings, without a hub.
+void AddEditCommands(Cli& cli);
+
+// The simulated hub a --profile run starts with, and the file written back
+// after the command (SimulatedProfile.cpp).
+class SimulatedProfile {
+ public:
+  // Loads the file and puts its settings in `hub`; kBadProfile with the
+  // reasons on standard error when it is refused.
+  int Load(const std::string& path, sim::SimHub& hub);
+  // Writes the hub's settings back when they differ from the file's.
+  int Save(sim::SimHub& hub);
+
+ private:
+  std::string path_;
+  std::optional<profile::Profile> loaded_;
+};
 
 }  // namespace cli
