@@ -134,6 +134,10 @@ void Kelvane::AddPanel(CCommon::Slot slot, CPanel& panel) {
 
 void Kelvane::ShowMotec() {
   if (!motec_panel.base) return;
+  // The bit rate as the settings page shows it: a choice there is sent but
+  // leaves the image's byte until the next full read.
+  if (const int rate = setting_panel.combobox1.Chosen(); rate >= 0)
+    motec_panel.ShowBitRate(static_cast<uint8_t>(rate));
   motec_panel.base->show();
   motec_panel.base->raise();
 }

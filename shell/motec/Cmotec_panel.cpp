@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 
 #include "device/CKelvane.h"
+#include "editor/rules/CanId.h"
 #include "editor/widgets/Look.h"
 #include "lights/paint/Paint.h"
 #include "shell/controls/MyControls.h"
@@ -66,6 +67,12 @@ const QColor kAlertText(255, 80, 80);
 const QColor kStateText(255, 187, 0);
 const QColor kEntryFill(19, 19, 19);
 const QColor kEntryFrame(70, 70, 70);
+const QColor kWarningText(255, 140, 40);
+
+// The CAN checks beside the entry.
+constexpr const char* kBitRateCaption = "CAN bit rate";
+constexpr int kCanCheckLeft = 347;  // right of the entry's plate
+constexpr int kCanCheckGap = 24;
 
 
 }  // namespace
@@ -135,7 +142,16 @@ void Cmotec_panel::Set() {
   textbox->setText(QStringLiteral("0"));
   textbox->installEventFilter(this);
   base->installEventFilter(this);  // a hidden page catches up when shown
-  connect(textbox, &QLineEdit::textEdited, this, [this] { edited_ = true; });
+  connect(textbox, &QLineEdit::textEdited, this, [this] {
+    edited_ = true;
+    // The hex and the warning follow the typing; an unreadable text shows none.
+    if (const std::optional<uint16_t> id = motec::CanIdFromText(textbox->text())) ShowCanId(*id);
+  });
+  for (MyLabel*& label : lcan) label = look::Text(base, {}, {}, 10, false, kLabelGrey);
+  lcan[0]->setForeColor(QColor(230, 230, 230));
+  lcan[2]->setForeColor(kWarningText);
+  ShowCanId(0);
+  ShowBitRate(0);
   connect(textbox, &MyTextBox::keyDown, this, &Cmotec_panel::OnKeyDown);
   connect(textbox, &MyTextBox::lostFocus, this, &Cmotec_panel::OnLostFocus);
 
@@ -177,6 +193,33 @@ void Cmotec_panel::Update(int id) {
   if (!textbox) return;
   textbox->setText(QString::number(id));
   edited_ = false;
+  ShowCanId(static_cast<uint16_t>(id));
+  ShowBitRate(context.Image().at(img::kCanRate));
+}
+
+void Cmotec_panel::ShowCanId(uint16_t id) {
+  if (!lcan[0]) return;
+  lcan[0]->setText(QString::fromStdString("= " + can::HexText(id)));
+  const std::string warning = can::IdWarning(id);
+  lcan[2]->setText(QString::fromStdString(warning));
+  lcan[2]->setVisible(!warning.empty());
+  LayOutCanChecks();
+}
+
+void Cmotec_panel::ShowBitRate(uint8_t rate_index) {
+  if (!lcan[1]) return;
+  lcan[1]->setText(QString::fromUtf8(kBitRateCaption) + QStringLiteral(": ") +
+                   QString::fromStdString(can::BitRateText(rate_index)));
+  LayOutCanChecks();
+}
+
+void Cmotec_panel::LayOutCanChecks() {
+  // On the entry's row: hex, then the bit rate; the warning under them,
+  // above the reception caption.
+  const int row_middle = textboxbase->y() + textboxbase->height() / 2;
+  lcan[0]->move(kCanCheckLeft, row_middle - lcan[0]->height() / 2);
+  lcan[1]->move(lcan[0]->x() + lcan[0]->width() + kCanCheckGap, lcan[0]->y());
+  lcan[2]->move(kCanCheckLeft, textboxbase->y() + textboxbase->height() + 4);
 }
 
 bool Cmotec_panel::eventFilter(QObject* watched, QEvent* event) {
@@ -227,11 +270,13 @@ void Cmotec_panel::OnLostFocus(MyTextBox*) {
   if (!id) {
     // Nothing to store: show what the image holds again.
     textbox->setText(QString::number(context.Image().u16(img::kMotecCanId)));
+    ShowCanId(context.Image().u16(img::kMotecCanId));
     return;
   }
   context.Image().set_u16(img::kMotecCanId, *id);
   context.Link().SetMotec();  // also carries the mode byte
   textbox->setText(QString::number(*id));
+  ShowCanId(*id);
 }
 
 void Cmotec_panel::HideBase(MyLabel*, QMouseEvent*) { base->hide(); }

@@ -58,6 +58,10 @@ class Cmotec_panel : public QObject, public CPanel {
   // Places what is aligned to the width of texts: the right-aligned status
   // texts of every row.
   void Layout();
+  // Beside the entry: the ID in hex, the CAN bit rate it goes out at, and a
+  // warning in words for an ID beyond 11 bits (it is stored all the same).
+  void ShowCanId(uint16_t id);
+  void ShowBitRate(uint8_t rate_index);
   // Shows the ECU model entry's text in the drop-down and its list.
   void SetEcuModelText(const QString& text);
 
@@ -75,6 +79,8 @@ class Cmotec_panel : public QObject, public CPanel {
   Ccombobox combobox1;  // ECU model
   MyLabel* textboxbase = nullptr;
   MyTextBoxA* textbox = nullptr;  // sending CAN ID
+  // Beside the entry: 0 the ID in hex, 1 the CAN bit rate, 2 the warning.
+  std::array<MyLabel*, 3> lcan{};
 
  protected:
   // Key releases reach the entry only once it has been edited, so that a
@@ -83,6 +89,7 @@ class Cmotec_panel : public QObject, public CPanel {
 
  private:
   void ShowRow(int row);
+  void LayOutCanChecks();
   void ShowWaitingRows();
 
   uint32_t waiting_rows_ = 0;  // rows changed while the page was hidden

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "editor/rules/CanId.h"
 #include "editor/rules/FunctionLists.h"
 #include "lights/rules/AnsiCodec.h"
 #include "lights/rules/RpmRules.h"
@@ -320,7 +321,7 @@ std::string Describe(const Key& key, const SKelvane_Flash& image, int code_page)
     case Kind::kColor: return DescribeColor(p);
     case Kind::kBrightness: return std::to_string(p[0]);
     case Kind::kShiftLevel: return p[0] == 0 ? "off" : "level " + std::to_string(p[0]);
-    case Kind::kCanId: return std::to_string(image.u16(key.offset));
+    case Kind::kCanId: return can::IdText(image.u16(key.offset));
     case Kind::kName: return Quoted(ansi::DecodeNameField(p, code_page));
     default: return {};
   }

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "device/CKelvane.h"
+#include "editor/rules/CanId.h"
 #include "lights/rules/RpmRules.h"
 #include "shell/profile/ProfileValues.h"
 
@@ -92,6 +93,12 @@ std::vector<std::string> Listing(const SKelvane_Flash& image, int code_page) {
     }
     const std::string label = k.kind == Kind::kName ? k.what + " (" + k.name + "):" : Label(k);
     lines.push_back(label + " " + Describe(k, image, code_page));
+    if (k.kind == Kind::kCanId) {
+      // The bus it goes on, and a word when it is no standard identifier.
+      lines.back() += " at " + can::BitRateText(image.at(img::kCanRate));
+      if (const std::string warning = can::IdWarning(image.u16(k.offset)); !warning.empty())
+        lines.push_back("  Warning: " + warning);
+    }
   }
   return lines;
 }

@@ -142,6 +142,8 @@ TEST_F(ProfileCliTest, ShowPrintsEverySettingOrTheFilesJson) {
   EXPECT_EQ(s.out.rfind("Push button 1: output channel OUT 1\n", 0), 0u) << s.out;
   EXPECT_NE(s.out.find("\nRPM step 1: 9000\n"), std::string::npos);
   EXPECT_NE(s.out.find("\nName 7 (OUT7): \"Wiper\"\n"), std::string::npos);
+  EXPECT_NE(s.out.find("\nMoTeC CAN ID: 1280 = 0x500 at 500kbps\n"), std::string::npos) << s.out;
+  EXPECT_EQ(s.out.find("Warning"), std::string::npos);
   const CliRun j = Cli({"show", "--json"});
   ASSERT_EQ(j.status, 0) << j.err;
   const auto doc = nlohmann::json::parse(j.out);

@@ -2,6 +2,7 @@
 // what the hub receives, an unplug part-way, and other firmware.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -279,6 +280,21 @@ TEST_F(RestoreTest, ADifferenceLeftAfterTheReadBackIsNamed) {
   EXPECT_EQ(r.outcome, Outcome::kDifferences);
   ASSERT_EQ(r.differences.size(), 1u);
   EXPECT_TRUE(r.differences[0].starts_with("CAN bit rate: ")) << r.differences[0];
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Listing, ACanIdBeyondElevenBitsIsWarnedAboutUnderItsLine) {
+  SKelvane_Flash image;
+  image.at(img::kCanRate) = 2;
+  image.set_u16(img::kMotecCanId, 0x800);
+  const std::vector<std::string> lines = profile::Listing(image, 1252);
+  const auto at = std::find(lines.begin(), lines.end(), "MoTeC CAN ID: 2048 = 0x800 at 250k");
+  ASSERT_NE(at, lines.end());
+  ASSERT_NE(at + 1, lines.end());
+  EXPECT_EQ((at + 1)->rfind("  Warning: Above 0x7FF", 0), 0u) << *(at + 1);
 }
 
 }  // namespace

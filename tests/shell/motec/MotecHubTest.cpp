@@ -377,6 +377,26 @@ TEST_F(MotecPanelTest, EscapeRestoresTheIdTheEntryHadAndLeavingSendsIt) {
   EXPECT_EQ(MotecFrames(), (std::vector<std::pair<int, int>>{{300, 0}}));
 }
 
+TEST_F(MotecPanelTest, CanIdShownInHexWithTheBitRateAndWarnedBeyondElevenBits) {
+  flash.at(img::kCanRate) = 1;
+  panel.Update(512);
+  EXPECT_EQ(panel.lcan[0]->text(), QStringLiteral("= 0x200"));
+  EXPECT_EQ(panel.lcan[1]->text(), QStringLiteral("CAN bit rate: 500kbps"));
+  EXPECT_FALSE(panel.lcan[2]->isVisible());
+  // Typing follows at once; the ID beyond 0x7FF is warned about and still stored.
+  panel.textbox->setFocus();
+  panel.textbox->clear();
+  QTest::keyClicks(panel.textbox, QStringLiteral("2048"));
+  EXPECT_EQ(panel.lcan[0]->text(), QStringLiteral("= 0x800"));
+  EXPECT_TRUE(panel.lcan[2]->isVisible());
+  EXPECT_TRUE(panel.lcan[2]->text().contains(QStringLiteral("0x7FF")));
+  panel.base->setFocus();
+  EXPECT_EQ(flash.u16(img::kMotecCanId), 2048);
+  EXPECT_EQ(MotecFrames(), (std::vector<std::pair<int, int>>{{2048, 0}}));
+  panel.Update(2047);
+  EXPECT_FALSE(panel.lcan[2]->isVisible());
+}
+
 TEST_F(MotecPanelTest, EmptyEntryStoresNothingAndShowsTheStoredValue) {
   flash.set_u16(img::kMotecCanId, 300);
   panel.Update(300);
