@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "Hubs.h"
 #include "Protocol.h"
 
 using namespace std::chrono;
@@ -27,12 +28,20 @@ std::shared_ptr<HidPort> ActiveHidPort() {
 }
 
 int GetHandle(uint16_t vid, uint16_t pid, int32_t* rev, HidPort::Handle* handle,
-              std::string* open_error) {
+              std::string* open_error, const std::string& wanted, hid::HidDeviceEntry* opened,
+              int* present) {
   auto port = ActiveHidPort();
   std::string why;
+  int matching = 0;
+  std::vector<hid::HidDeviceEntry> candidates;
   // Only devices that already match are opened: nothing else is touched.
-  for (const auto& dev : port->Enumerate(vid, pid)) {
+  for (auto& dev : port->Enumerate(vid, pid)) {
     if (dev.vendor_id != vid || dev.product_id != pid) continue;
+    ++matching;
+    if (wanted.empty() || HubNamed(dev, wanted)) candidates.push_back(std::move(dev));
+  }
+  if (present != nullptr) *present = matching;
+  for (const auto& dev : candidates) {
     HidPort::Handle h = port->OpenPath(dev.path);
     *handle = h;
     if (h == nullptr) {
@@ -42,6 +51,7 @@ int GetHandle(uint16_t vid, uint16_t pid, int32_t* rev, HidPort::Handle* handle,
     }
     *rev = dev.release_number;
     if (open_error != nullptr) open_error->clear();
+    if (opened != nullptr) *opened = dev;
     return 1;
   }
   *handle = nullptr;
@@ -83,14 +93,43 @@ bool CKelvane::GetKelvaneHandle() {
   int32_t rev = revision.load();
   HidPort::Handle h = nullptr;
   std::string why;
-  const int found = GetHandle(kKelvaneVid, kKelvanePid, &rev, &h, &why);
+  hid::HidDeviceEntry opened;
+  int present = 0;
+  const int found = GetHandle(kKelvaneVid, kKelvanePid, &rev, &h, &why, ChosenHub(), &opened, &present);
   handle_ = h;
-  if (found) revision.store(rev);
+  hubs_present.store(present);
+  if (found) {
+    revision.store(rev);
+    std::lock_guard lock(hub_mutex_);
+    // One of several: keep to it, so that its loss never opens the other.
+    if (chosen_.empty() && present > 1) chosen_ = HubIdentity(opened);
+    open_hub_ = std::move(opened);
+  }
   {
     std::lock_guard lock(open_error_mutex_);
     open_error_ = std::move(why);
   }
   return found != 0;
+}
+
+void CKelvane::ChooseHub(const std::string& identity) {
+  bool other = false;
+  {
+    std::lock_guard lock(hub_mutex_);
+    chosen_ = identity;
+    other = !identity.empty() && !HubNamed(open_hub_, identity);
+  }
+  if (other && connected.load()) Drop();
+}
+
+std::string CKelvane::ChosenHub() const {
+  std::lock_guard lock(hub_mutex_);
+  return chosen_;
+}
+
+hid::HidDeviceEntry CKelvane::OpenHub() const {
+  std::lock_guard lock(hub_mutex_);
+  return open_hub_;
 }
 
 void CKelvane::Drop() {

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "HidData.h"
 #include "HidPort.h"
@@ -26,11 +27,14 @@ inline constexpr int32_t kExpectedRevision = 0x0300;
 inline constexpr int kLiveEntries = 83;
 
 // Finds the first present device with this vendor and product through the
-// active HID port, opens it and stores its handle and release number.
+// active HID port (or, when `wanted` is not empty, only the one it names by
+// serial or path), opens it and stores its handle and release number.
 // Returns 1 when found, 0 otherwise. When a matching device is present but
-// none opens, `open_error` (if given) gets the port's reason, else it is cleared.
+// none opens, `open_error` (if given) gets the port's reason, else it is
+// cleared. `opened` gets the device opened, `present` how many matched.
 int GetHandle(uint16_t vid, uint16_t pid, int32_t* rev, hid::HidPort::Handle* handle,
-              std::string* open_error = nullptr);
+              std::string* open_error = nullptr, const std::string& wanted = {},
+              hid::HidDeviceEntry* opened = nullptr, int* present = nullptr);
 
 // The HID port the program talks through: hidapi unless a test or the demo
 // put another one (the simulated hub) in its place before the link runs.
@@ -69,6 +73,20 @@ class CKelvane {
   ReadResult ReadFor(int timeout_ms, bool poll_side = false);
 
   bool GetKelvaneHandle();
+
+  // Which hub the link opens: the one this identity (HubIdentity, or a path)
+  // names, or with an empty one the first present. A link that opens one of
+  // several present hubs keeps to it from then on: when it goes away the
+  // link waits for it and never takes another by itself. Choosing another
+  // hub than the open one drops the connection; the next pass opens the
+  // chosen one and reads it in full.
+  void ChooseHub(const std::string& identity);
+  std::string ChosenHub() const;
+  // The hub opened last (its path, serial and release), whether or not it
+  // is still connected; an empty path before the first.
+  hid::HidDeviceEntry OpenHub() const;
+  // How many hubs the last discovery found present.
+  std::atomic<int> hubs_present{0};
   // Why the last discovery found the hub but could not open it (hid_error's
   // text, e.g. "Permission denied"); empty when it opened or was not there.
   std::string OpenError() const;
@@ -199,6 +217,9 @@ class CKelvane {
   std::atomic<bool> stop_{false};
   mutable std::mutex open_error_mutex_;
   std::string open_error_;
+  mutable std::mutex hub_mutex_;
+  std::string chosen_;           // under hub_mutex_
+  hid::HidDeviceEntry open_hub_;  // under hub_mutex_
   std::mutex stop_mutex_;
   std::condition_variable stop_cv_;
   std::chrono::steady_clock::time_point quiet_until_{};  // under frame_mutex_

@@ -19,6 +19,7 @@ struct HidDeviceEntry {
   uint16_t vendor_id = 0;
   uint16_t product_id = 0;
   uint16_t release_number = 0;
+  std::string serial;  // the USB serial number as UTF-8; empty when the device reports none
 };
 
 class HidPort {

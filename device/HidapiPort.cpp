@@ -52,7 +52,7 @@ class HidapiPort final : public HidPort {
     hid_device_info* list = api_.enumerate(vendor_id, product_id);
     for (hid_device_info* d = list; d != nullptr; d = d->next) {
       if (d->path == nullptr) continue;
-      found.push_back({d->path, d->vendor_id, d->product_id, d->release_number});
+      found.push_back({d->path, d->vendor_id, d->product_id, d->release_number, ToUtf8(d->serial_number)});
     }
     if (list != nullptr) api_.free_enumeration(list);
     return found;

@@ -1,7 +1,9 @@
 // What the demo hub holds and how its live values move.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "sim/SimHub.h"
 #include "sim/SimProtocol.h"
@@ -96,7 +98,30 @@ void FillDemoConfiguration(SKelvane_Flash& f) {
   f.set_u16(img::kMotecCanId, 0x500);
 }
 
-void SimHub::FillDemoConfiguration() { MutateConfiguration(sim::FillDemoConfiguration); }
+std::string DemoSerial(int i) {
+  char serial[16];
+  std::snprintf(serial, sizeof serial, "%06X", 0x0001A2 + 0x17 * i);
+  return serial;
+}
+
+void FillDemoConfiguration(SKelvane_Flash& f, int variant) {
+  FillDemoConfiguration(f);
+  if (variant == 0) return;
+  // Car 7, Car 12, Car 17, ...: each hub of its own car, told apart at a glance.
+  SetText(f.factory.user_name, ("Car " + std::to_string(2 + 5 * variant)).c_str());
+  f.car = static_cast<uint8_t>(1 + variant % 255);
+  f.led_brightness = static_cast<uint8_t>(std::max(50, 200 - 40 * variant));
+  const auto shift = static_cast<uint16_t>(97 * variant);
+  for (SKeyData& k : f.keys) {
+    k.lighting.H = static_cast<uint16_t>((k.lighting.H + shift) % 360);
+    k.trigger.H = static_cast<uint16_t>((k.trigger.H + shift) % 360);
+  }
+  SetText(f.names[0], ("Radio " + std::to_string(variant + 1)).c_str());
+}
+
+void SimHub::FillDemoConfiguration() {
+  MutateConfiguration([](SKelvane_Flash& f) { sim::FillDemoConfiguration(f); });
+}
 
 namespace protocol {
 

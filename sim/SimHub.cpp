@@ -66,7 +66,7 @@ std::vector<HidDeviceEntry> SimHub::Enumerate(uint16_t vendor_id, uint16_t produ
     if (Matches(d, vendor_id, product_id)) found.push_back(d);
   };
   for (const auto& d : before_hub_) add(d);
-  if (plugged_) add(HidDeviceEntry{kHubPath, kHubVendor, kHubProduct, release_});
+  if (plugged_) add(HidDeviceEntry{path_, kHubVendor, kHubProduct, release_, serial_});
   for (const auto& d : after_hub_) add(d);
   return found;
 }
@@ -74,7 +74,7 @@ std::vector<HidDeviceEntry> SimHub::Enumerate(uint16_t vendor_id, uint16_t produ
 hid::HidPort::Handle SimHub::OpenPath(const std::string& path) {
   std::lock_guard lock(mutex_);
   AdvanceLocked(Clock::now());
-  const bool hub = plugged_ && path == kHubPath;
+  const bool hub = plugged_ && path == path_;
   auto same_path = [&](const HidDeviceEntry& d) { return d.path == path; };
   const bool other = std::any_of(before_hub_.begin(), before_hub_.end(), same_path) ||
                      std::any_of(after_hub_.begin(), after_hub_.end(), same_path);
@@ -181,6 +181,17 @@ uint16_t SimHub::release_number() {
   std::lock_guard lock(mutex_);
   AdvanceLocked(Clock::now());
   return release_;
+}
+
+void SimHub::SetIdentity(const std::string& path, const std::string& serial) {
+  std::lock_guard lock(mutex_);
+  path_ = path;
+  serial_ = serial;
+}
+
+std::string SimHub::path() const {
+  std::lock_guard lock(mutex_);
+  return path_;
 }
 
 void SimHub::AddDevice(const HidDeviceEntry& device, bool before_hub) {
@@ -633,6 +644,71 @@ void SimHub::SkipStatusLocked(long long count) {
 SimHub::OpenHandle* SimHub::FindLocked(Handle h) {
   const auto it = handles_.find(Key(h));
   return it == handles_.end() ? nullptr : &it->second;
+}
+
+// ---- Several hubs ----------------------------------------------------------
+
+SimHubs::SimHubs(std::vector<std::shared_ptr<SimHub>> hubs) : hubs_(std::move(hubs)) {}
+
+std::shared_ptr<SimHubs> SimHubs::Demo(int count, uint16_t release) {
+  std::vector<std::shared_ptr<SimHub>> hubs;
+  for (int i = 0; i < count; ++i) {
+    auto hub = std::make_shared<SimHub>(release);
+    hub->SetIdentity("sim-hub-" + std::to_string(i), DemoSerial(i));
+    // One hub is the demo's own; several are Car 7, Car 12, ...
+    const int variant = count == 1 ? 0 : i + 1;
+    hub->MutateConfiguration([variant](SKelvane_Flash& f) { FillDemoConfiguration(f, variant); });
+    hubs.push_back(std::move(hub));
+  }
+  return std::make_shared<SimHubs>(std::move(hubs));
+}
+
+std::vector<HidDeviceEntry> SimHubs::Enumerate(uint16_t vendor_id, uint16_t product_id) {
+  std::vector<HidDeviceEntry> found;
+  for (const auto& hub : hubs_)
+    for (auto& d : hub->Enumerate(vendor_id, product_id)) found.push_back(std::move(d));
+  return found;
+}
+
+hid::HidPort::Handle SimHubs::OpenPath(const std::string& path) {
+  for (const auto& hub : hubs_) {
+    if (Handle inner = hub->OpenPath(path)) {
+      std::lock_guard lock(mutex_);
+      const uintptr_t key = next_++;
+      routes_[key] = Route{hub.get(), inner};
+      return reinterpret_cast<Handle>(key);
+    }
+  }
+  return nullptr;
+}
+
+std::optional<SimHubs::Route> SimHubs::Find(Handle h) {
+  std::lock_guard lock(mutex_);
+  const auto it = routes_.find(Key(h));
+  if (it == routes_.end()) return std::nullopt;
+  return it->second;
+}
+
+int SimHubs::Write(Handle h, const uint8_t* data, std::size_t length) {
+  const auto route = Find(h);
+  return route ? route->hub->Write(route->inner, data, length) : -1;
+}
+
+int SimHubs::ReadTimeout(Handle h, uint8_t* data, std::size_t length, int milliseconds) {
+  const auto route = Find(h);
+  return route ? route->hub->ReadTimeout(route->inner, data, length, milliseconds) : -1;
+}
+
+void SimHubs::Close(Handle h) {
+  std::optional<Route> route;
+  {
+    std::lock_guard lock(mutex_);
+    const auto it = routes_.find(Key(h));
+    if (it == routes_.end()) return;
+    route = it->second;
+    routes_.erase(it);
+  }
+  route->hub->Close(route->inner);
 }
 
 }  // namespace sim

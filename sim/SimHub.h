@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -44,6 +45,11 @@ inline constexpr int kLiveCount = 59;           // live entries 0..51 first page
 
 // A plausible configuration: varied colours, mappings, an RPM map, names.
 void FillDemoConfiguration(SKelvane_Flash& image);
+// The same for variant 1, 2, ... of it (0 is the one above): its own user
+// name ("Car 7", "Car 12", ...), colours, brightness and first name.
+void FillDemoConfiguration(SKelvane_Flash& image, int variant);
+// The USB serial number of simulated hub `i` of several: 0001A2, 0001B9, ...
+std::string DemoSerial(int i);
 
 // Frame bytes 0..63 of a written report (the report ID dropped).
 HidData_t Decode(const Report& report);
@@ -91,6 +97,10 @@ class SimHub : public hid::HidPort {
   // Release number reported by enumeration; 1 puts the hub in its updater.
   void SetReleaseNumber(uint16_t release);
   uint16_t release_number();
+  // The device path and USB serial number the hub enumerates with
+  // (kHubPath and none until set).
+  void SetIdentity(const std::string& path, const std::string& serial);
+  std::string path() const;
   // Another device, enumerated before or after the hub (a foreign device, a
   // second hub). It can be opened; it never sends anything.
   void AddDevice(const hid::HidDeviceEntry& device, bool before_hub);
@@ -196,6 +206,8 @@ class SimHub : public hid::HidPort {
   // Presence and handles.
   bool plugged_ = true;
   uint16_t release_;
+  std::string path_ = kHubPath;
+  std::string serial_;
   std::optional<Clock::time_point> back_at_;  // set while restarting
   uint16_t release_when_back_ = kFirmwareRelease;
   std::vector<hid::HidDeviceEntry> before_hub_, after_hub_;
@@ -241,6 +253,39 @@ class SimHub : public hid::HidPort {
   int reject_go_aheads_ = 0;
   uint16_t reject_param_ = 1;
   std::optional<int32_t> repeat_packet_;
+};
+
+// Several simulated hubs behind one port, as several plugged into one PC:
+// enumeration lists each in turn, a handle belongs to the hub that opened it.
+class SimHubs : public hid::HidPort {
+ public:
+  explicit SimHubs(std::vector<std::shared_ptr<SimHub>> hubs);
+  // `count` demo hubs on `release`: paths sim-hub-0, sim-hub-1, ..., serials
+  // DemoSerial(i); one holds the demo configuration, several the variants
+  // 1, 2, ... (Car 7, Car 12, ...).
+  static std::shared_ptr<SimHubs> Demo(int count, uint16_t release = kFirmwareRelease);
+
+  int size() const { return static_cast<int>(hubs_.size()); }
+  SimHub& hub(int i) { return *hubs_.at(static_cast<std::size_t>(i)); }
+  std::shared_ptr<SimHub> shared(int i) { return hubs_.at(static_cast<std::size_t>(i)); }
+
+  std::vector<hid::HidDeviceEntry> Enumerate(uint16_t vendor_id, uint16_t product_id) override;
+  Handle OpenPath(const std::string& path) override;
+  int Write(Handle h, const uint8_t* data, std::size_t length) override;
+  int ReadTimeout(Handle h, uint8_t* data, std::size_t length, int milliseconds) override;
+  void Close(Handle h) override;
+
+ private:
+  struct Route {
+    SimHub* hub;
+    Handle inner;
+  };
+  std::optional<Route> Find(Handle h);
+
+  std::vector<std::shared_ptr<SimHub>> hubs_;
+  std::mutex mutex_;
+  std::map<uintptr_t, Route> routes_;
+  uintptr_t next_ = 1;
 };
 
 }  // namespace sim

@@ -22,7 +22,7 @@ namespace {
 class NullPort : public hid::HidPort {
  public:
   std::vector<hid::HidDeviceEntry> Enumerate(uint16_t, uint16_t) override {
-    return {{"null", kKelvaneVid, kKelvanePid, 0x0300}};
+    return {{"null", kKelvaneVid, kKelvanePid, 0x0300, {}}};
   }
   Handle OpenPath(const std::string&) override { return this; }
   int Write(Handle, const uint8_t*, std::size_t length) override { return static_cast<int>(length); }

@@ -378,7 +378,7 @@ TEST_F(LinkTest, ReconnectClosesTheOldHandleFirst) {
 
 TEST(Discovery, OpensOnlyTheFirstMatchingHub) {
   auto port = std::make_shared<ScriptedPort>();
-  port->devices = {{"other", 0x046d, 0xc52b, 0x1200}, {"hub-a", 0x1818, 2, 0x0301}, {"hub-b", 0x1818, 2, 0x0300}};
+  port->devices = {{"other", 0x046d, 0xc52b, 0x1200, {}}, {"hub-a", 0x1818, 2, 0x0301, {}}, {"hub-b", 0x1818, 2, 0x0300, {}}};
   SetHidPort(port);
   SKelvane_Flash image;
   CKelvane link(&image);

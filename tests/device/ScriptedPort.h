@@ -15,7 +15,7 @@ class ScriptedPort : public hid::HidPort {
  public:
   using Report = std::array<uint8_t, 64>;
 
-  std::vector<hid::HidDeviceEntry> devices{{"hub-0", 0x1818, 2, 0x0300}};
+  std::vector<hid::HidDeviceEntry> devices{{"hub-0", 0x1818, 2, 0x0300, {}}};
   // Called with each frame written (without the report ID); may queue replies.
   std::function<void(const HidData_t&)> on_write;
 

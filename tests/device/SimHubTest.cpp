@@ -383,8 +383,8 @@ TEST_F(SimHubTest, ReaderWaitingForeverWakesForRepliesWrittenOnAnotherThread) {
 }
 
 TEST_F(SimHubTest, EnumeratesOtherDevicesAroundTheHub) {
-  hub.AddDevice({"foreign-0", 0x046D, 0xC077, 0x0100}, true);
-  hub.AddDevice({"sim-hub-1", 0x1818, 2, 0x0300}, false);
+  hub.AddDevice({"foreign-0", 0x046D, 0xC077, 0x0100, {}}, true);
+  hub.AddDevice({"sim-hub-1", 0x1818, 2, 0x0300, {}}, false);
   hub.SetReleaseNumber(0x0301);
   const auto all = hub.Enumerate(0, 0);
   ASSERT_EQ(all.size(), 3u);

@@ -24,7 +24,7 @@ class ReplayPort : public hid::HidPort {
   explicit ReplayPort(std::vector<uint8_t> reports) : reports_(std::move(reports)) {}
 
   std::vector<hid::HidDeviceEntry> Enumerate(uint16_t, uint16_t) override {
-    return {{"replay", kKelvaneVid, kKelvanePid, static_cast<uint16_t>(kExpectedRevision)}};
+    return {{"replay", kKelvaneVid, kKelvanePid, static_cast<uint16_t>(kExpectedRevision), {}}};
   }
   Handle OpenPath(const std::string&) override { return this; }
   int Write(Handle, const uint8_t*, std::size_t length) override { return static_cast<int>(length); }

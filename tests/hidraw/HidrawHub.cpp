@@ -13,8 +13,16 @@
 
 namespace {
 
-constexpr char kUsbDevice[] = "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-1";
-constexpr char kHidraw[] = "/dev/hidraw0";
+// Node i: USB port 1-(i+1), HID device 0003:1818:0002.000(i+1), /dev/hidraw<i>.
+std::string UsbDevice(int i) { return "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-" + std::to_string(i + 1); }
+std::string HidName(int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "0003:1818:0002.%04X", i + 1);
+  return name;
+}
+std::string HidDevice(int i) { return UsbDevice(i) + "/1-" + std::to_string(i + 1) + ":1.0/" + HidName(i); }
+std::string HidrawDevice(int i) { return HidDevice(i) + "/hidraw/hidraw" + std::to_string(i); }
+std::string NodePath(int i) { return "/dev/hidraw" + std::to_string(i); }
 
 // A vendor-defined report of 64 bytes each way, without report IDs.
 constexpr uint8_t kReportDescriptor[] = {0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x09, 0x40, 0x15, 0x00,
@@ -35,134 +43,153 @@ std::string Hex(const uint8_t* bytes, std::size_t n) {
 // give the vendor, product, release number (bcdDevice), interface number
 // and the HID_ID, HID_NAME and HID_UNIQ it requires. The node has contents
 // so that umockdev makes it a plain file (a PTY would never poll ready).
-std::string Description(uint16_t release) {
+std::string Description(uint16_t release, int i, const std::string& serial) {
   char bcd[8];
   std::snprintf(bcd, sizeof bcd, "%04x", release);
-  std::string usb = kUsbDevice;
-  std::string intf = usb + "/1-1:1.0";
-  std::string hid = intf + "/0003:1818:0002.0001";
+  const std::string n = std::to_string(i + 1);
+  const std::string devnum = std::to_string(i + 2);
+  char devnum3[16];
+  std::snprintf(devnum3, sizeof devnum3, "%03d", i + 2);
+  std::string usb = UsbDevice(i);
+  std::string intf = usb + "/1-" + n + ":1.0";
+  std::string hid = HidDevice(i);
   auto strip = [](const std::string& p) { return p.substr(4); };  // umockdev wants /devices/...
-  return "P: " + strip(usb) +
-         "\nN: bus/usb/001/002\nE: DEVNAME=/dev/bus/usb/001/002\nE: DEVTYPE=usb_device\nE: SUBSYSTEM=usb\n"
-         "E: BUSNUM=001\nE: DEVNUM=002\nA: idVendor=1818\nA: idProduct=0002\nA: bcdDevice=" +
+  return "P: " + strip(usb) + "\nN: bus/usb/001/" + devnum3 + "\nE: DEVNAME=/dev/bus/usb/001/" + devnum3 +
+         "\nE: DEVTYPE=usb_device\nE: SUBSYSTEM=usb\n"
+         "E: BUSNUM=001\nE: DEVNUM=" + devnum3 + "\nA: idVendor=1818\nA: idProduct=0002\nA: bcdDevice=" +
          bcd +
-         "\nA: manufacturer=Kelvane\nA: product=Kelvane hub\nA: serial=0001\nA: busnum=1\nA: devnum=2\n\n"
+         "\nA: manufacturer=Kelvane\nA: product=Kelvane hub\nA: serial=" + serial + "\nA: busnum=1\nA: devnum=" +
+         devnum + "\n\n"
          "P: " +
          strip(intf) +
          "\nE: DEVTYPE=usb_interface\nE: SUBSYSTEM=usb\nA: bInterfaceNumber=00\nA: bInterfaceClass=03\n\n"
          "P: " +
          strip(hid) +
-         "\nE: SUBSYSTEM=hid\nE: HID_ID=0003:00001818:00000002\nE: HID_NAME=Kelvane hub\nE: HID_UNIQ=0001\n"
-         "E: HID_PHYS=usb-0000:00:14.0-1/input0\nH: report_descriptor=" +
-         Hex(kReportDescriptor, sizeof kReportDescriptor) + "\n\nP: " + strip(hid) +
-         "/hidraw/hidraw0\nN: hidraw0=00\nL: device=../../../0003:1818:0002.0001\nA: dev=242:0\n"
-         "E: DEVNAME=/dev/hidraw0\nE: SUBSYSTEM=hidraw\n";
+         "\nE: SUBSYSTEM=hid\nE: HID_ID=0003:00001818:00000002\nE: HID_NAME=Kelvane hub\nE: HID_UNIQ=" + serial +
+         "\nE: HID_PHYS=usb-0000:00:14.0-" + n + "/input0\nH: report_descriptor=" +
+         Hex(kReportDescriptor, sizeof kReportDescriptor) + "\n\nP: " + strip(hid) + "/hidraw/hidraw" +
+         std::to_string(i) + "\nN: hidraw" + std::to_string(i) + "=00\nL: device=../../../" + HidName(i) +
+         "\nA: dev=242:" + std::to_string(i) + "\nE: DEVNAME=" + NodePath(i) + "\nE: SUBSYSTEM=hidraw\n";
 }
 
-HidrawHub* Self(gpointer data) { return static_cast<HidrawHub*>(data); }
+HidrawHub::Node* Self(gpointer data) { return static_cast<HidrawHub::Node*>(data); }
 
 }  // namespace
 
-HidrawHub::HidrawHub(uint16_t release) : hub_(std::make_shared<sim::SimHub>(release)), release_(release) {
+HidrawHub::HidrawHub(uint16_t release, int count) : release_(release) {
   testbed_ = umockdev_testbed_new();
-  handler_ = umockdev_ioctl_base_new();
-  g_signal_connect(handler_, "client-connected",
-                   G_CALLBACK(+[](UMockdevIoctlBase*, UMockdevIoctlClient* c, gpointer self) { Self(self)->Connected(c); }),
-                   this);
-  g_signal_connect(handler_, "client-vanished",
-                   G_CALLBACK(+[](UMockdevIoctlBase*, UMockdevIoctlClient* c, gpointer self) { Self(self)->Vanished(c); }),
-                   this);
-  g_signal_connect(handler_, "handle-ioctl",
-                   G_CALLBACK(+[](UMockdevIoctlBase*, UMockdevIoctlClient* c, gpointer self) -> gboolean {
-                     return Self(self)->Ioctl(c);
-                   }),
-                   this);
-  g_signal_connect(handler_, "handle-read",
-                   G_CALLBACK(+[](UMockdevIoctlBase*, UMockdevIoctlClient* c, gpointer self) -> gboolean {
-                     return Self(self)->Read(c);
-                   }),
-                   this);
-  g_signal_connect(handler_, "handle-write",
-                   G_CALLBACK(+[](UMockdevIoctlBase*, UMockdevIoctlClient* c, gpointer self) -> gboolean {
-                     return Self(self)->Write(c);
-                   }),
-                   this);
-  AddDevices();
+  for (int i = 0; i < count; ++i) {
+    auto node = std::make_unique<Node>();
+    node->index = i;
+    // One hub keeps the serial it always had; several get the demo's.
+    node->serial = count == 1 ? "0001" : sim::DemoSerial(i);
+    node->hub = std::make_shared<sim::SimHub>(release);
+    node->hub->SetIdentity(NodePath(i), node->serial);
+    node->handler = umockdev_ioctl_base_new();
+    Node* self = node.get();
+    g_signal_connect(node->handler, "client-connected",
+                     G_CALLBACK(+[](UMockdevIoctlBase*, UMockdevIoctlClient* c, gpointer n) { Self(n)->Connected(c); }),
+                     self);
+    g_signal_connect(node->handler, "client-vanished",
+                     G_CALLBACK(+[](UMockdevIoctlBase*, UMockdevIoctlClient* c, gpointer n) { Self(n)->Vanished(c); }),
+                     self);
+    g_signal_connect(node->handler, "handle-ioctl",
+                     G_CALLBACK(+[](UMockdevIoctlBase*, UMockdevIoctlClient* c, gpointer n) -> gboolean {
+                       return Self(n)->Ioctl(c);
+                     }),
+                     self);
+    g_signal_connect(node->handler, "handle-read",
+                     G_CALLBACK(+[](UMockdevIoctlBase*, UMockdevIoctlClient* c, gpointer n) -> gboolean {
+                       return Self(n)->Read(c);
+                     }),
+                     self);
+    g_signal_connect(node->handler, "handle-write",
+                     G_CALLBACK(+[](UMockdevIoctlBase*, UMockdevIoctlClient* c, gpointer n) -> gboolean {
+                       return Self(n)->Write(c);
+                     }),
+                     self);
+    nodes_.push_back(std::move(node));
+    AddDevices(i);
+  }
 }
 
 HidrawHub::~HidrawHub() {
-  g_signal_handlers_disconnect_matched(handler_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
+  for (auto& node : nodes_)
+    g_signal_handlers_disconnect_matched(node->handler, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, node.get());
   g_object_unref(testbed_);
-  g_object_unref(handler_);
+  for (auto& node : nodes_) g_object_unref(node->handler);
 }
 
-void HidrawHub::AddDevices() {
+std::string HidrawHub::path(int i) const { return NodePath(i); }
+std::string HidrawHub::serial(int i) const { return nodes_.at(static_cast<std::size_t>(i))->serial; }
+
+void HidrawHub::AddDevices(int i) {
   GError* error = nullptr;
-  if (!umockdev_testbed_add_from_string(testbed_, Description(release_).c_str(), &error) ||
-      !umockdev_testbed_attach_ioctl(testbed_, kHidraw, handler_, &error)) {
+  Node& node = *nodes_.at(static_cast<std::size_t>(i));
+  if (!umockdev_testbed_add_from_string(testbed_, Description(release_, i, node.serial).c_str(), &error) ||
+      !umockdev_testbed_attach_ioctl(testbed_, NodePath(i).c_str(), node.handler, &error)) {
     const std::string why = error ? error->message : "unknown";
     if (error) g_error_free(error);
     throw std::runtime_error("umockdev testbed: " + why);
   }
 }
 
-void HidrawHub::Unplug() {
-  hub_->Unplug();
-  const std::string hidraw =
-      std::string(kUsbDevice) + "/1-1:1.0/0003:1818:0002.0001/hidraw/hidraw0";
-  umockdev_testbed_uevent(testbed_, hidraw.c_str(), "remove");
+void HidrawHub::Unplug(int i) {
+  Node& node = *nodes_.at(static_cast<std::size_t>(i));
+  node.hub->Unplug();
+  umockdev_testbed_uevent(testbed_, HidrawDevice(i).c_str(), "remove");
   // Detached, the handler hears nothing more of the nodes opened so far.
-  umockdev_testbed_detach_ioctl(testbed_, kHidraw, nullptr);
+  umockdev_testbed_detach_ioctl(testbed_, NodePath(i).c_str(), nullptr);
   std::map<UMockdevIoctlClient*, hid::HidPort::Handle> gone;
   {
-    std::lock_guard lock(mutex_);
-    gone.swap(clients_);
+    std::lock_guard lock(node.mutex);
+    gone.swap(node.clients);
   }
   for (auto& [client, h] : gone)
-    if (h != nullptr) hub_->Close(h);
-  umockdev_testbed_remove_device(testbed_, hidraw.c_str());
-  umockdev_testbed_remove_device(testbed_, (std::string(kUsbDevice) + "/1-1:1.0/0003:1818:0002.0001").c_str());
-  umockdev_testbed_remove_device(testbed_, (std::string(kUsbDevice) + "/1-1:1.0").c_str());
-  umockdev_testbed_remove_device(testbed_, kUsbDevice);
+    if (h != nullptr) node.hub->Close(h);
+  umockdev_testbed_remove_device(testbed_, HidrawDevice(i).c_str());
+  umockdev_testbed_remove_device(testbed_, HidDevice(i).c_str());
+  umockdev_testbed_remove_device(testbed_, (UsbDevice(i) + "/1-" + std::to_string(i + 1) + ":1.0").c_str());
+  umockdev_testbed_remove_device(testbed_, UsbDevice(i).c_str());
 }
 
-void HidrawHub::Plug() {
-  hub_->Plug();
-  AddDevices();
-  umockdev_testbed_uevent(testbed_, (std::string(kUsbDevice) + "/1-1:1.0/0003:1818:0002.0001/hidraw/hidraw0").c_str(),
-                          "add");
+void HidrawHub::Plug(int i) {
+  nodes_.at(static_cast<std::size_t>(i))->hub->Plug();
+  AddDevices(i);
+  umockdev_testbed_uevent(testbed_, HidrawDevice(i).c_str(), "add");
 }
 
-int HidrawHub::open_clients() {
-  std::lock_guard lock(mutex_);
-  return static_cast<int>(clients_.size());
+int HidrawHub::open_clients(int i) {
+  Node& node = *nodes_.at(static_cast<std::size_t>(i));
+  std::lock_guard lock(node.mutex);
+  return static_cast<int>(node.clients.size());
 }
 
-void HidrawHub::Connected(UMockdevIoctlClient* client) {
-  hid::HidPort::Handle h = hub_->OpenPath(sim::kHubPath);
-  std::lock_guard lock(mutex_);
-  clients_[client] = h;
+void HidrawHub::Node::Connected(UMockdevIoctlClient* client) {
+  hid::HidPort::Handle h = hub->OpenPath(hub->path());
+  std::lock_guard lock(mutex);
+  clients[client] = h;
 }
 
-void HidrawHub::Vanished(UMockdevIoctlClient* client) {
+void HidrawHub::Node::Vanished(UMockdevIoctlClient* client) {
   hid::HidPort::Handle h = nullptr;
   {
-    std::lock_guard lock(mutex_);
-    auto it = clients_.find(client);
-    if (it == clients_.end()) return;
+    std::lock_guard lock(mutex);
+    auto it = clients.find(client);
+    if (it == clients.end()) return;
     h = it->second;
-    clients_.erase(it);
+    clients.erase(it);
   }
-  if (h != nullptr) hub_->Close(h);
+  if (h != nullptr) hub->Close(h);
 }
 
-hid::HidPort::Handle HidrawHub::HandleOf(UMockdevIoctlClient* client) {
-  std::lock_guard lock(mutex_);
-  auto it = clients_.find(client);
-  return it == clients_.end() ? nullptr : it->second;
+hid::HidPort::Handle HidrawHub::Node::HandleOf(UMockdevIoctlClient* client) {
+  std::lock_guard lock(mutex);
+  auto it = clients.find(client);
+  return it == clients.end() ? nullptr : it->second;
 }
 
-bool HidrawHub::Ioctl(UMockdevIoctlClient* client) {
+bool HidrawHub::Node::Ioctl(UMockdevIoctlClient* client) {
   // hid_open_path asks for the report descriptor's size.
   UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
   const gulong request = umockdev_ioctl_client_get_request(client);
@@ -185,7 +212,7 @@ bool HidrawHub::Ioctl(UMockdevIoctlClient* client) {
   return true;
 }
 
-bool HidrawHub::Read(UMockdevIoctlClient* client) {
+bool HidrawHub::Node::Read(UMockdevIoctlClient* client) {
   // The node is a plain file, so hidapi's poll() returns at once and its
   // timeout never applies: the read must not wait either, or a caller that
   // only takes what is already waiting would wait too. Nothing waiting is
@@ -193,7 +220,7 @@ bool HidrawHub::Read(UMockdevIoctlClient* client) {
   UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
   hid::HidPort::Handle h = HandleOf(client);
   uint8_t report[wire::kReportBytes];
-  const int n = h != nullptr ? hub_->ReadTimeout(h, report, sizeof report, 0) : -1;
+  const int n = h != nullptr ? hub->ReadTimeout(h, report, sizeof report, 0) : -1;
   if (n < 0) {
     umockdev_ioctl_client_complete(client, -1, ENODEV);
   } else if (n == 0) {
@@ -206,12 +233,12 @@ bool HidrawHub::Read(UMockdevIoctlClient* client) {
   return true;
 }
 
-bool HidrawHub::Write(UMockdevIoctlClient* client) {
+bool HidrawHub::Node::Write(UMockdevIoctlClient* client) {
   UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
   hid::HidPort::Handle h = HandleOf(client);
-  const int n = h != nullptr ? hub_->Write(h, arg->data, arg->data_len) : -1;
+  const int n = h != nullptr ? hub->Write(h, arg->data, arg->data_len) : -1;
   if (n < 0)
-    umockdev_ioctl_client_complete(client, -1, h != nullptr && hub_->plugged() ? EPIPE : ENODEV);
+    umockdev_ioctl_client_complete(client, -1, h != nullptr && hub->plugged() ? EPIPE : ENODEV);
   else
     umockdev_ioctl_client_complete(client, n, 0);
   return true;

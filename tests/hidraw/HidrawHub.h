@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "sim/SimHub.h"
 
@@ -27,38 +28,50 @@ struct _UMockdevIoctlClient;
 // dropped as a full hidraw queue drops them.
 inline constexpr int kStreamRate = 250;
 
+// One umockdev testbed with `count` emulated hubs: node i is /dev/hidraw<i>
+// on its own USB port, with its own simulated hub. One hub has the serial
+// number (HID_UNIQ) 0001; several have sim::DemoSerial(i).
 class HidrawHub {
  public:
-  explicit HidrawHub(uint16_t release = sim::kFirmwareRelease);
+  explicit HidrawHub(uint16_t release = sim::kFirmwareRelease, int count = 1);
   ~HidrawHub();
   HidrawHub(const HidrawHub&) = delete;
   HidrawHub& operator=(const HidrawHub&) = delete;
 
-  sim::SimHub& hub() { return *hub_; }
+  int count() const { return static_cast<int>(nodes_.size()); }
+  sim::SimHub& hub(int i = 0) { return *nodes_.at(static_cast<std::size_t>(i))->hub; }
+  std::string path(int i = 0) const;
+  std::string serial(int i = 0) const;
   // The hub taken away: a "remove" uevent, the devices gone from sysfs,
   // reads and writes on an open node failing. Plug brings it back.
-  void Unplug();
-  void Plug();
+  void Unplug(int i = 0);
+  void Plug(int i = 0);
   // How many opens of the node are live.
-  int open_clients();
+  int open_clients(int i = 0);
 
-  // Bridge from umockdev's handler thread.
-  void Connected(_UMockdevIoctlClient* client);
-  void Vanished(_UMockdevIoctlClient* client);
-  bool Ioctl(_UMockdevIoctlClient* client);
-  bool Read(_UMockdevIoctlClient* client);
-  bool Write(_UMockdevIoctlClient* client);
+  // One node and its bridge from umockdev's handler thread.
+  struct Node {
+    int index = 0;
+    std::string serial;
+    std::shared_ptr<sim::SimHub> hub;
+    _UMockdevIoctlBase* handler = nullptr;
+    std::mutex mutex;
+    std::map<_UMockdevIoctlClient*, hid::HidPort::Handle> clients;
+
+    void Connected(_UMockdevIoctlClient* client);
+    void Vanished(_UMockdevIoctlClient* client);
+    bool Ioctl(_UMockdevIoctlClient* client);
+    bool Read(_UMockdevIoctlClient* client);
+    bool Write(_UMockdevIoctlClient* client);
+    hid::HidPort::Handle HandleOf(_UMockdevIoctlClient* client);
+  };
 
  private:
-  void AddDevices();
-  hid::HidPort::Handle HandleOf(_UMockdevIoctlClient* client);
+  void AddDevices(int i);
 
-  std::shared_ptr<sim::SimHub> hub_;
   uint16_t release_;
   _UMockdevTestbed* testbed_ = nullptr;
-  _UMockdevIoctlBase* handler_ = nullptr;
-  std::mutex mutex_;
-  std::map<_UMockdevIoctlClient*, hid::HidPort::Handle> clients_;
+  std::vector<std::unique_ptr<Node>> nodes_;
 };
 
 // Starts the program again under libumockdev-preload when it is not yet
