@@ -21,7 +21,7 @@ run_packages=(
 test_packages=(
   clang libgtest-dev googletest libbenchmark-dev libclang-rt-14-dev
   umockdev libumockdev-dev
-  x11-utils
+  x11-utils libxcb1-dev
 )
 # The .deb (dpkg-shlibdeps and dpkg-buildflags, file) and the package check
 # (packaging/linux/check-package.sh) of it and its metadata.

@@ -171,6 +171,23 @@ bool LivelyValue(int entry, double t, uint8_t& value) {
   return true;
 }
 
+bool RestlessValue(int entry, uint64_t report, uint8_t& value) {
+  const uint32_t bits = Mix(static_cast<uint32_t>(entry), static_cast<uint32_t>(report));
+  if ((entry >= 0 && entry <= 11) || (entry >= 16 && entry <= 27)) {  // channels on or off
+    value = bits & 1;
+  } else if (entry == 12 || entry == 14) {  // switch positions 0..7
+    value = static_cast<uint8_t>(bits % 8);
+  } else if (entry == 13 || entry == 15) {  // knob levels
+    value = static_cast<uint8_t>(bits & 0xFF);
+  } else if (entry == 56 || entry == 57) {  // engine speed 0..12000, both bytes from one draw
+    const auto rpm = static_cast<uint16_t>(Mix(56, static_cast<uint32_t>(report)) % 12001);
+    value = static_cast<uint8_t>(entry == 56 ? rpm & 0xFF : rpm >> 8);
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace protocol
 
 }  // namespace sim

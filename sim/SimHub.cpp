@@ -267,6 +267,12 @@ void SimHub::SetLively(bool on) {
   lively_ = on;
 }
 
+void SimHub::SetRestless(bool on) {
+  std::lock_guard lock(mutex_);
+  AdvanceLocked(Clock::now());
+  restless_ = on;
+}
+
 void SimHub::SetNumbered(bool on) {
   std::lock_guard lock(mutex_);
   AdvanceLocked(Clock::now());
@@ -604,6 +610,8 @@ SimHub::InputReport SimHub::MakeStatusLocked(Clock::time_point at) {
     const double seconds = duration<double>(at - epoch_).count();
     for (int e = 0; e < kLiveCount; ++e) protocol::LivelyValue(e, seconds, values[static_cast<std::size_t>(e)]);
   }
+  if (restless_)
+    for (int e = 0; e < kLiveCount; ++e) protocol::RestlessValue(e, status_made_, values[static_cast<std::size_t>(e)]);
   if (page == 1) {
     ++newest_.sequence;
     newest_.made = true;

@@ -127,6 +127,9 @@ class SimHub : public hid::HidPort {
   uint8_t live(int entry) const;
   // Lively: channels blink, knobs move, engine speed sweeps, ECU states change.
   void SetLively(bool on);
+  // Restless: outputs, inputs, knobs and engine speed take new values in
+  // every report (the hardest live load for the window).
+  void SetRestless(bool on);
   // Numbered: engine speed (entries 56, 57) carries the second-page report's
   // sequence number.
   void SetNumbered(bool on);
@@ -221,6 +224,7 @@ class SimHub : public hid::HidPort {
   std::array<uint8_t, kLiveCount> live_{};
   bool lively_ = false;
   bool numbered_ = false;
+  bool restless_ = false;
   Clock::time_point epoch_;
 
   // Output stream: status reports on a schedule, replies when due.

@@ -29,5 +29,8 @@ HidData_t StatusReport(int page, const std::array<uint8_t, 59>& live);
 // Live entry `entry` of the lively demo at `seconds` since the hub started.
 // Returns false for entries the demo leaves alone.
 bool LivelyValue(int entry, double seconds, uint8_t& value);
+// Live entry `entry` of report number `report` when every report changes:
+// outputs, knobs, inputs and engine speed; other entries are left alone.
+bool RestlessValue(int entry, uint64_t report, uint8_t& value);
 
 }  // namespace sim::protocol

@@ -1,6 +1,6 @@
 // The studio with the simulated hub in place of the real one.
 //
-//   kelvane-demo [--firmware RELEASE] [--unplugged] [--no-access] [--status-rate N] [--still]
+//   kelvane-demo [--firmware RELEASE] [--unplugged] [--no-access] [--status-rate N] [--still] [--restless]
 //
 // --firmware (or KELVANE_DEMO_FIRMWARE) starts the hub on another release,
 // such as 0x0200, to show the forced update; the demo then supplies a made-up
@@ -9,7 +9,8 @@
 // user may not open. F5 unplugs and plugs the hub; F6 plugs it in again
 // silent (it no longer answers) and, pressed once more, lets it answer.
 // --status-rate sets the hub's status reports per second (200), --still
-// keeps their values unchanged. With KELVANE_DEMO_TIMING set, the demo
+// keeps their values unchanged, --restless changes outputs, inputs, knobs
+// and engine speed in every report. With KELVANE_DEMO_TIMING set, the demo
 // prints the wall-clock time of the window's first painted frame and its
 // peak memory then, for start-up measurements.
 #include <QCommandLineParser>
@@ -132,8 +133,11 @@ int main(int argc, char** argv) {
                                        QStringLiteral("The hub's status reports per second, 0 to 100000 (200)."),
                                        QStringLiteral("N"));
   const QCommandLineOption still_option(QStringLiteral("still"), QStringLiteral("Keep the live values unchanged."));
+  const QCommandLineOption restless_option(
+      QStringLiteral("restless"),
+      QStringLiteral("Give outputs, inputs, knobs and engine speed new values in every status report."));
   parser.addOptions({help_option, version_option, firmware_option, unplugged_option, no_access_option, rate_option,
-                     still_option});
+                     still_option, restless_option});
   QStringList args;
   for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
   const auto fail = [](QString why) {
@@ -171,6 +175,7 @@ int main(int argc, char** argv) {
   auto hub = std::make_shared<sim::SimHub>(release.value_or(sim::kFirmwareRelease));
   hub->FillDemoConfiguration();
   hub->SetLively(!still);
+  hub->SetRestless(parser.isSet(restless_option));
   hub->SetStatusRate(status_rate);
   hub->SetRestartDelay(std::chrono::milliseconds(1500));
   hub->SetUpdatedRelease(sim::kFirmwareRelease);

@@ -2,8 +2,8 @@
 // saturation from the cursor, the cursor and the input's marker repainted,
 // the colour stored and one 65-byte report written to the simulated hub.
 // Reports the median and the 99th percentile of a move, and the move over the
-// probe, painting one 23 px anti-aliased circle into a picture of its own,
-// timed right after each move so that both see the same machine.
+// probe, painting one 23 px anti-aliased circle into a picture of its own in
+// a steady loop (blocks of circles between blocks of moves).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -77,6 +77,9 @@ void BM_ColorDragMove(benchmark::State& state) {
   Mouse(wheel, QEvent::MouseButtonPress, {86, 86}, Qt::LeftButton, Qt::LeftButton);
   QApplication::processEvents();
 
+  // Moves and circles alternate in blocks, each warm in a steady loop of
+  // its own, so that both see the same machine and neither pays a cold start.
+  constexpr int kBlock = 256;
   std::vector<double> micros, circle;
   micros.reserve(static_cast<std::size_t>(state.max_iterations));
   circle.reserve(static_cast<std::size_t>(state.max_iterations));
@@ -90,13 +93,16 @@ void BM_ColorDragMove(benchmark::State& state) {
     QApplication::processEvents();  // the two repaints
     const auto t1 = std::chrono::steady_clock::now();
     micros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-    const QImage probe = PaintProbeCircle(QColor::fromHsv(step % 360, 255, 255));
-    benchmark::DoNotOptimize(probe.constBits());
-    const auto t2 = std::chrono::steady_clock::now();
-    circle.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
-    if (step % 4096 == 0) {  // the hub keeps every report; keep it small
+    if (step % kBlock == 0) {
       state.PauseTiming();
-      hub->ClearReceived();
+      for (int i = 0; i < kBlock; ++i) {
+        const auto c0 = std::chrono::steady_clock::now();
+        const QImage probe = PaintProbeCircle(QColor::fromHsv((step + i) % 360, 255, 255));
+        benchmark::DoNotOptimize(probe.constBits());
+        const auto c1 = std::chrono::steady_clock::now();
+        circle.push_back(std::chrono::duration<double, std::micro>(c1 - c0).count());
+      }
+      if (step % 4096 == 0) hub->ClearReceived();  // the hub keeps every report; keep it small
       state.ResumeTiming();
     }
   }
