@@ -1,6 +1,7 @@
 #include "CKelvane.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <thread>
 
 #include "Hubs.h"
@@ -228,7 +229,8 @@ ReadResult CKelvane::ReadFor(int timeout_ms, bool poll_side) {
       return ReadResult::kFailed;
     }
     if (n > 0) {
-      // A short report is taken as far as it goes; the rest stays zero.
+      // A short report is zero-filled; `transferred` keeps its length, by
+      // which a reply or status page too short for its fields is refused.
       if (static_cast<std::size_t>(n) < sizeof report) std::memset(report + n, 0, sizeof report - n);
       wire::FromWire(report, in);
       transferred.store(static_cast<uint32_t>(n));
@@ -254,6 +256,9 @@ void CKelvane::Pause(int milliseconds_) {
 
 void CKelvane::ApplyStatus(const HidData_t& report) {
   if (report.value_a != proto::kStatusMark) return;
+  // A report too short for its page's entries is not a status page.
+  const std::size_t entries = report.value_b == 0 ? 52 : 7;
+  if (transferred.load() < offsetof(HidData_t, data) + entries) return;
   if (report.value_b == 0) {
     for (int i = 0; i <= 51; ++i) live_input[i].store(report.data[i], std::memory_order_relaxed);
   } else {

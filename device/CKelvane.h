@@ -188,11 +188,14 @@ class CKelvane {
   void Enqueue(Outgoing item);
   void WriterLoop();
   void CloseHandleLocked();  // caller holds io_mutex_
-  // Runs a read command with sub-command `sub` (and index for indexed ones).
-  bool ReadCommand(uint8_t sub, int index, const std::function<void(const HidData_t&)>& copy);
-  bool ReadCommandLocked(uint8_t sub, int index, const std::function<void(const HidData_t&)>& copy);
+  // Runs a read command with sub-command `sub` (and index for indexed ones);
+  // its reply must carry data_bytes of data for `copy`.
+  bool ReadCommand(uint8_t sub, int index, std::size_t data_bytes,
+                   const std::function<void(const HidData_t&)>& copy);
+  bool ReadCommandLocked(uint8_t sub, int index, std::size_t data_bytes,
+                         const std::function<void(const HidData_t&)>& copy);
   // Waits for the reply to the request just sent.
-  ReadResult AwaitReply(uint8_t sub, int index);
+  ReadResult AwaitReply(uint8_t sub, int index, std::size_t data_bytes);
   // A copy of `length` image bytes from `offset` (the rest zero).
   template <std::size_t N>
   std::array<uint8_t, N> Slice(std::size_t offset, std::size_t length = N) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstddef>
 
 #include "CKelvane.h"
 #include "Protocol.h"
@@ -55,15 +56,26 @@ void Copy(uint8_t* image, const HidData_t& reply, const LedFields& fields) {
   for (const Field& f : fields) Copy(image, f.image, reply, f.report, f.length);
 }
 
+// The data bytes a reply must carry for its fields.
+constexpr std::size_t EndOf(const LedFields& fields) {
+  std::size_t end = 0;
+  for (const Field& f : fields) end = std::max(end, f.report + f.length);
+  return end;
+}
+constexpr std::size_t kLedReplyBytes = std::max<std::size_t>(EndOf(kLightingFields), 50);  // brightness at 48, 49
+constexpr std::size_t kTriggerReplyBytes = EndOf(kTriggerFields);
+constexpr std::size_t kFunctionReplyBytes = std::max(EndOf(kFunctionFields), kKnobsAt + 4);
+
 }  // namespace
 
-bool CKelvane::ReadCommand(uint8_t sub, int index, const std::function<void(const HidData_t&)>& copy) {
+bool CKelvane::ReadCommand(uint8_t sub, int index, std::size_t data_bytes,
+                           const std::function<void(const HidData_t&)>& copy) {
   GiveWay(frame_waiters_);  // a write that waited for the last command goes first
   std::lock_guard frame(frame_mutex_);
-  return ReadCommandLocked(sub, index, copy);
+  return ReadCommandLocked(sub, index, data_bytes, copy);
 }
 
-bool CKelvane::ReadCommandLocked(uint8_t sub, int index,
+bool CKelvane::ReadCommandLocked(uint8_t sub, int index, std::size_t data_bytes,
                                  const std::function<void(const HidData_t&)>& copy) {
   out.command = kReadGroup;
   out.sub = sub;
@@ -72,7 +84,7 @@ bool CKelvane::ReadCommandLocked(uint8_t sub, int index,
   // status stream one reply can still be lost to a full queue.
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!WriteLocked(true, index != kNotIndexed ? kIndexedGapMs : 0)) return false;
-    switch (AwaitReply(sub, index)) {
+    switch (AwaitReply(sub, index, data_bytes)) {
       case ReadResult::kReport:
         copy(in);
         acknowledged.store(1);
@@ -87,10 +99,12 @@ bool CKelvane::ReadCommandLocked(uint8_t sub, int index,
   return false;
 }
 
-ReadResult CKelvane::AwaitReply(uint8_t sub, int index) {
-  // The reply is matched by command, sub-command and index. Anything else
-  // (mostly the hub's status reports) is dropped; the wait is bounded both
-  // in reports and in time, so a silent hub cannot hang the link.
+ReadResult CKelvane::AwaitReply(uint8_t sub, int index, std::size_t data_bytes) {
+  // The reply is matched by command, sub-command and index, and must be long
+  // enough to carry the command's fields. Anything else (mostly the hub's
+  // status reports) is dropped; the wait is bounded both in reports and in
+  // time, so a silent hub cannot hang the link.
+  const std::size_t least = offsetof(HidData_t, data) + data_bytes;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommandTimeoutMs);
   for (int mismatches = 0; mismatches < kCommandMaxMismatches; ++mismatches) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -99,7 +113,8 @@ ReadResult CKelvane::AwaitReply(uint8_t sub, int index) {
     if (left <= 0) return ReadResult::kTimeout;
     const ReadResult r = ReadFor(static_cast<int>(left));
     if (r != ReadResult::kReport) return r;
-    if (in.command == kReadGroup && in.sub == sub && (index == kNotIndexed || in.value_b == index))
+    if (in.command == kReadGroup && in.sub == sub && (index == kNotIndexed || in.value_b == index) &&
+        transferred.load() >= least)
       return ReadResult::kReport;
   }
   return ReadResult::kTimeout;
@@ -110,19 +125,19 @@ bool CKelvane::GetLED() {
   // Both requests go out on one frame, with no other command in between.
   GiveWay(frame_waiters_);
   std::lock_guard frame(frame_mutex_);
-  const bool first = ReadCommandLocked(kLed, kNotIndexed, [img](const HidData_t& r) {
+  const bool first = ReadCommandLocked(kLed, kNotIndexed, kLedReplyBytes, [img](const HidData_t& r) {
     Copy(img, r, kLightingFields);
     img[img::kLedBrightness] = r.data[48];
     img[img::kButtonBrightness] = r.data[49];
   });
   if (!first) return false;
-  return ReadCommandLocked(kLedTrigger, kNotIndexed,
+  return ReadCommandLocked(kLedTrigger, kNotIndexed, kTriggerReplyBytes,
                            [img](const HidData_t& r) { Copy(img, r, kTriggerFields); });
 }
 
 bool CKelvane::GetFunction() {
   uint8_t* img = image_->bytes();
-  return ReadCommand(kFunction, kNotIndexed, [img](const HidData_t& r) {
+  return ReadCommand(kFunction, kNotIndexed, kFunctionReplyBytes, [img](const HidData_t& r) {
     Copy(img, r, kFunctionFields);
     Copy(img, img::kPaddles, r, kPaddlesAt, 2);
     Copy(img, img::kKnobs, r, kKnobsAt, 4);
@@ -131,34 +146,34 @@ bool CKelvane::GetFunction() {
 
 bool CKelvane::GetCar() {
   uint8_t* img = image_->bytes();
-  return ReadCommand(kCar, kNotIndexed, [img](const HidData_t& r) { img[img::kCar] = r.data[0]; });
+  return ReadCommand(kCar, kNotIndexed, 1, [img](const HidData_t& r) { img[img::kCar] = r.data[0]; });
 }
 
 bool CKelvane::GetName(int index) {
   if (index < 0 || index > 27) return false;
   uint8_t* img = image_->bytes();
-  return ReadCommand(kName, index, [img, index](const HidData_t& r) {
+  return ReadCommand(kName, index, img::kTextLength, [img, index](const HidData_t& r) {
     Copy(img, img::NameOffset(index), r, 0, img::kTextLength);
   });
 }
 
 bool CKelvane::GetCan() {
   uint8_t* img = image_->bytes();
-  return ReadCommand(kCan, kNotIndexed, [img](const HidData_t& r) { img[img::kCanRate] = r.data[0]; });
+  return ReadCommand(kCan, kNotIndexed, 1, [img](const HidData_t& r) { img[img::kCanRate] = r.data[0]; });
 }
 
 bool CKelvane::GetRpm(int index) {
   if (index < 0 || index > 6) return false;
   uint8_t* img = image_->bytes();
   // Read pages hold 13 cells (52 bytes); the last one the remaining 12.
-  return ReadCommand(kRpm, index, [img, index](const HidData_t& r) {
+  return ReadCommand(kRpm, index, index < 6 ? 52 : 48, [img, index](const HidData_t& r) {
     Copy(img, img::kRpmMap + 52 * static_cast<std::size_t>(index), r, 0, index < 6 ? 52 : 48);
   });
 }
 
 bool CKelvane::GetRpmInterval() {
   uint8_t* img = image_->bytes();
-  return ReadCommand(kRpmInterval, kNotIndexed, [img](const HidData_t& r) {
+  return ReadCommand(kRpmInterval, kNotIndexed, 21, [img](const HidData_t& r) {
     Copy(img, img::kRpmSteps, r, 0, 20);
     img[img::kShiftLevel] = r.data[20];
   });
@@ -166,20 +181,20 @@ bool CKelvane::GetRpmInterval() {
 
 bool CKelvane::GetUserNameRecord() {
   uint8_t* img = image_->bytes();
-  return ReadCommand(kUserName, kNotIndexed,
+  return ReadCommand(kUserName, kNotIndexed, img::kTextLength,
                      [img](const HidData_t& r) { Copy(img, img::kUserName, r, 0, img::kTextLength); });
 }
 
 bool CKelvane::GetDistributor() {
   uint8_t* img = image_->bytes();
-  return ReadCommand(kDistributor, kNotIndexed, [img](const HidData_t& r) {
+  return ReadCommand(kDistributor, kNotIndexed, img::kTextLength, [img](const HidData_t& r) {
     Copy(img, img::kDistributorName, r, 0, img::kTextLength);
   });
 }
 
 bool CKelvane::GetFactory() {
   uint8_t* img = image_->bytes();
-  return ReadCommand(kFactory, kNotIndexed, [img](const HidData_t& r) {
+  return ReadCommand(kFactory, kNotIndexed, 9, [img](const HidData_t& r) {
     Copy(img, img::kReserved13, r, 0, 4);
     Copy(img, img::kFactoryDate, r, 4, 4);
     img[img::kReserved0] = r.data[8];
@@ -188,7 +203,7 @@ bool CKelvane::GetFactory() {
 
 bool CKelvane::GetMotec() {
   uint8_t* img = image_->bytes();
-  return ReadCommand(kMotec, kNotIndexed, [img](const HidData_t& r) {
+  return ReadCommand(kMotec, kNotIndexed, 4, [img](const HidData_t& r) {
     Copy(img, img::kMotecCanId, r, 0, 2);
     img[img::kMotecMode] = r.data[2];
     img[img::kMotecReserved] = r.data[3];
@@ -197,7 +212,7 @@ bool CKelvane::GetMotec() {
 
 bool CKelvane::GetKeilReset() {
   uint8_t* img = image_->bytes();
-  return ReadCommand(kKeilReset, kNotIndexed,
+  return ReadCommand(kKeilReset, kNotIndexed, 1,
                      [img](const HidData_t& r) { img[img::kKeilReset] = r.data[0]; });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 
 #include "CKelvane.h"
@@ -73,7 +74,8 @@ Wait AwaitGoAhead(CKelvane& link, const FirmwareState& state, int reports, int w
       case ReadResult::kAborted:
         return Wait::kLost;
     }
-    if (IsGoAhead(link.in)) {
+    // A go-ahead names its packet in value_b: a report too short for it is none.
+    if (link.transferred.load() >= offsetof(HidData_t, data) && IsGoAhead(link.in)) {
       k = static_cast<uint32_t>(link.in.value_b);
       link.acknowledged.store(1);
       return Wait::kGoAhead;

@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "device/RegularFile.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/profile/ProfileKeys.h"
 #include "shell/profile/ProfileValues.h"
@@ -36,15 +39,181 @@ const Json& Get(const Json& object, const std::string& k) {
   return it == object.end() ? none : *it;
 }
 
+// A key as a reason shows it: a long one cut at a character's start.
+std::string ShownKey(const std::string& k) {
+  constexpr std::size_t kMost = 60;
+  if (k.size() <= kMost) return k;
+  std::size_t cut = kMost;
+  while (cut > 0 && (static_cast<unsigned char>(k[cut]) & 0xC0) == 0x80) --cut;
+  return k.substr(0, cut) + "…";
+}
+
+// The members of an object by key, looked up in constant time: a file may
+// hold many thousands of keys, and the object's own find looks at each.
+class Members {
+ public:
+  explicit Members(const Json& object) {
+    by_key_.reserve(object.size());
+    for (auto it = object.begin(); it != object.end(); ++it) by_key_.emplace(it.key(), &*it);
+  }
+  const Json& Get(const std::string& k) const {
+    static const Json none;
+    const auto it = by_key_.find(k);
+    return it == by_key_.end() ? none : *it->second;
+  }
+  bool Has(const std::string& k) const { return by_key_.count(k) != 0; }
+
+ private:
+  std::unordered_map<std::string_view, const Json*> by_key_;
+};
+
 // Unknown and missing keys of an object, each as "<where>: ...".
 void CheckKeys(const Json& object, const std::set<std::string>& expected, const std::string& where,
                std::vector<std::string>& errors) {
   const std::string prefix = where.empty() ? "" : where + ".";
-  for (const auto& [k, _] : object.items())
-    if (!expected.count(k)) errors.push_back(prefix + k + ": unknown key");
+  std::size_t known = 0;
+  for (auto it = object.begin(); it != object.end(); ++it) {
+    if (expected.count(it.key())) ++known;
+    else errors.push_back(prefix + ShownKey(it.key()) + ": unknown key");
+  }
+  if (known == expected.size()) return;  // keys are unique, so every one is there
+  const Members members(object);
   for (const std::string& k : expected)
-    if (!object.contains(k)) errors.push_back(prefix + k + ": missing");
+    if (!members.Has(k)) errors.push_back(prefix + k + ": missing");
 }
+
+// Builds the document from the parser's events, as the library's own builder
+// does, but refuses a key given twice in an object, names the key of a
+// number too large for any type, and adds each member without looking for
+// it first (the ordered object's insert is linear, so a file of many keys
+// would take quadratic time).
+class Builder {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  explicit Builder(Json& root) : root_(root) {}
+
+  bool null() { return Value(nullptr); }
+  bool boolean(bool v) { return Value(v); }
+  bool number_integer(number_integer_t v) { return Value(v); }
+  bool number_unsigned(number_unsigned_t v) { return Value(v); }
+  bool number_float(number_float_t v, const string_t&) { return Value(v); }
+  bool string(string_t& v) { return Value(std::move(v)); }
+  bool binary(binary_t&) { return Value(nullptr); }  // not in JSON text
+  bool start_object(std::size_t) { return Start(Json::object()); }
+  bool key(string_t& k) {
+    Open& o = open_.back();
+    o.key = k;
+    if (!o.keys.insert(k).second) {
+      errors.push_back(Path() + ": the key is given twice");
+      o.skip = true;
+      return true;
+    }
+    o.skip = false;
+    auto& members = static_cast<Json::object_t::Container&>(*o.json->get_ptr<Json::object_t*>());
+    members.emplace_back(std::move(k), nullptr);
+    next_ = &members.back().second;
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Start(Json::array()); }
+  bool end_array() { return Close(); }
+  bool parse_error(std::size_t, const std::string& token, const Json::exception& e) {
+    if (e.id == 406) {  // a number beyond every type: 1e309, 400 digits
+      const std::string where = open_.empty() ? std::string("the file") : Path();
+      errors.push_back(where + ": the number " + ShownKey(token) + " is out of range");
+    } else {
+      std::string what = e.what();
+      const auto colon = what.find("] ");
+      if (colon != std::string::npos) what = what.substr(colon + 2);
+      errors.push_back("not a profile: the file is not JSON (" + what + ")");
+    }
+    failed = true;
+    return false;
+  }
+
+  std::vector<std::string> errors;
+  bool failed = false;
+
+ private:
+  struct Open {
+    Json* json;
+    std::unordered_set<std::string> keys;  // an object's keys so far
+    std::string key;                       // its member being read
+    std::size_t index;                     // an array's element being read
+    bool skip = false;                     // the member is a repeated key
+  };
+
+  // A profile nests five deep (the RPM map's colours); far deeper is refused
+  // before it costs memory.
+  static constexpr std::size_t kMostDepth = 16;
+
+  bool Start(Json v) {
+    if (open_.size() >= kMostDepth) {
+      errors.push_back("not a profile: the file nests values deeper than a profile does");
+      failed = true;
+      return false;
+    }
+    Json* j = Place(std::move(v));
+    open_.push_back({j, {}, {}, 0});
+    return true;
+  }
+  template <typename V>
+  bool Value(V&& v) {
+    Place(Json(std::forward<V>(v)));
+    return true;
+  }
+  // Puts a value where the parser is: the root, the member just named, or
+  // the next element of an array. A repeated key's value goes to a scratch.
+  Json* Place(Json v) {
+    if (open_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    Open& o = open_.back();
+    if (o.json->is_array()) {
+      o.json->get_ptr<Json::array_t*>()->push_back(std::move(v));
+      ++o.index;
+      return &o.json->get_ptr<Json::array_t*>()->back();
+    }
+    if (o.skip) {
+      scratch_.push_back(std::make_unique<Json>(std::move(v)));
+      return scratch_.back().get();
+    }
+    *next_ = std::move(v);
+    return next_;
+  }
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+  // "settings.names.OUT7", "settings.rpm_map[2][3].h": where the parser is,
+  // counting elements from 0.
+  std::string Path() const {
+    std::string out;
+    for (std::size_t i = 0; i < open_.size(); ++i) {
+      const Open& parent = open_[i];
+      if (parent.json->is_array()) {
+        // An element holding a deeper value is already placed; the innermost is the next.
+        const std::size_t at = i + 1 < open_.size() ? parent.index - 1 : parent.index;
+        out += "[" + std::to_string(at) + "]";
+      } else {
+        if (!out.empty()) out += ".";
+        out += ShownKey(parent.key);
+      }
+    }
+    return out;
+  }
+
+  Json& root_;
+  Json* next_ = nullptr;
+  std::vector<Open> open_;
+  std::vector<std::unique_ptr<Json>> scratch_;
+};
 
 std::optional<int> ParseRelease(const std::string& s) {
   if (s.size() < 3 || s.size() > 6 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) return std::nullopt;
@@ -106,22 +275,27 @@ void ReadSettings(const Json& settings, SKelvane_Flash& image, int code_page,
     }
   }
   CheckKeys(settings, top, "settings", errors);
-  std::set<std::string> bad_groups;
+  const Members in_settings(settings);
+  std::map<std::string, Members> in_groups;
   for (const auto& [g, names] : groups) {
-    const Json& object = Get(settings, g);
+    const Json& object = in_settings.Get(g);
     if (object.is_null()) continue;
     if (!object.is_object()) {
       errors.push_back("settings." + g + ": must be an object");
-      bad_groups.insert(g);
       continue;
     }
     CheckKeys(object, names, "settings." + g, errors);
+    in_groups.emplace(g, Members(object));
   }
   for (const Key& k : Keys()) {
-    if (bad_groups.count(k.group)) continue;
-    const Json& holder = k.group.empty() ? settings : Get(settings, k.group);
-    if (!holder.is_object() || !holder.contains(k.name)) continue;
-    if (auto why = FromValue(k, Get(holder, k.name), image, code_page))
+    const Members* holder = &in_settings;
+    if (!k.group.empty()) {
+      const auto it = in_groups.find(k.group);
+      if (it == in_groups.end()) continue;  // missing or not an object: already said
+      holder = &it->second;
+    }
+    if (!holder->Has(k.name)) continue;
+    if (auto why = FromValue(k, holder->Get(k.name), image, code_page))
       errors.push_back("settings." + k.Path() + ": " + *why);
   }
 }
@@ -156,6 +330,16 @@ void Pretty(const Json& j, int depth, std::string& out) {
   }
   if (!flat) out += "\n" + std::string(static_cast<std::size_t>(2 * depth), ' ');
   out += close;
+}
+
+// At most the first kMostReasons reasons, then how many more there are.
+LoadResult Capped(LoadResult r) {
+  if (r.errors.size() > kMostReasons) {
+    const std::size_t more = r.errors.size() - kMostReasons;
+    r.errors.resize(kMostReasons);
+    r.errors.push_back("… and " + std::to_string(more) + (more == 1 ? " more reason" : " more reasons"));
+  }
+  return r;
 }
 
 }  // namespace
@@ -243,14 +427,16 @@ LoadResult Parse(std::string_view text, int code_page) {
     return r;
   }
   Json doc;
+  Builder builder(doc);
   try {
-    doc = Json::parse(text.begin(), text.end());
-  } catch (const Json::parse_error& e) {
-    std::string what = e.what();
-    const auto colon = what.find("] ");
-    if (colon != std::string::npos) what = what.substr(colon + 2);
-    r.errors.push_back("not a profile: the file is not JSON (" + what + ")");
-    return r;
+    Json::sax_parse(text.begin(), text.end(), &builder);
+  } catch (const Json::exception& e) {  // the builder reports each; kept as a guard
+    builder.errors.push_back(std::string("not a profile: ") + e.what());
+    builder.failed = true;
+  }
+  if (builder.failed) {
+    r.errors = std::move(builder.errors);
+    return Capped(std::move(r));
   }
   if (!doc.is_object()) {
     r.errors.push_back("not a profile: the file holds JSON, but not an object");
@@ -270,39 +456,37 @@ LoadResult Parse(std::string_view text, int code_page) {
                        "; this studio reads version " + std::to_string(kFormatVersion));
     return r;
   }
+  r.errors = std::move(builder.errors);  // keys given twice
   CheckKeys(doc, {std::begin(kHeaderKeys), std::end(kHeaderKeys)}, "", r.errors);
   Profile p;
   ReadHeader(doc, p.header, r.errors);
   if (doc.contains("settings")) ReadSettings(Get(doc, "settings"), p.image, code_page, r.errors);
   if (r.errors.empty()) r.profile = std::move(p);
-  return r;
+  return Capped(std::move(r));
 }
 
 LoadResult LoadFile(const std::string& path, int code_page) {
   LoadResult r;
-  std::ifstream in(path, std::ios::binary);
-  struct stat st{};
-  if (!in || ::stat(path.c_str(), &st) != 0) {
-    r.errors.push_back(path + ": cannot be read (" + std::strerror(errno) + ")");
-    return r;
+  // Checked to be a plain file before anything waits on it: a named pipe
+  // would block the open until a writer comes.
+  FileContents file = ReadRegularFile(path, kMaxFileBytes);
+  switch (file.status) {
+    case FileStatus::kRead: break;
+    case FileStatus::kMissing:
+      r.errors.push_back(path + ": no such file");
+      return r;
+    case FileStatus::kNotRegular:
+      r.errors.push_back(path + ": not a file (a folder, a named pipe or a device)");
+      return r;
+    case FileStatus::kUnreadable:
+      r.errors.push_back(path + ": cannot be read (" + file.error + ")");
+      return r;
   }
-  if (!S_ISREG(st.st_mode)) {
-    r.errors.push_back(path + ": not a file");
-    return r;
-  }
-  // Read one byte beyond the limit, so that a larger file is seen as such.
-  std::string text(kMaxFileBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) {
-    r.errors.push_back(path + ": cannot be read");
-    return r;
-  }
-  if (text.size() > kMaxFileBytes) {
+  if (file.bytes.size() > kMaxFileBytes) {
     r.errors.push_back(path + ": the file is larger than 1 MB; a profile is never that large");
     return r;
   }
-  return Parse(text, code_page);
+  return Parse(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()), code_page);
 }
 
 bool SaveFile(const std::string& path, const std::string& text, std::string* error) {

@@ -16,6 +16,8 @@ inline constexpr char kFormatName[] = "Kelvane profile";
 inline constexpr int kFormatVersion = 1;
 inline constexpr std::size_t kMaxFileBytes = 1024 * 1024;
 inline constexpr char kFileSuffix[] = ".kelvane";
+// A refusal lists this many reasons, then how many more there are.
+inline constexpr std::size_t kMostReasons = 20;
 
 // The owner block and car byte of the hub the profile came from. Shown only:
 // a restore never writes them.
@@ -50,7 +52,8 @@ Profile FromImage(const SKelvane_Flash& hub, int firmware_release, std::string s
 std::string ToJson(const Profile& p, int code_page);
 
 // The profile in a file's text, checked whole before anything uses it. On
-// refusal `errors` names each key and its reason.
+// refusal `errors` names each key and its reason (the first kMostReasons,
+// then a line counting the rest). Takes time linear in the text.
 struct LoadResult {
   std::optional<Profile> profile;
   std::vector<std::string> errors;

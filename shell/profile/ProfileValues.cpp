@@ -53,6 +53,16 @@ const std::vector<std::string>& ListOf(const Key& key, const SKelvane_Flash& ima
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
+// A value from the file as a reason quotes it, cut short at a character's start.
+std::string Shown(const Json& v) {
+  constexpr std::size_t kMost = 60;
+  std::string s = v.dump(-1, ' ', false, Json::error_handler_t::replace);
+  if (s.size() <= kMost) return s;
+  std::size_t cut = kMost;
+  while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+  return s.substr(0, cut) + "…";
+}
+
 std::string ListRange(const std::vector<std::string>& list) {
   std::string out;
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -94,7 +104,7 @@ std::string DescribeColor(const uint8_t* c) {
 // A whole number from lo to hi, or the reason it is not one.
 std::optional<std::string> Whole(const Json& v, long long lo, long long hi, long long& out) {
   if (!v.is_number_integer()) return "must be a whole number from " + std::to_string(lo) + " to " +
-                                     std::to_string(hi) + ", not " + v.dump();
+                                     std::to_string(hi) + ", not " + Shown(v);
   if (v.is_number_unsigned()) {
     const auto u = v.get<unsigned long long>();
     if (u > static_cast<unsigned long long>(hi) || u < static_cast<unsigned long long>(lo))
@@ -211,7 +221,7 @@ std::optional<std::string> FromValue(const Key& key, const Json& value, SKelvane
   uint8_t* p = image.bytes() + key.offset;
   if (auto choice = ChoiceOf(key.kind)) {
     const std::string words = Quoted(choice->zero) + " or " + Quoted(choice->one);
-    if (!value.is_string()) return "must be " + words + ", not " + value.dump();
+    if (!value.is_string()) return "must be " + words + ", not " + Shown(value);
     const auto& s = value.get_ref<const std::string&>();
     if (s != choice->zero && s != choice->one) return Quoted(s) + " is not " + words;
     p[0] = s == choice->one;
@@ -223,7 +233,7 @@ std::optional<std::string> FromValue(const Key& key, const Json& value, SKelvane
     case Kind::kKnobChannel:
     case Kind::kCanRate: {
       const auto& list = ListOf(key, image);
-      if (!value.is_string()) return "must be one of " + ListRange(list) + ", not " + value.dump();
+      if (!value.is_string()) return "must be one of " + ListRange(list) + ", not " + Shown(value);
       const auto& s = value.get_ref<const std::string&>();
       const auto at = std::find(list.begin(), list.end(), s);
       if (at != list.end()) {
@@ -280,7 +290,7 @@ std::optional<std::string> FromValue(const Key& key, const Json& value, SKelvane
       return std::nullopt;
     }
     case Kind::kName: {
-      if (!value.is_string()) return "must be text, not " + value.dump();
+      if (!value.is_string()) return "must be text, not " + Shown(value);
       const auto& s = value.get_ref<const std::string&>();
       if (s.find('\0') != std::string::npos) return "holds a zero character, which would end the name";
       const std::string bytes = ansi::Encode(s, code_page);

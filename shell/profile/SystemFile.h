@@ -22,6 +22,14 @@ inline void UtcTime(std::time_t t, std::tm& tm) {
 #endif
 }
 
+inline void LocalTime(std::time_t t, std::tm& tm) {
+#ifdef _WIN32
+  localtime_s(&tm, &t);
+#else
+  localtime_r(&t, &tm);
+#endif
+}
+
 // A new or emptied file for writing; binary on Windows, so the text goes out as it is.
 inline int CreateForWrite(const char* path) {
 #ifdef _WIN32

@@ -6,6 +6,7 @@
 int main(int argc, char** argv) {
   cli::Cli cli;
   cli::AddHubCommands(cli);
+  cli::AddBenchCommands(cli);
   cli::AddProfileCommands(cli);
   cli::AddEditCommands(cli);
   cli::CatchInterrupts();

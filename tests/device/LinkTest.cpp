@@ -195,6 +195,7 @@ struct ReadCase {
   uint8_t sub;
   std::vector<std::pair<std::size_t, int>> copied;  // (image offset, reply data byte)
   std::vector<std::size_t> untouched;
+  std::size_t least;  // bytes of the shortest report that carries the reply's fields
 };
 
 class ReadReplies : public LinkTest, public ::testing::WithParamInterface<ReadCase> {};
@@ -210,32 +211,49 @@ TEST_P(ReadReplies, CopyTheirDataToTheImage) {
   for (auto off : c.untouched) EXPECT_EQ(image.at(off), 0xAA) << off;
 }
 
+// A report too short for the command's fields is not its reply: the full one
+// after it is taken, and a report of exactly the length needed is enough.
+TEST_P(ReadReplies, AReplyTooShortForItsFieldsIsNotTheReply) {
+  const ReadCase& c = GetParam();
+  for (const std::size_t shorter : {std::size_t{9}, std::size_t{12}, c.least - 1}) {
+    port->on_write = [&](const HidData_t& f) {
+      if (f.command != 17) return;
+      port->Queue(Reply(f.sub, f.value_b, 0x40), shorter);
+      port->Queue(Reply(f.sub, f.value_b, static_cast<uint8_t>(f.sub * 3)), c.least);
+    };
+    std::memset(image.bytes(), 0xAA, img::kSize);
+    ASSERT_TRUE(c.read(*link)) << shorter;
+    const uint8_t fill = static_cast<uint8_t>(c.sub * 3);
+    for (auto [off, d] : c.copied) EXPECT_EQ(image.at(off), static_cast<uint8_t>(fill + d)) << shorter << " " << off;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Commands, ReadReplies,
     ::testing::Values(
         ReadCase{"GetFunction", [](CKelvane& k) { return k.GetFunction(); }, 2,
                  {{120, 0}, {123, 3}, {180, 20}, {192, 24}, {207, 31}, {260, 32}, {261, 33},
                   {256, 34}, {259, 37}, {216, 38}, {217, 39}, {246, 44}, {247, 45}},
-                 {124, 218, 248}},
-        ReadCase{"GetCar", [](CKelvane& k) { return k.GetCar(); }, 4, {{117, 0}}, {118}},
+                 {124, 218, 248}, 58},
+        ReadCase{"GetCar", [](CKelvane& k) { return k.GetCar(); }, 4, {{117, 0}}, {118}, 13},
         ReadCase{"GetName3", [](CKelvane& k) { return k.GetName(3); }, 5, {{794, 0}, {843, 49}},
-                 {793, 844}},
-        ReadCase{"GetCan", [](CKelvane& k) { return k.GetCan(); }, 6, {{643, 0}}, {642}},
-        ReadCase{"GetRpm0", [](CKelvane& k) { return k.GetRpm(0); }, 8, {{262, 0}, {313, 51}}, {314}},
+                 {793, 844}, 62},
+        ReadCase{"GetCan", [](CKelvane& k) { return k.GetCan(); }, 6, {{643, 0}}, {642}, 13},
+        ReadCase{"GetRpm0", [](CKelvane& k) { return k.GetRpm(0); }, 8, {{262, 0}, {313, 51}}, {314}, 64},
         ReadCase{"GetRpm6", [](CKelvane& k) { return k.GetRpm(6); }, 8, {{574, 0}, {621, 47}},
-                 {573, 622}},
+                 {573, 622}, 60},
         ReadCase{"GetRpmInterval", [](CKelvane& k) { return k.GetRpmInterval(); }, 9,
-                 {{622, 0}, {641, 19}, {642, 20}}, {643}},
+                 {{622, 0}, {641, 19}, {642, 20}}, {643}, 33},
         ReadCase{"GetUserNameRecord", [](CKelvane& k) { return k.GetUserNameRecord(); }, 16,
-                 {{17, 0}, {66, 49}}, {67}},
+                 {{17, 0}, {66, 49}}, {67}, 62},
         ReadCase{"GetDistributor", [](CKelvane& k) { return k.GetDistributor(); }, 17,
-                 {{67, 0}, {116, 49}}, {117}},
+                 {{67, 0}, {116, 49}}, {117}, 62},
         ReadCase{"GetFactory", [](CKelvane& k) { return k.GetFactory(); }, 18,
-                 {{13, 0}, {16, 3}, {9, 4}, {12, 7}, {0, 8}}, {1, 8, 17}},
+                 {{13, 0}, {16, 3}, {9, 4}, {12, 7}, {0, 8}}, {1, 8, 17}, 21},
         ReadCase{"GetMotec", [](CKelvane& k) { return k.GetMotec(); }, 19,
-                 {{2047, 0}, {2048, 1}, {2045, 2}, {2046, 3}}, {2049, 2044}},
+                 {{2047, 0}, {2048, 1}, {2045, 2}, {2046, 3}}, {2049, 2044}, 16},
         ReadCase{"GetKeilReset", [](CKelvane& k) { return k.GetKeilReset(); }, 20, {{2044, 0}},
-                 {2045}}),
+                 {2045}, 13}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkTest, GetLedReadsBothColourSetsOnOneFrame) {
@@ -254,6 +272,18 @@ TEST_F(LinkTest, GetLedReadsBothColourSetsOnOneFrame) {
   EXPECT_EQ(image.at(128), 21);
   EXPECT_EQ(image.at(200), 21 + 24);
   EXPECT_EQ(image.at(222), 21 + 32);
+}
+
+TEST_F(LinkTest, GetLedTakesNeitherReplyWhenItIsTooShort) {
+  // The lighting reply carries the brightness at data 48 and 49 (62 bytes),
+  // the trigger reply 12 colours (60 bytes).
+  port->on_write = [this](const HidData_t& f) {
+    port->Queue(Reply(f.sub, 0, 0x40), f.sub == 1 ? 61 : 59);
+    port->Queue(Reply(f.sub, 0, f.sub), f.sub == 1 ? 62 : 60);
+  };
+  ASSERT_TRUE(link->GetLED());
+  EXPECT_EQ(image.at(119), 1 + 49);
+  EXPECT_EQ(image.at(222), 7 + 32);
 }
 
 TEST_F(LinkTest, GetLedSendsNoSecondRequestWhenTheFirstIsUnanswered) {
@@ -451,6 +481,13 @@ TEST_F(LinkTest, AFloodIsDrainedOnlyUpToTheBound) {
 }
 
 TEST_F(LinkTest, ShortAndGarbageReportsChangeNothingTheyShouldNot) {
+  // Status pages too short for their entries: 52 on page 0, 7 on page 1.
+  HidData_t status;
+  status.value_a = 19;
+  std::memset(status.data, 0x33, 52);
+  port->Queue(status, 63);
+  status.value_b = 1;
+  port->Queue(status, 18);
   HidData_t junk;
   junk.command = 17;
   junk.sub = 99;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "device/HidData.h"
@@ -24,9 +25,10 @@ class ScriptedPort : public hid::HidPort {
     std::memcpy(r.data(), f.bytes(), 64);
     return r;
   }
-  void Queue(const HidData_t& f) {
+  // Queues a report; `length` below 64 makes the read return only its first bytes.
+  void Queue(const HidData_t& f, std::size_t length = 64) {
     std::lock_guard l(m_);
-    reads_.push_back(ToReport(f));
+    reads_.push_back({ToReport(f), length});
     cv_.notify_all();
   }
   void QueueStatus(int page, uint8_t fill, int count = 1) {
@@ -82,8 +84,8 @@ class ScriptedPort : public hid::HidPort {
     }
     if (reads_.empty() && ms != 0) cv_.wait_for(l, std::chrono::milliseconds(ms < 0 ? 1000 : ms));
     if (reads_.empty()) return 0;
-    const std::size_t n = std::min<std::size_t>(length, 64);
-    std::memcpy(data, reads_.front().data(), n);
+    const std::size_t n = std::min<std::size_t>(length, reads_.front().second);
+    std::memcpy(data, reads_.front().first.data(), n);
     reads_.pop_front();
     return static_cast<int>(n);
   }
@@ -95,7 +97,7 @@ class ScriptedPort : public hid::HidPort {
  private:
   std::mutex m_;
   std::condition_variable cv_;
-  std::deque<Report> reads_;
+  std::deque<std::pair<Report, std::size_t>> reads_;
   std::vector<std::vector<uint8_t>> writes_;
   std::vector<std::string> paths_;
   bool fail_write_ = false, fail_read_ = false;

@@ -6,10 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -57,9 +60,20 @@ class ProfileCliTest : public ::testing::Test {
     const int spawned = posix_spawn(&pid, KELVANE_CLI, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return r;
+    // A run that hangs is ended and shows as -2; one killed by a signal as 128 + the signal.
     int status = 0;
-    waitpid(pid, &status, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        r.status = -2;
+        return r;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) r.status = 128 + WTERMSIG(status);
     r.out = Slurp(out);
     r.err = Slurp(err);
     return r;
@@ -120,6 +134,34 @@ TEST_F(ProfileCliTest, ARefusedFileNamesEachKeyAndItsReason) {
   EXPECT_NE(r.err.find("  settings.led_brightness: 20 is outside 50..255\n"), std::string::npos) << r.err;
   EXPECT_EQ(Cli({"diff", file}).status, 2);
   EXPECT_EQ(Cli({"diff", (dir / "absent.kelvane").string()}).status, 2);
+}
+
+TEST_F(ProfileCliTest, HostileFilesAreRefusedWithoutACrashOrAWait) {
+  ASSERT_EQ(Cli({"backup", file}).status, 0);
+  const std::string saved = Slurp(file);
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string text = saved;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::string pipe = (dir / "pipe.kelvane").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    std::string text;  // empty: the named pipe
+    std::string reason;
+  };
+  for (const Case& c : {Case{with("\"format_version\": 1", "\"format_version\": 1e309"), "format_version: the number"},
+                        Case{with("\"h\": ", "\"h\": -1e309, \"x\": "), ".h: the number -1e309 is out of range"},
+                        Case{with("\"car\": ", "\"car\": 1" + std::string(400, '0') + ", \"y\": "), "owner.car"},
+                        Case{"", "not a file"}}) {
+    const std::string path = c.text.empty() ? pipe : file;
+    if (!c.text.empty()) std::ofstream(file, std::ios::binary) << c.text;
+    for (const char* command : {"diff", "restore"}) {
+      const CliRun r = Cli({command, path});
+      EXPECT_EQ(r.status, std::string(command) == "diff" ? 2 : 4) << command << ": " << c.reason << "\n" << r.err;
+      EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    }
+  }
 }
 
 TEST_F(ProfileCliTest, OtherFirmwareNeedsItsFlag) {

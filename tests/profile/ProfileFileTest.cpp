@@ -1,10 +1,12 @@
 // The profile file: the round trip image -> file -> image, and the files the
 // loader refuses, each with the key and the reason.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 
 #include "ProfileSupport.h"
 #include "shell/profile/ProfileFile.h"
@@ -178,6 +180,85 @@ TEST(ProfileFileTest, TextThatIsNotJsonOrTooLargeIsRefused) {
   // Not UTF-8: JSON strings must be.
   r = Parse("{\"format\": \"\xff\"}", kCodePage);
   EXPECT_FALSE(r.profile);
+}
+
+// The valid text with the first match of `pattern` replaced.
+std::string Edited(const std::string& pattern, const std::string& with) {
+  const std::string text = ValidText();
+  return std::regex_replace(text, std::regex(pattern), with, std::regex_constants::format_first_only);
+}
+
+// Files no editor of ours writes: each is refused through LoadFile, at once,
+// with where and why.
+struct HostileFile {
+  const char* name;
+  std::function<void(const std::string& path)> make;
+  std::string message;
+};
+
+void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::function<void(const std::string&)> Text(std::string pattern, std::string with) {
+  return [=](const std::string& path) { Write(path, Edited(pattern, with)); };
+}
+
+class HostileFileTest : public ::testing::TestWithParam<HostileFile> {};
+
+TEST_P(HostileFileTest, IsRefusedWithTheReason) {
+  const auto dir = std::filesystem::temp_directory_path() / ("kelvane-hostile-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "hostile.kelvane").string();
+  GetParam().make(path);
+  const LoadResult r = LoadFile(path, kCodePage);
+  std::filesystem::remove_all(dir);
+  EXPECT_FALSE(r.profile);
+  ASSERT_FALSE(r.errors.empty());
+  bool found = false;
+  for (const auto& e : r.errors) found = found || e.find(GetParam().message) != std::string::npos;
+  EXPECT_TRUE(found) << "got: " << r.errors.front();
+}
+
+std::vector<HostileFile> HostileFiles() {
+  std::vector<HostileFile> files = {
+        HostileFile{"VersionBeyondDouble", Text(R"("format_version": 1)", R"("format_version": 1e309)"),
+                    "format_version: the number 1e309 is out of range"},
+        HostileFile{"HueBelowDouble", Text(R"("h": \d+)", R"("h": -1e309)"),
+                    "settings.push_button_1.lighting_colour.h: the number -1e309 is out of range"},
+        HostileFile{"HueOf401Digits", Text(R"("h": \d+)", "\"h\": 1" + std::string(400, '0')),
+                    "settings.push_button_1.lighting_colour.h: the number 1000"},
+        HostileFile{"StepBeyondDouble", Text(R"("rpm_steps": \[\d+, \d+)", R"("rpm_steps": [1, 2e400)"),
+                    "settings.rpm_steps[1]: the number 2e400 is out of range"},
+        HostileFile{"VersionBeyondLong", Text(R"("format_version": 1)", R"("format_version": 18446744073709551616)"),
+                    "format_version: missing or not a number"},
+        HostileFile{"BrightnessBeyondLong", Text(R"("led_brightness": \d+)", R"("led_brightness": -9223372036854775809)"),
+                    "settings.led_brightness: must be a whole number from 50 to 255"},
+        HostileFile{"CarAsFraction", Text(R"("car": \d+)", R"("car": 1.5)"), "owner.car: must be a whole number"},
+        HostileFile{"KeyGivenTwice", Text(R"("car": \d+)", R"("car": 1, "car": 2)"), "owner.car: the key is given twice"},
+        HostileFile{"NameGivenTwice", Text(R"("OUT7": )", R"("OUT7": "a", "OUT7": )"),
+                    "settings.names.OUT7: the key is given twice"},
+        HostileFile{"NestedDeep", [](const std::string& path) { Write(path, std::string(500000, '[')); },
+                    "not a profile: the file nests values deeper than a profile does"},
+        HostileFile{"Folder", [](const std::string& path) { std::filesystem::create_directory(path); }, "not a file"},
+        HostileFile{"Missing", [](const std::string&) {}, "no such file"}};
+#ifndef _WIN32
+  // Opening a pipe for reading waits for a writer: the loader must not.
+  files.push_back({"NamedPipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+                   "not a file (a folder, a named pipe or a device)"});
+#endif
+  return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileFileTest, ::testing::ValuesIn(HostileFiles()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProfileFileTest, ARefusalListsTwentyReasonsThenCountsTheRest) {
+  std::string keys;
+  for (int i = 0; i < 25; ++i) keys += "\"extra" + std::to_string(i) + "\": 0, ";
+  const LoadResult r = Parse(Edited(R"("settings": \{)", "\"settings\": {" + keys), kCodePage);
+  ASSERT_EQ(r.errors.size(), kMostReasons + 1);
+  EXPECT_EQ(r.errors[0], "settings.extra0: unknown key");
+  EXPECT_EQ(r.errors[kMostReasons - 1], "settings.extra19: unknown key");
+  EXPECT_EQ(r.errors.back(), "… and 5 more reasons");
 }
 
 TEST(ProfileFileTest, FilesSaveWholeAndLoadBack) {

@@ -2,6 +2,9 @@
 // against the simulated hub: the file written, the plan shown, the question,
 // the progress, the result and the pages refreshed.
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <QApplication>
 #include <QDir>
@@ -9,10 +12,12 @@
 #include <QTemporaryDir>
 #include <fstream>
 #include <memory>
+#include <vector>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "device/CKelvane.h"
+#include "device/Protocol.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/Cprofile_form.h"
 #include "shell/Kelvane.h"
@@ -163,6 +168,45 @@ TEST_F(ProfileDialogTest, ARefusedFileIsShownWithItsReasons) {
   ASSERT_EQ(lines.size(), 1);
   EXPECT_TRUE(lines[0].startsWith(QStringLiteral("settings.toggle_switch_1.input_channel: \"IN 13\" is not one of")))
       << lines[0].toStdString();
+}
+
+TEST_F(ProfileDialogTest, HostileFilesAreRefusedAndTheStudioGoesOn) {
+  Click(panel().export_button);
+  std::stringstream saved;
+  saved << std::ifstream(path.toStdString()).rdbuf();
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string text = saved.str();
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  struct Case {
+    std::string text;  // empty: the named pipe
+    QString reason;
+  };
+  std::vector<Case> cases = {
+      {with("\"h\": ", "\"h\": 1e309, \"x\": "), QStringLiteral(".h: the number 1e309 is out of range")},
+      {with("\"format_version\": 1", "\"format_version\": -1e309"), QStringLiteral("format_version:")}};
+  const QString pipe = dir.filePath(QStringLiteral("pipe.kelvane"));
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+  cases.push_back({"", QStringLiteral("not a file")});
+#endif
+  const std::size_t frames = hub->ReceivedFrames().size();
+  for (const Case& c : cases) {
+    if (c.text.empty()) path = pipe;
+    else std::ofstream(path.toStdString(), std::ios::binary) << c.text;
+    QStringList lines;
+    on_form = [&](Cprofile_form& f) {
+      EXPECT_TRUE(f.Message().contains(QStringLiteral("nothing was written"))) << f.Message().toStdString();
+      lines = f.Lines();
+    };
+    Click(panel().import_button);
+    ASSERT_FALSE(lines.isEmpty()) << c.reason.toStdString();
+    EXPECT_TRUE(lines[0].contains(c.reason)) << lines[0].toStdString();
+  }
+  window->RunPass();
+  EXPECT_TRUE(kelvane.connected.load());
+  for (std::size_t i = frames; i < hub->ReceivedFrames().size(); ++i) EXPECT_NE(hub->ReceivedFrames()[i].command, proto::kWriteGroup);
 }
 
 TEST_F(ProfileDialogTest, OtherFirmwareIsAskedAboutFirst) {

@@ -62,6 +62,8 @@ class Cli {
 
 // info, dump, watch.
 void AddHubCommands(Cli& cli);
+// test: the input bench test.
+void AddBenchCommands(Cli& cli);
 // backup, restore, diff, show.
 void AddProfileCommands(Cli& cli);
 // edit: a profile file's settings, without a hub.

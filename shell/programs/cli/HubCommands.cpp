@@ -2,12 +2,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "BinaryOutput.h"
 #include "CliCommands.h"
 #include "HubSession.h"
+#include "LiveJson.h"
 #include "device/CKelvane.h"
 
 namespace cli {
@@ -36,7 +38,26 @@ int Dump() {
   return kOk;
 }
 
-int Watch() {
+// The plain line: outputs, knob pairs, inputs, ECU states, engine speed.
+std::string TextLine(const std::array<int32_t, kLiveEntries>& now) {
+  std::string line = "out";
+  for (int i = 0; i < 12; ++i) line += ' ' + std::to_string(now[i]);
+  line += " | knobs";
+  for (int i = 12; i < 16; ++i) line += ' ' + std::to_string(now[i]);
+  line += " | in";
+  for (int i = 16; i < 28; ++i) line += ' ' + std::to_string(now[i]);
+  line += " | ecu";
+  for (int i = 28; i < 56; ++i) line += now[i] ? '1' : '0';
+  line += " | rpm " + std::to_string(now[57] * 256 + now[56]);
+  return line;
+}
+
+long long UtcMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+int Watch(bool json) {
   if (const int status = Connect(); status != kOk) return status;
   std::array<int32_t, kLiveEntries> shown{};
   bool first = true;
@@ -51,16 +72,8 @@ int Watch() {
     if (first || now != shown) {
       shown = now;
       first = false;
-      std::string line = "out";
-      for (int i = 0; i < 12; ++i) line += ' ' + std::to_string(now[i]);
-      line += " | knobs";
-      for (int i = 12; i < 16; ++i) line += ' ' + std::to_string(now[i]);
-      line += " | in";
-      for (int i = 16; i < 28; ++i) line += ' ' + std::to_string(now[i]);
-      line += " | ecu";
-      for (int i = 28; i < 56; ++i) line += now[i] ? '1' : '0';
-      line += " | rpm " + std::to_string(now[57] * 256 + now[56]);
-      std::printf("%s\n", line.c_str());
+      // One line a change, flushed, so a logger reading a pipe gets each at once.
+      std::printf("%s\n", json ? LiveJson(now, UtcMs()).c_str() : TextLine(now).c_str());
       std::fflush(stdout);
     }
     kelvane.Pause(10);
@@ -76,7 +89,10 @@ void AddHubCommands(Cli& cli) {
   cli.Add("dump", "read the whole configuration and write its 2051 bytes to standard output", Dump)
       ->add_flag("--raw", raw, "the bytes as the hub stores them")
       ->required();
-  cli.Add("watch", "print the hub's live values as they change, until interrupted", Watch);
+  static bool json = false;
+  cli.Add("watch", "print the hub's live values as they change, until interrupted", [] { return Watch(json); })
+      ->add_flag("--json", json,
+                 "one JSON object a line: UTC time, outputs, inputs, knobs, engine speed, MoTeC states");
 }
 
 }  // namespace cli

@@ -4,7 +4,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
+#ifndef _WIN32
+#include <pthread.h>
+#endif
 
 #include "CliCommands.h"
 #include "device/AccessHint.h"
@@ -16,16 +22,54 @@ namespace {
 
 std::atomic<bool> g_interrupted{false};
 
+#ifdef _WIN32
 void OnSignal(int) {
   g_interrupted.store(true);
   kelvane.RequestStop();
 }
+#endif
 
 }  // namespace
 
 void CatchInterrupts() {
+#ifdef _WIN32
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+#else
+  // The signals go to a thread of their own, which may take the link's
+  // locks, as a handler may not. Blocked here, before any other thread
+  // starts, so that every later thread inherits the mask.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  // The link is a global: once the program ends, the thread leaves it alone.
+  static std::mutex link_use;
+  static bool link_gone = false;
+  std::atexit([] {
+    std::lock_guard lock(link_use);
+    link_gone = true;
+  });
+  std::thread([set] {
+    int signal = 0;
+    while (sigwait(&set, &signal) != 0) {
+    }
+    {
+      std::lock_guard lock(link_use);
+      if (link_gone) return;
+      g_interrupted.store(true);
+      kelvane.RequestStop();
+    }
+    // A second signal, or a program still running 3 s on, ends it as the
+    // signal would have, had nothing caught it.
+    const timespec limit{3, 0};
+    sigtimedwait(&set, nullptr, &limit);
+    std::signal(signal, SIG_DFL);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    std::raise(signal);
+  }).detach();
+#endif
 }
 
 bool Interrupted() { return g_interrupted.load(); }

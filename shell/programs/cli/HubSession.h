@@ -4,7 +4,8 @@
 
 namespace cli {
 
-// Stops the link's waits on SIGINT and SIGTERM.
+// Stops the link's waits on SIGINT and SIGTERM; a second one, or a program
+// still running 3 s after the first, ends it at once. Call before any thread starts.
 void CatchInterrupts();
 bool Interrupted();
 
