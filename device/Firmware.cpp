@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "CKelvane.h"
+#include "FilePath.h"
 #include "Protocol.h"
 #include "RegularFile.h"
 
@@ -113,7 +114,7 @@ std::string LoadFirmwareImage(const std::string& path, FirmwareImage& image) {
   }
   if (file.bytes.size() > kFirmwareMaxFile) {
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
+    const auto size = std::filesystem::file_size(FsPath(path), ec);
     return TooLarge(ec ? file.bytes.size() : size);
   }
   return MakeFirmwareImage(file.bytes, image);

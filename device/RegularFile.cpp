@@ -3,9 +3,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
-#ifndef _WIN32
+#include "FilePath.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,29 +47,34 @@ FileContents ReadRegularFile(const std::string& path, std::size_t max_bytes) {
   }
   ::close(fd);
 #else
+  // The wide calls: the path is UTF-8 (FilePath.h).
+  const std::wstring wide = WideText(path);
   std::error_code ec;
-  const auto st = std::filesystem::status(path, ec);
+  const auto st = std::filesystem::status(std::filesystem::path(wide), ec);
   if (!std::filesystem::exists(st)) return result;
   if (!std::filesystem::is_regular_file(st)) {
     result.status = FileStatus::kNotRegular;
     return result;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const int fd = ::_wopen(wide.c_str(), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
     result.status = FileStatus::kUnreadable;
-    result.error = "it cannot be opened";
+    result.error = std::strerror(errno);
     return result;
   }
   char chunk[4096];
-  while (in && result.bytes.size() <= max_bytes) {
-    in.read(chunk, sizeof chunk);
-    result.bytes.insert(result.bytes.end(), chunk, chunk + in.gcount());
+  while (result.bytes.size() <= max_bytes) {
+    const int n = ::_read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      result.status = FileStatus::kUnreadable;
+      result.error = std::strerror(errno);
+      ::_close(fd);
+      return result;
+    }
+    if (n == 0) break;
+    result.bytes.insert(result.bytes.end(), chunk, chunk + n);
   }
-  if (in.bad()) {
-    result.status = FileStatus::kUnreadable;
-    result.error = "it cannot be read";
-    return result;
-  }
+  ::_close(fd);
 #endif
   if (result.bytes.size() > max_bytes + 1) result.bytes.resize(max_bytes + 1);
   result.status = FileStatus::kRead;

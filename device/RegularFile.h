@@ -21,6 +21,6 @@ struct FileContents {
   std::string error;
 };
 
-// Reads up to max_bytes + 1 bytes, so that a caller can tell a file that is
+// path as in FilePath.h (UTF-8 on Windows). Reads up to max_bytes + 1 bytes, so that a caller can tell a file that is
 // too large from one that just fits.
 FileContents ReadRegularFile(const std::string& path, std::size_t max_bytes);

@@ -37,7 +37,7 @@ Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget*
   setModal(true);
   setFixedSize(kWidth, kHeight);
   Transparent(this);
-  if (options_.file_path.empty()) options_.file_path = resources::FirmwarePath().toStdString();
+  if (options_.file_path.empty()) options_.file_path = resources::FilePathText(resources::FirmwarePath());
 
   l[0] = look::Plate(this, {0, 0, kWidth, kHeight}, look::Picture(QStringLiteral("message_box.png")));
   Attach(l[0]);
@@ -130,6 +130,11 @@ void Cfirmware_form::OnUpdate() {
     firmware_worker.Start([this] { FirmwareDoWork(); }, [this] { ticker_stop_.store(true); });
   }
   if (l[5]->backColor() == kOrange) done(Completed() ? Accepted : Rejected);
+}
+
+void Cfirmware_form::reject() {
+  if (phase_ == Phase::kUpdating) return;
+  done(Completed() ? Accepted : Rejected);
 }
 
 void Cfirmware_form::FirmwareUpdate() { result_ = ::FirmwareUpdate(link_, options_, state); }

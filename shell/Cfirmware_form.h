@@ -35,6 +35,10 @@ class Cfirmware_form : public QDialog, public chrome::WindowDrag {
   void FirmwareDoWork();
   void FirmwareProgressChanged();
 
+  // Escape: no update (the studio then ends, as with the close button);
+  // ignored while the transfer runs.
+  void reject() override;
+
   bool Completed() const { return phase_ == Phase::kFinished; }
   Phase phase() const { return phase_; }
   // What the dialog says now (message, or the reason of a refusal or failure).

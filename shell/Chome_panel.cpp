@@ -1,5 +1,7 @@
 #include "shell/Chome_panel.h"
 
+#include <QClipboard>
+#include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -10,6 +12,7 @@
 #include "editor/widgets/Look.h"
 #include "shell/Process.h"
 #include "shell/controls/MyControls.h"
+#include "shell/controls/Resources.h"
 
 namespace chrome {
 
@@ -103,16 +106,36 @@ void Chome_panel::Set() {
   silent_note->setFont(look::Font(12));
   silent_note->setStyleSheet(QStringLiteral("color: rgb(240, 190, 60); background: transparent;"));
   silent_note->hide();
-  // Below the wheel and the cable, across the screen: room for the reason and the command.
+  // Below the wheel, left of the prompt's underline: its heading, what to do, then the
+  // command on one line with its copy button.
+  access_title = look::Text(l[9], QString(), {80, 556}, 14, true);
+  access_title->hide();
   access_note = new QLabel(l[9]);
   access_note->setObjectName(QStringLiteral("access_note"));
-  access_note->setGeometry(80, 612, 1100, 80);
+  access_note->setGeometry(80, 594, 820, 64);  // left of the prompt's underline
   access_note->setWordWrap(true);
   access_note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  access_note->setFont(look::Font(12));
-  access_note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  access_note->setFont(look::Font(10.5));
+  access_note->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   access_note->setStyleSheet(QStringLiteral("color: rgb(240, 190, 60); background: transparent;"));
   access_note->hide();
+  access_command = new MyTextBox(l[9]);
+  access_command->setObjectName(QStringLiteral("access_command"));
+  access_command->setReadOnly(true);
+  access_command->setMaxLength(32767);
+  access_command->setFont(QFont(QStringLiteral("monospace"), 9));
+  access_command->setGeometry(80, 662, 980, 28);
+  access_command->setTextMargins(8, 0, 8, 0);
+  access_command->hide();
+  access_copy = look::Button(l[9], {1070, 662, 90, 28});
+  access_copy->setKeyboardFocus(true);
+  access_copy_caption = look::Text(access_copy, QString(), {}, 10);
+  QObject::connect(access_copy, &MyLabel::mouseUp, access_copy, [this](MyLabel*, QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    if (QClipboard* board = QGuiApplication::clipboard()) board->setText(access_command->text());
+    access_command->selectAll();
+  });
+  access_copy->hide();
 
   l[1] = look::Plate(parent, {1090, 10, 45, 28}, look::Picture(QStringLiteral("min_normal.png")));
   l[2] = look::Plate(parent, {1145, 10, 45, 28}, look::Picture(QStringLiteral("close_normal.png")));
@@ -149,6 +172,9 @@ void Chome_panel::Translate() {
   l[10]->setText(QStringLiteral("Connect your hub to PC"));
   l[11]->setText(QStringLiteral("将进入设置"));
   l[11]->setText(QStringLiteral("Loading..."));
+  access_copy_caption->setText(tr("Copy"));
+  access_copy_caption->move((access_copy->width() - access_copy_caption->width()) / 2,
+                            (access_copy->height() - access_copy_caption->height()) / 2);
   LayoutHeader();
 }
 
@@ -194,14 +220,62 @@ bool Chome_panel::HubSilentShown() const { return silent_note->isVisibleTo(l[9])
 
 void Chome_panel::ShowAccessProblem(const QString& reason) {
   // Called at every pass while no hub is connected: only a change repaints.
-  const QString text = reason.isEmpty() ? QString() : QString::fromStdString(CannotOpenMessage(reason.toStdString()));
-  if (text == access_note->text() && access_note->isVisible() == !text.isEmpty()) return;
-  access_note->setText(text);
-  access_note->setVisible(!text.isEmpty());
-  l[11]->setVisible(text.isEmpty() && !silent_note->isVisibleTo(l[9]));
+  if (reason == access_reason_ && access_note->isVisibleTo(l[9]) == !reason.isEmpty()) return;
+  access_reason_ = reason;
+  const bool shown = !reason.isEmpty();
+  QString note;
+  QString command;
+  if (shown) {
+#ifdef _WIN32
+    access_title->setText(tr("The hub cannot be opened"));
+    note = tr("Another program may be using it: close it, then unplug the hub and plug it in again.");
+#else
+    const AccessSituation s = access_situation ? access_situation()
+                                               : FindAccessSituation(ShippedRuleCandidates(resources::ProgramDir().toStdString()));
+    access_title->setText(tr("This user may not open the hub"));
+    switch (s.kind) {
+      case AccessCase::kRuleInstalled:
+        note = tr("The udev rule is installed (%1) but has not reached the hub yet. Unplug the hub and plug it in "
+                  "again; if that does not help, log out and log in again.")
+                   .arg(QString::fromStdString(s.installed_rule));
+        break;
+      case AccessCase::kRuleMissing:
+        note = tr("The udev rule that gives the hub to the user at this computer is not installed. Run this command "
+                  "in a terminal, then unplug the hub and plug it in again:");
+        break;
+      case AccessCase::kRemoteSession:
+        note = tr("This session is remote or has no seat, and the udev rule only reaches the user at the computer "
+                  "itself. This command gives the hub to the group plugdev and adds you to it; run it, log out and "
+                  "log in again, then plug the hub in again:");
+        break;
+    }
+    command = QString::fromStdString(AccessCommand(s));
+#endif
+    // The system's reason first: the note ends where the command follows.
+    note = tr("%1.").arg(reason) + u' ' + note;
+  }
+  access_note->setText(note);
+  access_command->setText(command);
+  access_command->setCursorPosition(0);
+  access_title->setVisible(shown);
+  access_note->setVisible(shown);
+  access_command->setVisible(!command.isEmpty());
+  access_copy->setVisible(!command.isEmpty());
+  // The prompt to connect does not fit a hub that is connected.
+  l[10]->setVisible(!shown);
+  l[11]->setVisible(!shown && !silent_note->isVisibleTo(l[9]));
 }
 
-QString Chome_panel::AccessProblem() const { return access_note->isVisible() ? access_note->text() : QString(); }
+QString Chome_panel::AccessProblem() const {
+  if (!access_note->isVisibleTo(l[9])) return {};
+  QString text = access_title->text() + u'\n' + access_note->text();
+  if (!access_command->text().isEmpty()) text += u'\n' + access_command->text();
+  return text;
+}
+
+QString Chome_panel::AccessCommandShown() const {
+  return access_command->isVisibleTo(l[9]) ? access_command->text() : QString();
+}
 
 void Chome_panel::SetVersion(int32_t revision) {
   l[5]->setText(QStringLiteral("V") + QString::number(revision >> 8));

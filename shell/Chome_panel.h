@@ -2,15 +2,18 @@
 // buttons and the dragging of the window; and the chrome the dialogs share.
 #pragma once
 
+#include <QCoreApplication>
 #include <QPoint>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
 
+#include "device/AccessHint.h"
 #include "shell/controls/CCommon.h"
 
 class MyLabel;
+class MyTextBox;
 class QLabel;
 class QMouseEvent;
 class QWidget;
@@ -54,6 +57,8 @@ void MakeButton(MyLabel* button, const QString& stem, std::function<void()> acti
 inline constexpr char kHubSilentText[] = "The hub does not answer. Unplug it and plug it in again.";
 
 class Chome_panel : public CPanel, public chrome::WindowDrag {
+  Q_DECLARE_TR_FUNCTIONS(Chome_panel)
+
  public:
   void Set() override;
   void Translate() override;
@@ -68,11 +73,20 @@ class Chome_panel : public CPanel, public chrome::WindowDrag {
   // answer (the link keeps trying meanwhile).
   void SetHubSilent(bool silent);
   bool HubSilentShown() const;
-  // On the connect screen: why a hub that is plugged in may not be opened
-  // (hid_error's text), in place of the loading note; empty puts the loading
-  // note back.
+  // On the connect screen, in place of the connect prompt and the loading
+  // note: a hub that is plugged in but may not be opened, under its own
+  // heading; what to do in this case (access_situation), the command that
+  // does it on one line with a copy button, and hid_error's text. Empty puts
+  // the prompt back.
   void ShowAccessProblem(const QString& reason);
+  // The heading, the note and the command, a line each; empty while none shows.
   QString AccessProblem() const;
+  // The command shown, empty when the case needs none.
+  QString AccessCommandShown() const;
+
+  // What the note is written for; by default the udev folders, the rule
+  // shipped beside the program and the session are looked at.
+  std::function<AccessSituation()> access_situation;
 
   void OnMinEnter();
   void OnMinLeave();
@@ -95,9 +109,14 @@ class Chome_panel : public CPanel, public chrome::WindowDrag {
   // The connect screen's note for a hub this user may not open; selectable,
   // so that the command in it can be copied.
   QLabel* access_note = nullptr;
+  MyLabel* access_title = nullptr;
+  MyTextBox* access_command = nullptr;  // read-only, one line
+  MyLabel* access_copy = nullptr;       // copies the command to the clipboard
+  MyLabel* access_copy_caption = nullptr;
   // The connect screen's note for a hub that is there but does not answer.
   QLabel* silent_note = nullptr;
 
  private:
   void LayoutHeader();
+  QString access_reason_;
 };

@@ -145,15 +145,16 @@ void Cprofile_form::SetButton(int plate, int caption, const QString& text, bool 
   c->setForeColor(primary ? Qt::black : Qt::white);
   const int w = std::max(110, c->width() + 50);
   b->resize(w, 32);
-  if (primary) {
-    b->setImage(PaintLabelA(4, 0, w + 1, 33, kAmber, kAmber, kAmber));
-    b->move(kWidth - kMargin - w, b->y());
-  } else {
-    b->setImage(PaintLabelA(4, 1, w + 1, 33, QColor(255, 255, 255, 46), QColor(38, 38, 38), QColor(38, 38, 38)));
-    b->move(l[5]->x() - 12 - w, b->y());
-  }
+  if (primary) b->setImage(PaintLabelA(4, 0, w + 1, 33, kAmber, kAmber, kAmber));
+  else b->setImage(PaintLabelA(4, 1, w + 1, 33, QColor(255, 255, 255, 46), QColor(38, 38, 38), QColor(38, 38, 38)));
+  // The step (or Close) at the right, Cancel left of it.
+  if (plate == 5) b->move(kWidth - kMargin - w, b->y());
+  else b->move(l[5]->x() - 12 - w, b->y());
   c->move((w - c->width()) / 2, (32 - c->height()) / 2);
+  b->setKeyboardFocus(true);
   b->show();
+  // The primary button is the default: it has the focus, Enter presses it.
+  if (primary) b->setFocus(Qt::OtherFocusReason);
 }
 
 void Cprofile_form::ShowPlan(const QString& file) {
@@ -184,8 +185,9 @@ void Cprofile_form::ShowPlan(const QString& file) {
                         .arg(n)
                         .arg(n == 1 ? QStringLiteral("setting differs") : QStringLiteral("settings differ"))
                         .arg(n == 1 ? QStringLiteral("it") : QStringLiteral("these")));
-  SetButton(5, 6, QStringLiteral("Restore"), true);
-  SetButton(3, 4, QStringLiteral("Cancel"), false);
+  // Restoring changes the hub: Cancel is the default.
+  SetButton(5, 6, QStringLiteral("Restore"), false);
+  SetButton(3, 4, QStringLiteral("Cancel"), true);
 }
 
 void Cprofile_form::OnRestore() {

@@ -5,17 +5,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "device/CKelvane.h"
+#include "editor/widgets/Cconfirm_form.h"
 #include "editor/widgets/Look.h"
 #include "lights/paint/Paint.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/Cprofile_form.h"
 #include "shell/controls/MyControls.h"
+#include "shell/controls/Resources.h"
 #include "shell/profile/ProfileFile.h"
 
 namespace {
@@ -124,7 +125,7 @@ void Cprofile_panel::OnExport() {
   const profile::Profile p =
       profile::FromImage(link_->image(), link_->revision.load(), profile::NowUtc(), code_page, &notes);
   std::string error;
-  if (!profile::SaveFile(path.toStdString(), profile::ToJson(p, code_page), &error))
+  if (!profile::SaveFile(resources::FilePathText(path), profile::ToJson(p, code_page), &error))
     return Report(title, QStringLiteral("The profile was not saved: %1.").arg(QString::fromStdString(error)), {}, false);
   QStringList lines;
   for (const std::string& n : notes) lines << QString::fromStdString(n);
@@ -142,7 +143,7 @@ void Cprofile_panel::OnImport() {
   if (path.isEmpty()) return;
   folder_ = QFileInfo(path).absolutePath();
   const int code_page = ansi::AnsiCodePage();
-  profile::LoadResult loaded = profile::LoadFile(path.toStdString(), code_page);
+  profile::LoadResult loaded = profile::LoadFile(resources::FilePathText(path), code_page);
   const QString name = QFileInfo(path).fileName();
   if (!loaded.profile) {
     QStringList lines;
@@ -160,8 +161,7 @@ void Cprofile_panel::OnImport() {
             .arg(name, QString::fromStdString(profile::ReleaseText(loaded.profile->header.firmware_release)),
                  QString::fromStdString(profile::ReleaseText(link_->revision.load())));
     const bool yes = confirm ? confirm(title, question)
-                             : QMessageBox::question(window_, title, question, QMessageBox::Yes | QMessageBox::No,
-                                                     QMessageBox::No) == QMessageBox::Yes;
+                             : Cconfirm_form::Ask(window_, title, question, QStringLiteral("Restore Anyway"));
     if (!yes) return;
     other_firmware = true;
   }

@@ -39,7 +39,7 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   if (!options_.fit_texts_at_once) postpone.emplace();
   // 1. data_ready, the registry and the worker are members.
   data_ready.store(false);
-  if (options_.firmware.file_path.empty()) options_.firmware.file_path = resources::FirmwarePath().toStdString();
+  if (options_.firmware.file_path.empty()) options_.firmware.file_path = resources::FilePathText(resources::FirmwarePath());
   if (!options_.firmware.stop_companion) options_.firmware.stop_companion = [] { process::StopCompanion(); };
   if (!options_.firmware.start_companion) options_.firmware.start_companion = [] { process::StartCompanion(); };
   if (!options_.stop_companion) options_.stop_companion = [] { process::StopCompanion(); };

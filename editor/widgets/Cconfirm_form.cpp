@@ -58,19 +58,23 @@ Cconfirm_form::Cconfirm_form(QWidget* parent, const QString& title, const QStrin
   const int text_top = l[1]->y() + l[1]->height() + 12;
   text_->setGeometry(kMargin, text_top, text_w, text_->heightForWidth(text_w));
 
-  // Cancel at the left of the two, the step itself in amber at the right.
-  const QString captions[2] = {QStringLiteral("Cancel"), action};
+  // Cancel at the left of the two, the step itself at the right. Cancel, the
+  // safe answer, is the amber default: it has the focus, so Enter and Space
+  // say no unless the user moved to the step's button.
+  const QString captions[2] = {tr("Cancel"), action};
   const int buttons_top = text_->y() + text_->height() + 20;
   int right = kWidth - kMargin;
   for (int k = 1; k >= 0; --k) {
     MyLabel*& plate = l[2 + 2 * k];
     MyLabel*& caption = l[3 + 2 * k];
+    const bool safe = k == 0;
     plate = new MyLabel(l[0]);
     plate->setCursor(Qt::PointingHandCursor);
-    caption = look::Text(plate, captions[k], {}, 11, k == 1, k == 1 ? QColor(Qt::black) : QColor(Qt::white));
+    plate->setKeyboardFocus(true);
+    caption = look::Text(plate, captions[k], {}, 11, safe, safe ? QColor(Qt::black) : QColor(Qt::white));
     caption->setCursor(Qt::PointingHandCursor);
     const int w = caption->width() + kButtonPad;
-    const QColor& fill = k == 1 ? kAmber : kDarkButton;
+    const QColor& fill = safe ? kAmber : kDarkButton;
     plate->setGeometry(right - w, buttons_top, w, kButtonH);
     plate->setImage(PaintLabelA(4, 0, w, kButtonH, fill, fill, fill));
     caption->move((w - caption->width()) / 2, (kButtonH - caption->height()) / 2);
@@ -80,12 +84,13 @@ Cconfirm_form::Cconfirm_form(QWidget* parent, const QString& title, const QStrin
         if (IsClick(sender, e)) done(k == 1 ? Accepted : Rejected);
       });
   }
+  setTabOrder(l[2], l[4]);  // left to right
 
   const int height = buttons_top + kButtonH + kMargin;
   setFixedSize(kWidth, height);
   l[0]->setGeometry(0, 0, kWidth, height);
   l[0]->setImage(PaintLabelA(6, 1, kWidth, height, kFrame, kFill, kFill));
-  l[0]->setFocusPolicy(Qt::StrongFocus);
+  l[2]->setFocus(Qt::OtherFocusReason);
 
   // Over the middle of the studio's window, or of the screen.
   QWidget* over = parentWidget();
@@ -100,15 +105,25 @@ Cconfirm_form::~Cconfirm_form() = default;
 QString Cconfirm_form::Text() const { return text_->text(); }
 
 void Cconfirm_form::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    accept();
-    return;
+  switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // Only the step's button, focused, says yes.
+      done(focusWidget() == l[4] ? Accepted : Rejected);
+      return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+      (focusWidget() == l[4] ? l[2] : l[4])->setFocus(Qt::TabFocusReason);
+      return;
+    default:
+      QDialog::keyPressEvent(e);  // Escape: reject
   }
-  QDialog::keyPressEvent(e);  // Escape: reject
 }
 
 bool Cconfirm_form::Ask(QWidget* parent, const QString& title, const QString& text, const QString& action) {
   if (refusing) return false;
+  // The control that had the keyboard before the question gets it back.
+  QPointer<QWidget> focused = QApplication::focusWidget();
   QPointer<Cconfirm_form> form = new Cconfirm_form(parent, title, text, action);
   QPointer<QWidget> owner = form->parentWidget();
   const int answer = form->exec();
@@ -117,6 +132,7 @@ bool Cconfirm_form::Ask(QWidget* parent, const QString& title, const QString& te
   // The studio's window takes the keyboard again (not every window system
   // gives it back when a dialog closes).
   if (owner && !refusing) owner->activateWindow();
+  if (focused && !refusing) focused->setFocus(Qt::OtherFocusReason);
   return yes;
 }
 

@@ -1,6 +1,8 @@
 // A short question before a step the user may not expect: a dark box over
-// the studio with a title, what the step changes, "Cancel" and the step's own
-// button. Cancel, Escape and closing say no; the step's button and Enter say yes.
+// the studio with a title, what the step changes, the step's own button and
+// "Cancel". Cancel is the default (amber, focused): Enter, Space, Escape and
+// closing say no; only the step's button, clicked or focused with Tab or an
+// arrow key and then pressed, says yes. The focus then goes back where it was.
 #pragma once
 
 #include <QDialog>

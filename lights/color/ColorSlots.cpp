@@ -13,6 +13,7 @@
 
 #include "device/RegularFile.h"
 #include "lights/rules/ColorModel.h"
+#include "shell/controls/Resources.h"
 
 SlotArray slot_data = BuiltInSlots();
 int color_id = 0;
@@ -113,7 +114,7 @@ long long BlockFile(const QString& path, void* head, std::size_t length, bool re
   if (read) {
     // Only a plain file is read, and it is opened so that a pipe or a
     // device in its place cannot keep the studio waiting.
-    const FileContents file = ReadRegularFile(QFile::encodeName(path).toStdString(), length);
+    const FileContents file = ReadRegularFile(resources::FilePathText(path), length);
     switch (file.status) {
       case FileStatus::kMissing:
         return fail({});

@@ -244,7 +244,17 @@ bool Cname_panel::ConfirmLosses() {
                            .arg(code_page)
                            .arg(lines.size() == 1 ? QStringLiteral("this name") : QStringLiteral("these names"))
                            .arg(lines.join(QLatin1Char('\n')));
-  return Cconfirm_form::Ask(base, QStringLiteral("Names lose characters"), text, QStringLiteral("Store Anyway"));
+  if (Cconfirm_form::Ask(base, QStringLiteral("Names lose characters"), text, QStringLiteral("Store Anyway")))
+    return true;
+  // No: the user goes on typing in the first name that loses characters.
+  for (int i = 0; i < kNameCount && !Cconfirm_form::Refusing(); ++i) {
+    if (LossOf(i).empty()) continue;
+    textbox[i]->raise();
+    textbox[i]->setFocus(Qt::OtherFocusReason);
+    textbox[i]->end(false);
+    break;
+  }
+  return false;
 }
 
 void Cname_panel::KeepStoredWhereLost() {

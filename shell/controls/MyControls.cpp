@@ -10,6 +10,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPen>
+#include <QPointer>
 #include <QWheelEvent>
 #include <utility>
 
@@ -134,7 +136,7 @@ void MyLabel::changeEvent(QEvent* e) {
 void MyLabel::paintEvent(QPaintEvent*) {
   // A plate that only holds others (a page) has nothing of its own to paint.
   if (back_.alpha() == 0 && image_.isNull() && shape_.isNull() && !paint_ && picture_.isNull() &&
-      text().isEmpty())
+      text().isEmpty() && !keyboardFocused())
     return;
   QPainter p(this);
   if (back_.alpha() > 0) p.fillRect(rect(), back_);
@@ -176,6 +178,58 @@ void MyLabel::paintEvent(QPaintEvent*) {
       }
     }
   }
+  if (keyboardFocused()) DrawFocusMark(p, QRectF(rect()));
+}
+
+void DrawFocusMark(QPainter& p, const QRectF& r, double radius) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(255, 187, 0), 2));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
+  p.restore();
+}
+
+void MyLabel::Click() {
+  const QPointF centre(width() / 2.0, height() / 2.0);
+  const QPointF global = mapToGlobal(centre);
+  QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QPointer<MyLabel> self(this);
+  emit mouseDown(this, &press);
+  if (self) emit mouseUp(this, &release);
+}
+
+void MyLabel::keyPressEvent(QKeyEvent* e) {
+  const int k = e->key();
+  if (focusPolicy() != Qt::NoFocus && e->modifiers() == Qt::NoModifier &&
+      (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter)) {
+    e->accept();
+    Click();
+    return;
+  }
+  QLabel::keyPressEvent(e);
+}
+
+void MyLabel::focusInEvent(QFocusEvent* e) {
+  QLabel::focusInEvent(e);
+  switch (e->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+      key_focus_ = true;
+      break;
+    case Qt::MouseFocusReason:
+      key_focus_ = false;
+      break;
+    default:  // given back (a window or a popup closed, a question answered): as it was
+      break;
+  }
+  if (key_focus_) update();
+}
+
+void MyLabel::focusOutEvent(QFocusEvent* e) {
+  QLabel::focusOutEvent(e);
+  if (key_focus_) update();
 }
 
 void MyLabel::mousePressEvent(QMouseEvent* e) {

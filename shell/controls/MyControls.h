@@ -73,6 +73,16 @@ class MyLabel : public QLabel {
   bool autoSize() const { return auto_size_; }
   void setText(const QString& text);
 
+  // Keyboard use: a plate given a focus policy (Tab, Strong) takes part in
+  // the Tab order. While it holds a focus that came from the keyboard it
+  // draws the focus mark, an amber outline; Space and Enter act as a click.
+  // A plate never given the keyboard focus paints exactly as before.
+  void setKeyboardFocus(bool on) { setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus); }
+  bool keyboardFocused() const { return key_focus_ && hasFocus(); }
+  // What a click does: mouseDown then mouseUp at the plate's centre, left
+  // button (Space, Enter and an assistive technology's press).
+  void Click();
+
  signals:
   void mouseDown(MyLabel* sender, QMouseEvent* e);
   void mouseUp(MyLabel* sender, QMouseEvent* e);
@@ -90,6 +100,9 @@ class MyLabel : public QLabel {
   void leaveEvent(QEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   void changeEvent(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 
  private:
   void Fit();
@@ -106,7 +119,13 @@ class MyLabel : public QLabel {
   QStaticText shaped_;  // the text as last drawn on a scaled painter
   std::unique_ptr<ShapedLine> line_;  // the text as last drawn at one device pixel per pixel
   int even_digits_ = -1;  // the font's digits share one width: 1, 0, or -1 not yet known
+  bool key_focus_ = false;  // the focus came from the keyboard
 };
+
+// The focus mark: a 2-pixel amber outline just inside `r`, with rounded
+// corners of `radius`. Plates and the pages' own controls draw the same.
+class QPainter;
+void DrawFocusMark(QPainter& p, const QRectF& r, double radius = 3);
 
 // The dark text entry: white on RGB(19, 19, 19), 9 pt, no frame, at most 20
 // characters. keyDown fires for every key press before the entry handles it

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
@@ -9,6 +10,14 @@
 #include "shell/controls/ResourceLookup.h"
 
 namespace resources {
+
+std::string FilePathText(const QString& path) {
+#ifdef _WIN32
+  return path.toStdString();
+#else
+  return QFile::encodeName(path).toStdString();
+#endif
+}
 
 #ifndef KELVANE_DATA_FROM_BIN
 #define KELVANE_DATA_FROM_BIN "../share/kelvane"

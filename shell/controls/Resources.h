@@ -6,8 +6,13 @@
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
+#include <string>
 
 namespace resources {
+
+// A path for the plain C++ file code (device/FilePath.h): UTF-8 on Windows,
+// the file system's own encoding of the name elsewhere.
+std::string FilePathText(const QString& path);
 
 // A picture or folder the studio cannot start without.
 class ResourceError : public std::runtime_error {

@@ -493,7 +493,7 @@ bool SaveFile(const std::string& path, const std::string& text, std::string* err
   const std::string temp = path + ".part";
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + " " + temp + ": " + std::strerror(errno);
-    ::unlink(temp.c_str());
+    sys::Remove(temp.c_str());
     return false;
   };
   const int fd = sys::CreateForWrite(temp.c_str());
@@ -518,7 +518,7 @@ bool SaveFile(const std::string& path, const std::string& text, std::string* err
   if (::close(fd) != 0) return fail("cannot write");
   if (sys::Replace(temp.c_str(), path.c_str()) != 0) {
     const int e = errno;
-    ::unlink(temp.c_str());
+    sys::Remove(temp.c_str());
     if (error) *error = "cannot write " + path + ": " + std::strerror(e);
     return false;
   }

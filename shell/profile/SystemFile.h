@@ -8,6 +8,8 @@
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
+
+#include "device/FilePath.h"
 #else
 #include <unistd.h>
 #endif
@@ -30,10 +32,12 @@ inline void LocalTime(std::time_t t, std::tm& tm) {
 #endif
 }
 
+// Paths as in device/FilePath.h: UTF-8 on Windows, handed to the wide calls.
+
 // A new or emptied file for writing; binary on Windows, so the text goes out as it is.
 inline int CreateForWrite(const char* path) {
 #ifdef _WIN32
-  return ::_open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+  return ::_wopen(WideText(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
   return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 #endif
@@ -50,11 +54,20 @@ inline int Sync(int fd) {
 // Puts `from` in place of `to`, replacing it: Windows' rename() refuses an existing target.
 inline int Replace(const char* from, const char* to) {
 #ifdef _WIN32
-  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+  if (MoveFileExW(WideText(from).c_str(), WideText(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return 0;
   errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
   return -1;
 #else
   return std::rename(from, to);
+#endif
+}
+
+inline int Remove(const char* path) {
+#ifdef _WIN32
+  return ::_wunlink(WideText(path).c_str());
+#else
+  return ::unlink(path);
 #endif
 }
 

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "device/AccessHint.h"
 #include "device/CKelvane.h"
 #include "shell/Studio.h"
 #include "shell/controls/MyControls.h"
@@ -58,7 +59,7 @@ std::string WriteDemoFirmware(const QString& dir) {
   const QString path = dir + QStringLiteral("/can_1.bin");
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0) return {};
-  return path.toStdString();
+  return resources::FilePathText(path);
 }
 
 // The process's peak memory in kB.
@@ -129,6 +130,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption no_access_option(
       QStringLiteral("no-access"),
       QStringLiteral("Plug the hub in, but as one this user may not open (as without the udev rule)."));
+  const QCommandLineOption access_case_option(
+      QStringLiteral("access-case"),
+      QStringLiteral("With --no-access, the permission note of one case, as if the udev rule were missing, "
+                     "installed, or the session remote: missing, installed or remote."),
+      QStringLiteral("CASE"));
   const QCommandLineOption rate_option(QStringLiteral("status-rate"),
                                        QStringLiteral("The hub's status reports per second, 0 to 100000 (200)."),
                                        QStringLiteral("N"));
@@ -136,8 +142,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption restless_option(
       QStringLiteral("restless"),
       QStringLiteral("Give outputs, inputs, knobs and engine speed new values in every status report."));
-  parser.addOptions({help_option, version_option, firmware_option, unplugged_option, no_access_option, rate_option,
-                     still_option, restless_option});
+  parser.addOptions({help_option, version_option, firmware_option, unplugged_option, no_access_option, access_case_option,
+                     rate_option, still_option, restless_option});
   QStringList args;
   for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
   const auto fail = [](QString why) {
@@ -168,6 +174,14 @@ int main(int argc, char** argv) {
     status_rate = parser.value(rate_option).toDouble(&ok);
     if (!ok || !(status_rate >= 0 && status_rate <= 100000))
       return fail(QStringLiteral("--status-rate takes reports per second, 0 to 100000"));
+  }
+  std::optional<AccessCase> access_case;
+  if (parser.isSet(access_case_option)) {
+    const QString c = parser.value(access_case_option);
+    if (c == QLatin1String("missing")) access_case = AccessCase::kRuleMissing;
+    else if (c == QLatin1String("installed")) access_case = AccessCase::kRuleInstalled;
+    else if (c == QLatin1String("remote")) access_case = AccessCase::kRemoteSession;
+    else return fail(QStringLiteral("--access-case takes missing, installed or remote"));
   }
   const bool unplugged = parser.isSet(unplugged_option);
   const bool still = parser.isSet(still_option);
@@ -203,6 +217,15 @@ int main(int argc, char** argv) {
   setup.window_ready = [&](Kelvane& window) {
     if (std::getenv("KELVANE_DEMO_TIMING"))
       window.background->installEventFilter(new FirstFrame(&window));
+    if (access_case) {
+      window.panel_home.access_situation = [c = *access_case] {
+        AccessSituation s = FindAccessSituation(ShippedRuleCandidates(resources::ProgramDir().toStdString()));
+        s.kind = c;
+        if (c == AccessCase::kRuleInstalled && s.installed_rule.empty())
+          s.installed_rule = std::string("/usr/lib/udev/rules.d/") + kUdevRuleName;
+        return s;
+      };
+    }
     auto* toggle = new QShortcut(QKeySequence(Qt::Key_F5), &window);
     QObject::connect(toggle, &QShortcut::activated, &window, [hub] {
       if (hub->plugged()) hub->Unplug(); else hub->Plug();

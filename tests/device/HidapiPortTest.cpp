@@ -197,10 +197,11 @@ TEST_F(HidapiPortTest, TheCliSaysWhyAndExitsWithItsOwnStatus) {
 #else
   const char* expected =
       "kelvane-cli: the hub is connected, but this user may not open it: Failed to open a device "
-      "with path '/dev/hidraw0': Permission denied. Install the udev rule: sudo install";
+      "with path '/dev/hidraw0': Permission denied. ";
+  // What to do depends on this machine's rule and session; the manual, not a README, is named.
+  EXPECT_NE(err.find("\nSee man kelvane-cli.\n"), std::string::npos) << err;
 #endif
   EXPECT_EQ(err.rfind(expected, 0), 0u) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
   kelvane.CloseHandle();
 }
 

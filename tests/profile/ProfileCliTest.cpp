@@ -1,23 +1,22 @@
 // kelvane-cli's profile commands as a script meets them, against the
 // simulated hub each run starts with (the demo configuration).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-extern char** environ;
+#include "device/FilePath.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/UnicodePaths.h"
 
 namespace {
 
@@ -28,54 +27,32 @@ struct CliRun {
   std::string out, err;
 };
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
+// The file's text, with Windows' CR LF line ends read as LF.
+std::string Slurp(const std::string& path) {
+  std::ifstream in(FsPath(path), std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
-  return s.str();
+  std::string text = s.str();
+  std::erase(text, '\r');
+  return text;
 }
 
 class ProfileCliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("kelvane-cli-profile-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    file = (dir / "car 7.kelvane").string();
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    dir = PathText(fs::temp_directory_path()) + "/kelvane-cli-profile-" + std::to_string(now);
+    fs::create_directories(FsPath(dir));
+    file = dir + "/car 7.kelvane";
   }
-  void TearDown() override { fs::remove_all(dir); }
+  void TearDown() override { fs::remove_all(FsPath(dir)); }
 
   CliRun Cli(std::vector<std::string> args, bool simulate = true) {
     if (simulate) args.insert(args.begin(), "--simulate");
-    args.insert(args.begin(), KELVANE_CLI);
-    const std::string out = (dir / "out").string(), err = (dir / "err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
     CliRun r;
-    const int spawned = posix_spawn(&pid, KELVANE_CLI, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return r;
-    // A run that hangs is ended and shows as -2; one killed by a signal as 128 + the signal.
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        r.status = -2;
-        return r;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) r.status = 128 + WTERMSIG(status);
-    r.out = Slurp(out);
-    r.err = Slurp(err);
+    r.status = test_run::RunProgram(test_run::ProgramBeside("kelvane-cli"), args, dir + "/out", dir + "/err");
+    r.out = Slurp(dir + "/out");
+    r.err = Slurp(dir + "/err");
     return r;
   }
   // Edits the saved file's JSON.
@@ -83,10 +60,10 @@ class ProfileCliTest : public ::testing::Test {
   void EditFile(Edit edit) {
     auto doc = nlohmann::ordered_json::parse(Slurp(file));
     edit(doc["settings"]);
-    std::ofstream(file) << doc.dump(2);
+    std::ofstream(FsPath(file)) << doc.dump(2);
   }
 
-  fs::path dir;
+  std::string dir;  // UTF-8, as the programs take paths
   std::string file;
 };
 
@@ -133,7 +110,7 @@ TEST_F(ProfileCliTest, ARefusedFileNamesEachKeyAndItsReason) {
   EXPECT_NE(r.err.find("  settings.left_knob.colour: unknown key\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("  settings.led_brightness: 20 is outside 50..255\n"), std::string::npos) << r.err;
   EXPECT_EQ(Cli({"diff", file}).status, 2);
-  EXPECT_EQ(Cli({"diff", (dir / "absent.kelvane").string()}).status, 2);
+  EXPECT_EQ(Cli({"diff", dir + "/absent.kelvane"}).status, 2);
 }
 
 TEST_F(ProfileCliTest, HostileFilesAreRefusedWithoutACrashOrAWait) {
@@ -144,18 +121,22 @@ TEST_F(ProfileCliTest, HostileFilesAreRefusedWithoutACrashOrAWait) {
     text.replace(text.find(from), from.size(), to);
     return text;
   };
-  const std::string pipe = (dir / "pipe.kelvane").string();
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   struct Case {
     std::string text;  // empty: the named pipe
     std::string reason;
   };
-  for (const Case& c : {Case{with("\"format_version\": 1", "\"format_version\": 1e309"), "format_version: the number"},
-                        Case{with("\"h\": ", "\"h\": -1e309, \"x\": "), ".h: the number -1e309 is out of range"},
-                        Case{with("\"car\": ", "\"car\": 1" + std::string(400, '0') + ", \"y\": "), "owner.car"},
-                        Case{"", "not a file"}}) {
+  std::vector<Case> cases = {
+      {with("\"format_version\": 1", "\"format_version\": 1e309"), "format_version: the number"},
+      {with("\"h\": ", "\"h\": -1e309, \"x\": "), ".h: the number -1e309 is out of range"},
+      {with("\"car\": ", "\"car\": 1" + std::string(400, '0') + ", \"y\": "), "owner.car"}};
+  const std::string pipe = dir + "/pipe.kelvane";
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  cases.push_back({"", "not a file"});
+#endif
+  for (const Case& c : cases) {
     const std::string path = c.text.empty() ? pipe : file;
-    if (!c.text.empty()) std::ofstream(file, std::ios::binary) << c.text;
+    if (!c.text.empty()) std::ofstream(FsPath(file), std::ios::binary) << c.text;
     for (const char* command : {"diff", "restore"}) {
       const CliRun r = Cli({command, path});
       EXPECT_EQ(r.status, std::string(command) == "diff" ? 2 : 4) << command << ": " << c.reason << "\n" << r.err;
@@ -169,7 +150,7 @@ TEST_F(ProfileCliTest, OtherFirmwareNeedsItsFlag) {
   auto doc = nlohmann::ordered_json::parse(Slurp(file));
   doc["firmware_release"] = "0x0200";
   doc["settings"]["shift_level"] = 2;
-  std::ofstream(file) << doc.dump(2);
+  std::ofstream(FsPath(file)) << doc.dump(2);
   const CliRun refused = Cli({"restore", file});
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("firmware 0x0200 (V2), this hub runs 0x0300 (V3)"), std::string::npos) << refused.err;
@@ -194,27 +175,45 @@ TEST_F(ProfileCliTest, ShowPrintsEverySettingOrTheFilesJson) {
 }
 
 TEST_F(ProfileCliTest, BackupToAFolderThatIsNotThereFails) {
-  const CliRun r = Cli({"backup", (dir / "no" / "such.kelvane").string()});
+  const CliRun r = Cli({"backup", dir + "/no/such.kelvane"});
   EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+}
+
+
+// Paths typed on the command line in any script reach the program whole:
+// the backup lands under its own name, and diff finds it there.
+TEST_F(ProfileCliTest, BackupAndDiffTakePathsInAnyScript) {
+  for (const std::string& relative : test_paths::UnicodeProfilePaths()) {
+    SCOPED_TRACE(relative);
+    const std::string path = dir + "/" + relative;
+    fs::create_directories(FsPath(path).parent_path());
+    const CliRun b = Cli({"backup", path});
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(b.out, "Saved the hub's settings to " + path + ".\n");
+    EXPECT_TRUE(fs::is_regular_file(FsPath(path)));
+    const CliRun d = Cli({"diff", path});
+    EXPECT_EQ(d.status, 0) << d.err;
+    EXPECT_EQ(d.out, "The hub holds the profile's settings.\n");
+  }
 }
 
 // A rehearsal: each call starts the simulated hub from the file and, with
 // --save, leaves its settings there for the next.
 TEST_F(ProfileCliTest, ProfileAndSaveCarryTheHubFromCallToCall) {
   ASSERT_EQ(Cli({"backup", file}).status, 0);
-  const std::string target = (dir / "target.kelvane").string();
+  const std::string target = dir + "/target.kelvane";
   ASSERT_EQ(Cli({"backup", target}).status, 0);
   auto doc = nlohmann::ordered_json::parse(Slurp(target));
   doc["settings"]["led_brightness"] = 99;
   doc["settings"]["names"]["OUT7"] = "Oil pressure";
-  std::ofstream(target) << doc.dump(2);
+  std::ofstream(FsPath(target)) << doc.dump(2);
   // The file's own owner block, as a hub it came from would hold it.
   auto own = nlohmann::ordered_json::parse(Slurp(file));
   own["owner"]["user_name"] = "Team K";
   own["owner"]["car"] = 7;
   own["firmware_release"] = "0x0301";
-  std::ofstream(file) << own.dump(2);
+  std::ofstream(FsPath(file)) << own.dump(2);
 
   EXPECT_EQ(Cli({"--profile", file, "diff", target}).status, 1);
   const CliRun r = Cli({"--profile", file, "restore", target, "--other-firmware", "--save"});
@@ -228,7 +227,7 @@ TEST_F(ProfileCliTest, ProfileAndSaveCarryTheHubFromCallToCall) {
   EXPECT_EQ(saved["settings"], doc["settings"]);
   // Without --save the file stays as it is.
   const std::string before = Slurp(file);
-  ASSERT_EQ(Cli({"--profile", file, "restore", (dir / "car 7.kelvane").string()}).status, 0);
+  ASSERT_EQ(Cli({"--profile", file, "restore", dir + "/car 7.kelvane"}).status, 0);
   EXPECT_EQ(Cli({"--profile", file, "show"}).status, 0);
   EXPECT_EQ(Slurp(file), before);
 }
@@ -242,7 +241,7 @@ TEST_F(ProfileCliTest, ProfileMisuseAndRefusedFiles) {
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("settings.led_brightness: 20 is outside 50..255"), std::string::npos) << r.err;
-  EXPECT_EQ(Cli({"--profile", (dir / "absent.kelvane").string(), "info"}).status, 4);
+  EXPECT_EQ(Cli({"--profile", dir + "/absent.kelvane", "info"}).status, 4);
 }
 
 TEST_F(ProfileCliTest, EditChangesOnlyTheNamedKeysAndGetReadsThemBack) {
@@ -311,7 +310,7 @@ TEST_F(ProfileCliTest, EditRefusesWhatTheLoaderRefusesAndWritesNothing) {
     EXPECT_EQ(Slurp(file), before) << c.settings[0];
   }
   EXPECT_EQ(Cli({"edit", file}).status, 2);
-  EXPECT_EQ(Cli({"edit", (dir / "absent.kelvane").string(), "led_brightness=60"}).status, 4);
+  EXPECT_EQ(Cli({"edit", dir + "/absent.kelvane", "led_brightness=60"}).status, 4);
 }
 
 }  // namespace

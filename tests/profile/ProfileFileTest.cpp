@@ -9,9 +9,12 @@
 #include <regex>
 
 #include "ProfileSupport.h"
+#include "device/FilePath.h"
+#include "device/RegularFile.h"
 #include "shell/profile/ProfileFile.h"
 #include "shell/profile/ProfileKeys.h"
 #include "shell/profile/ProfileValues.h"
+#include "tests/support/UnicodePaths.h"
 
 using namespace profile;
 using profile_test::kCodePage;
@@ -281,6 +284,37 @@ TEST(ProfileFileTest, FilesSaveWholeAndLoadBack) {
   EXPECT_FALSE(SaveFile((dir / "no" / "such.kelvane").string(), "x", &error));
   EXPECT_NE(error.find("cannot write"), std::string::npos);
   std::filesystem::remove_all(dir);
+}
+
+// Saved, replaced and loaded under names the ANSI code page cannot hold;
+// the folder then holds the file under its own name and nothing else.
+TEST(ProfileFileTest, NamesInAnyScriptSaveLoadAndKeepTheirName) {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path() / ("kelvane-names-" + std::to_string(::getpid()));
+  std::mt19937 rng(7);
+  for (const std::string& relative : test_paths::UnicodeProfilePaths()) {
+    SCOPED_TRACE(relative);
+    const std::string path = PathText(base) + "/" + relative;
+    const fs::path native = FsPath(path);
+    fs::create_directories(native.parent_path());
+    const SKelvane_Flash hub = profile_test::RandomImage(rng);
+    const std::string text = ToJson(FromImage(hub, 0x0300, NowUtc(), kCodePage), kCodePage);
+    std::string error;
+    ASSERT_TRUE(SaveFile(path, "{}", &error)) << error;
+    ASSERT_TRUE(SaveFile(path, text, &error)) << error;  // over the first
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(native.parent_path()))
+      names.push_back(PathText(entry.path().filename()));
+    EXPECT_EQ(names, std::vector<std::string>{PathText(native.filename())});
+    const LoadResult r = LoadFile(path, kCodePage);
+    ASSERT_TRUE(r.profile) << (r.errors.empty() ? "" : r.errors[0]);
+    for (const Key& k : Keys()) EXPECT_TRUE(Same(k, r.profile->image, hub)) << k.Path();
+    EXPECT_EQ(ReadRegularFile(path, kMaxFileBytes).status, FileStatus::kRead);
+    const LoadResult absent = LoadFile(path + ".old", kCodePage);
+    ASSERT_EQ(absent.errors.size(), 1u);
+    EXPECT_EQ(absent.errors[0].rfind(path + ".old: no such file", 0), 0u) << absent.errors[0];
+  }
+  fs::remove_all(base);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The connect screen when the hub is plugged in but this user may not open
-// it: hidapi's reason and the udev rule in place of "Loading...".
+// it: under its own heading, hidapi's reason, what to do in the case found,
+// and the command on one line with its copy button.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 
 #include <cerrno>
@@ -13,6 +16,7 @@
 #include "device/HidApiCalls.h"
 #include "shell/Kelvane.h"
 #include "shell/controls/MyControls.h"
+#include "tests/support/QtInput.h"
 #include "tests/support/StudioWindow.h"
 
 namespace {
@@ -73,19 +77,54 @@ class AccessNoteTest : public ::testing::Test {
   std::unique_ptr<Kelvane> window;
 };
 
-TEST_F(AccessNoteTest, SaysWhyAndNamesTheUdevRule) {
-  Pass();
+TEST_F(AccessNoteTest, EachCaseHasItsHeadingItsAdviceAndItsCommand) {
+  struct Row {
+    AccessSituation situation;
+    const char* advice;   // in the note, after hidapi's reason
+    bool has_command;
+  };
+  const std::string shipped = "/opt/kelvane/lib/udev/rules.d/60-kelvane-hub.rules";
+  const Row rows[] = {
+      {{AccessCase::kRuleMissing, "", shipped}, "is not installed", true},
+      {{AccessCase::kRuleInstalled, "/usr/lib/udev/rules.d/60-kelvane-hub.rules", shipped},
+       "log out and log in again", false},
+      {{AccessCase::kRemoteSession, "", shipped}, "group plugdev", true},
+  };
   Chome_panel& home = window->panel_home;
-  EXPECT_TRUE(home.IntroductionShown());
-  EXPECT_EQ(home.AccessProblem().toStdString(),
-            "The hub is connected, but this user may not open it: Failed to open a device with path "
-            "'/dev/hidraw5': Permission denied. Install the udev rule: sudo install -m 0644 "
-            "60-kelvane-hub.rules /etc/udev/rules.d/, then sudo udevadm control --reload and plug the hub "
-            "in again.");
-  EXPECT_TRUE(home.access_note->isVisible());
-  EXPECT_FALSE(home.l[11]->isVisible());  // no "Loading..." for a hub that cannot load
-  // Inside the connect screen, below the picture of the wheel.
-  EXPECT_TRUE(QRect(0, 0, 1210, 700).contains(home.access_note->geometry()));
+  for (const Row& r : rows) {
+    home.access_situation = [&r] { return r.situation; };
+    home.ShowAccessProblem({});  // a new case is looked at when the note comes again
+    Pass();
+    SCOPED_TRACE(r.advice);
+    EXPECT_TRUE(home.IntroductionShown());
+    EXPECT_TRUE(home.access_title->isVisible());
+    EXPECT_EQ(home.access_title->text(), QStringLiteral("This user may not open the hub"));
+    EXPECT_FALSE(home.l[10]->isVisible());  // not "Connect your hub to PC"
+    EXPECT_FALSE(home.l[11]->isVisible());  // no "Loading..." for a hub that cannot load
+    const QString note = home.access_note->text();
+    EXPECT_TRUE(note.startsWith(
+        QStringLiteral("Failed to open a device with path '/dev/hidraw5': Permission denied. ")))
+        << note.toStdString();
+    EXPECT_TRUE(note.contains(QString::fromUtf8(r.advice))) << note.toStdString();
+    EXPECT_TRUE(home.access_note->textInteractionFlags() & Qt::TextSelectableByMouse);
+    const QString command = QString::fromStdString(AccessCommand(r.situation));
+    EXPECT_EQ(home.AccessCommandShown(), command);
+    EXPECT_EQ(home.access_command->isVisible(), r.has_command);
+    EXPECT_EQ(home.access_copy->isVisible(), r.has_command);
+    if (r.has_command) {
+      EXPECT_TRUE(command.contains(QString::fromStdString(shipped)));
+      EXPECT_TRUE(home.access_command->isReadOnly());
+      QGuiApplication::clipboard()->clear();
+      Press(home.access_copy);
+      Release(home.access_copy);
+      EXPECT_EQ(QGuiApplication::clipboard()->text(), command);
+    }
+    // Inside the connect screen, below the picture of the wheel.
+    for (const QWidget* part : {static_cast<const QWidget*>(home.access_title),
+                                static_cast<const QWidget*>(home.access_note),
+                                static_cast<const QWidget*>(home.access_command)})
+      EXPECT_TRUE(QRect(0, 520, 1200, 180).contains(part->geometry()));
+  }
 }
 
 TEST_F(AccessNoteTest, AnAbsentHubKeepsTodaysScreen) {
@@ -96,6 +135,8 @@ TEST_F(AccessNoteTest, AnAbsentHubKeepsTodaysScreen) {
   EXPECT_TRUE(home.IntroductionShown());
   EXPECT_EQ(home.AccessProblem(), QString());
   EXPECT_FALSE(home.access_note->isVisible());
+  EXPECT_FALSE(home.access_title->isVisible());
+  EXPECT_TRUE(home.l[10]->isVisible());
   EXPECT_TRUE(home.l[11]->isVisible());
   EXPECT_EQ(home.l[11]->text(), QStringLiteral("Loading..."));
 }

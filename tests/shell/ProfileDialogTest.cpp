@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <fstream>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "sim/SimHub.h"
 #include "tests/support/QtInput.h"
 #include "tests/support/StudioWindow.h"
+#include "tests/support/UnicodePaths.h"
 
 namespace {
 
@@ -66,12 +68,14 @@ class ProfileDialogTest : public ::testing::Test {
   }
   Cprofile_panel& panel() { return window->profile_panel; }
   void EditFile(const std::function<void(Json&)>& edit) {
-    std::ifstream in(path.toStdString());
-    std::stringstream s;
-    s << in.rdbuf();
-    Json doc = Json::parse(s.str());
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
+    Json doc = Json::parse(in.readAll().toStdString());
+    in.close();
     edit(doc);
-    std::ofstream(path.toStdString()) << doc.dump(2);
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(QByteArray::fromStdString(doc.dump(2)));
   }
   // Runs the event loop until the restore has ended.
   static void WaitForResult(Cprofile_form& f) {
@@ -140,6 +144,32 @@ TEST_F(ProfileDialogTest, ImportShowsThePlanAsksAndRestoresWithProgress) {
   // The pages show what was read back at the next report.
   window->RunPass();
   EXPECT_EQ(window->setting_panel.led_brightness.value, 120);
+}
+
+// Export and import in folders whose names the ANSI code page cannot hold.
+TEST_F(ProfileDialogTest, ExportAndImportInFoldersOfAnyScript) {
+  int level = 0;
+  for (const std::string& relative : test_paths::UnicodeProfilePaths()) {
+    SCOPED_TRACE(relative);
+    path = dir.filePath(QString::fromStdString(relative));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QString message;
+    on_form = [&](Cprofile_form& f) { message = f.Message(); };
+    Click(panel().export_button);
+    EXPECT_EQ(message, QStringLiteral("Saved the hub's settings to %1.").arg(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(QFileInfo(path).dir().entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+    level = level % 3 + 1;
+    EditFile([&](Json& d) { d["settings"]["shift_level"] = level; });
+    on_form = [&](Cprofile_form& f) {
+      ASSERT_EQ(f.phase(), Cprofile_form::Phase::kPlan) << f.Message().toStdString();
+      Click(f.l[6]);  // "Restore"
+      WaitForResult(f);
+      message = f.Message();
+    };
+    Click(panel().import_button);
+    EXPECT_EQ(message, QStringLiteral("Restored: 1 settings written and read back equal."));
+    EXPECT_EQ(hub->Configuration().at(img::kShiftLevel), level);
+  }
 }
 
 TEST_F(ProfileDialogTest, CancelWritesNothing) {

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <system_error>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -21,6 +23,17 @@ namespace cli {
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+
+// The folder of this program, where a build or a prefix install puts the rule nearby.
+std::string ProgramDir() {
+#ifdef _WIN32
+  return ".";
+#else
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : exe.parent_path().string();
+#endif
+}
 
 #ifdef _WIN32
 void OnSignal(int) {
@@ -83,7 +96,7 @@ int Connect() {
     kelvane.Pause(10);
   }
   if (const std::string why = kelvane.OpenError(); !why.empty()) {
-    std::string message = CannotOpenMessage(why);
+    std::string message = CannotOpenMessage(why, FindAccessSituation(ShippedRuleCandidates(ProgramDir())));
     message[0] = 't';  // after "kelvane-cli: "
     std::fprintf(stderr, "kelvane-cli: %s\n", message.c_str());
     return kCannotOpen;
@@ -93,7 +106,7 @@ int Connect() {
 #else
   std::fprintf(stderr,
                "kelvane-cli: no hub found (USB vendor 0x1818, product 2). Is it plugged in, "
-               "and may this user open its hidraw node? See the README's udev rule.\n");
+               "and may this user open its hidraw node? See man kelvane-cli.\n");
 #endif
   return kFailed;
 }
