@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "device/CKelvane.h"
+#include "editor/rules/HubSettings.h"
 #include "editor/widgets/Look.h"
 #include "lights/paint/Paint.h"
 #include "shell/controls/MyControls.h"
@@ -44,16 +45,17 @@ QStringList ToQt(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-Cprofile_form::Cprofile_form(CKelvane& link, profile::Profile p, const QString& file, bool other_firmware_confirmed,
+Cprofile_form::Cprofile_form(settings::HubSettings& hub, profile::Profile p, const QString& file, bool other_firmware_confirmed,
                              int code_page, QWidget* parent)
     : QDialog(parent),
       chrome::WindowDrag(1),
-      link_(&link),
+      hub_(&hub),
+      link_(hub.Link()),
       profile_(std::move(p)),
       other_firmware_confirmed_(other_firmware_confirmed),
       code_page_(code_page) {
   Build(QStringLiteral("Import profile"));
-  plan_ = profile::MakePlan(profile_, link.image(), code_page_);
+  plan_ = profile::MakePlan(profile_, hub.Image(), code_page_);
   ShowPlan(file);
 }
 
@@ -203,10 +205,11 @@ void Cprofile_form::OnRestore() {
   // firmware update; its pending status read gives way at once.
   link_->updating.store(1);
   CKelvane* link = link_;
-  worker_ = QThread::create([this, link] {
+  settings::HubSettings* hub = hub_;
+  worker_ = QThread::create([this, link, hub] {
     link->Pause(2 * CKelvane::kIoSliceMs);  // a status read already in its slice ends first
     const profile::RestoreResult r =
-        profile::Restore(*link, profile_, plan_, code_page_, other_firmware_confirmed_, [this](const profile::Progress& p) {
+        profile::Restore(*hub, profile_, plan_, code_page_, other_firmware_confirmed_, [this](const profile::Progress& p) {
           QMetaObject::invokeMethod(this, [this, p] { OnProgress(p); }, Qt::QueuedConnection);
         });
     QMetaObject::invokeMethod(this, [this, r] {

@@ -15,6 +15,7 @@
 #include "lights/paint/Paint.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/Cprofile_form.h"
+#include "shell/controls/HubModel.h"
 #include "shell/controls/MyControls.h"
 #include "shell/controls/Resources.h"
 #include "shell/profile/ProfileFile.h"
@@ -75,8 +76,9 @@ QString SafeName(QString s) {
 
 }  // namespace
 
-void Cprofile_panel::Set(MyLabel* page, CKelvane& link, QWidget* window) {
-  link_ = &link;
+void Cprofile_panel::Set(MyLabel* page, HubModel& model, QWidget* window) {
+  model_ = &model;
+  link_ = model.Link();
   window_ = window;
   // Right of "User ID:", right-aligned with the buttons at the page's top.
   import_button = IconButton(page, QStringLiteral("Import profile…"), TrayIcon(false), 800, 549);
@@ -165,9 +167,8 @@ void Cprofile_panel::OnImport() {
     if (!yes) return;
     other_firmware = true;
   }
-  Cprofile_form form(*link_, std::move(*loaded.profile), name, other_firmware, code_page, window_);
-  form.restored = [this] {
-    if (refresh) refresh();
-  };
+  Cprofile_form form(*model_, std::move(*loaded.profile), name, other_firmware, code_page, window_);
+  // The pages show what the restore read back.
+  form.restored = [this] { model_->Announce(settings::KeySet::All(), settings::Origin::kRestore); };
   Run(form);
 }

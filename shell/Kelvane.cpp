@@ -31,7 +31,7 @@ std::chrono::milliseconds FrameInterval(const QScreen* screen) {
 }
 
 Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptions options)
-    : link_(options.link ? options.link : &kelvane), options_(std::move(options)) {
+    : link_(options.link ? options.link : &kelvane), options_(std::move(options)), model_(*link_) {
   // The Chinese texts the panels and Translate() give first are replaced
   // before the window shows: they are not measured (the plates that keep
   // one are fitted when the constructor ends).
@@ -74,13 +74,11 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   AddPanel(CCommon::kLock, lock_panel);
   setting_panel.names_page = [this] { return name_panel.base; };
   setting_panel.show_rpm = [this] { rpm_panel.Show(); };
-  setting_panel.refresh_rpm = [] { Crpm_panel::UpdateSettings(); };
   setting_panel.drag_window = [this](MyLabel* plate) { panel_home.Attach(plate); };
   AddPanel(CCommon::kSetting, setting_panel);
 
   // 7. Colour slots and palettes of the four colour editors.
-  WireColorEditors(setting_panel, t80a_panel.led_panel, keil_panel.led_panel, respond_led.led_panel, rpm_panel,
-                    link_);
+  WireColorEditors(setting_panel, t80a_panel.led_panel, keil_panel.led_panel, respond_led.led_panel, rpm_panel);
 
   // 8. The poll loop, its handler attached before it starts.
   kelvane_worker.progress_changed = [this] { LinkProgressChanged(); };
@@ -97,9 +95,8 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   setting_panel.show_motec = [this] { ShowMotec(); };
   setting_panel.show_lock = [this] { ShowLock(); };
   WireNamesPage(name_panel, setting_panel);
-  // Profiles: the pages show what a restore read back at the next report.
-  profile_panel.Set(setting_panel.base, *link_, this);
-  profile_panel.refresh = [this] { data_ready.store(true); };
+  // Profiles: the pages show what a restore read back.
+  profile_panel.Set(setting_panel.base, model_, this);
 
   // 10. The shown texts.
   Translate();
@@ -128,7 +125,7 @@ void Kelvane::InitializeComponent() {
 void Kelvane::AddPanel(CCommon::Slot slot, CPanel& panel) {
   CCommon::PanelPtrs[slot] = &panel;
   panel.parent = background;
-  panel.context.link = link_;
+  panel.model = &model_;
   panel.Set();
 }
 
@@ -195,11 +192,8 @@ void Kelvane::LinkProgressChanged() {
     }
   }
 
-  if (data_ready.exchange(false)) {
-    setting_panel.UpdateSettings();
-    motec_panel.Update(link.image().u16(img::kMotecCanId));
-    lock_panel.Update(link.image().at(img::kKeilReset));
-  }
+  // A full read done: the model tells the pages, and each shows what it read.
+  model_.TakeFullRead();
 }
 
 bool Kelvane::RunFirmwareDialog() {

@@ -22,6 +22,7 @@
 #include "shell/Cprofile_panel.h"
 #include "shell/KelvaneWorker.h"
 #include "shell/controls/CCommon.h"
+#include "shell/controls/HubModel.h"
 #include "shell/motec/Cmotec_panel.h"
 
 class CKelvane;
@@ -59,6 +60,8 @@ class Kelvane : public QWidget {
   // First: they outlive everything below, the worker included.
   CKelvane* link_;
   KelvaneOptions options_;
+  // The settings of the window's hub, which every page works on.
+  HubModel model_;
   bool firmware_open_ = false;
   bool ending_ = false;
 
@@ -90,6 +93,7 @@ class Kelvane : public QWidget {
   static constexpr int kEndFlushMs = 1500;
 
   CKelvane& link() { return *link_; }
+  HubModel& model() { return model_; }
 
   MyLabel* background = nullptr;  // the 1200 x 700 plate, parent of every panel
   Chome_panel panel_home;
@@ -104,7 +108,8 @@ class Kelvane : public QWidget {
   Clock_panel lock_panel;
   Csetting_panel setting_panel;
   Cprofile_panel profile_panel;  // "Export profile…" and "Import profile…" on the settings page
-  std::atomic<bool> data_ready{false};
+  // The model's flag: set by the poll loop after a full read.
+  std::atomic<bool>& data_ready = model_.FullReadDone();
   CCommon ccommon;
   // Last: it is stopped and joined before anything it touches goes away.
   KelvaneWorker kelvane_worker;

@@ -150,6 +150,12 @@ std::optional<KeyId> KeyAt(std::size_t offset) {
   return static_cast<KeyId>(at[offset]);
 }
 
+KeyId At(std::size_t offset) {
+  const std::optional<KeyId> id = KeyAt(offset);
+  if (!id) std::abort();  // a page writes a byte that no key holds
+  return *id;
+}
+
 const std::vector<std::string>& NameCaptions() {
   static const auto texts = [] {
     std::vector<std::string> out;
@@ -190,11 +196,21 @@ Write RpmPageWrite(int page) {
   return {Command::kRpm, page, 0, first, {{first, img::RpmWritePageLength(page)}}, std::nullopt};
 }
 
-std::vector<Write> WritesOf(KeyId id) {
-  if (KeyOf(id).kind != Kind::kRpmMap) return {WriteOf(id)};
-  std::vector<Write> pages;
-  for (int page = 0; page < img::kRpmWritePages; ++page) pages.push_back(RpmPageWrite(page));
-  return pages;
+const std::vector<Write>& WritesOf(KeyId id) {
+  static const std::vector<std::vector<Write>> writes = [] {
+    std::vector<std::vector<Write>> all;
+    for (KeyId k = 0; k < Keys().size(); ++k) {
+      if (KeyOf(k).kind != Kind::kRpmMap) {
+        all.push_back({WriteOf(k)});
+        continue;
+      }
+      std::vector<Write> pages;
+      for (int page = 0; page < img::kRpmWritePages; ++page) pages.push_back(RpmPageWrite(page));
+      all.push_back(std::move(pages));
+    }
+    return all;
+  }();
+  return writes[id];
 }
 
 KeySet KeysOf(const Write& w) {

@@ -79,6 +79,8 @@ inline const Key& KeyOf(KeyId id) { return Keys()[id]; }
 std::optional<KeyId> Find(std::string_view path);
 // The key whose field starts at this byte of the image.
 std::optional<KeyId> KeyAt(std::size_t offset);
+// The same for a byte known to start a key (a field the pages write).
+KeyId At(std::size_t offset);
 
 // Width in the image of a key kind.
 std::size_t WidthOf(Kind kind);
@@ -138,7 +140,7 @@ Write WriteOf(KeyId id);
 // One page of the RPM map (img::kRpmWritePages of them).
 Write RpmPageWrite(int page);
 // Every write that carries the key whole, in the order they go out.
-std::vector<Write> WritesOf(KeyId id);
+const std::vector<Write>& WritesOf(KeyId id);
 // The keys a write carries.
 KeySet KeysOf(const Write& w);
 

@@ -119,17 +119,28 @@ std::optional<std::string> Refusal(const Profile& p, const CKelvane& link, bool 
 
 RestoreResult Restore(CKelvane& link, const Profile& p, const Plan& plan, int code_page,
                       bool other_firmware_confirmed, const std::function<void(const Progress&)>& progress) {
+  settings::HubSettings hub(link);
+  return Restore(hub, p, plan, code_page, other_firmware_confirmed, progress);
+}
+
+RestoreResult Restore(settings::HubSettings& hub, const Profile& p, const Plan& plan, int code_page,
+                      bool other_firmware_confirmed, const std::function<void(const Progress&)>& progress) {
   RestoreResult r;
   r.total = plan.writes.size();
+  if (!hub.Link()) {
+    r.outcome = Outcome::kRefused;
+    r.message = "No hub is connected.";
+    return r;
+  }
+  CKelvane& link = *hub.Link();
   if (auto why = Refusal(p, link, other_firmware_confirmed)) {
     r.outcome = Outcome::kRefused;
     r.message = *why;
     return r;
   }
-  SKelvane_Flash& image = link.image();
+  SKelvane_Flash& image = hub.Image();
   for (const Write& w : plan.writes) {
-    for (const auto& [offset, length] : w.spans) std::memcpy(image.bytes() + offset, p.image.bytes() + offset, length);
-    bool ok = settings::Send(link, w);
+    bool ok = hub.Apply(w, p.image);
     // The link sends from its own thread: wait for this write to go out.
     ok = link.FlushWrites() && ok;
     if (!ok || !link.connected.load()) {

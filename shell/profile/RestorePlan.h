@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device/SKelvane_Flash.h"
+#include "editor/rules/HubSettings.h"
 #include "shell/profile/ProfileFile.h"
 #include "shell/profile/ProfileKeys.h"
 
@@ -64,12 +65,16 @@ struct Progress {
   bool verifying = false;
 };
 
-// Sends the plan's writes (each carries the profile's bytes, copied into the
-// link's image just before it is sent) one by one, each waited for, then
+// Sends the plan's writes (each carries the profile's bytes, set in the hub's
+// settings just before it is sent) one by one, each waited for, then
 // reads the whole configuration back into the image and compares. Stops at
 // the first write the hub does not take and says how far it got; a second
 // restore after reconnecting plans afresh and completes it. The caller keeps
 // the poll loop off the link meanwhile.
+RestoreResult Restore(settings::HubSettings& hub, const Profile& p, const Plan& plan, int code_page,
+                      bool other_firmware_confirmed,
+                      const std::function<void(const Progress&)>& progress = {});
+// The same on the settings of `link`.
 RestoreResult Restore(CKelvane& link, const Profile& p, const Plan& plan, int code_page,
                       bool other_firmware_confirmed,
                       const std::function<void(const Progress&)>& progress = {});

@@ -6,6 +6,7 @@
 #include "CliCommands.h"
 #include "HubSession.h"
 #include "device/CKelvane.h"
+#include "editor/rules/HubSettings.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/profile/ProfileFile.h"
 #include "shell/profile/RestorePlan.h"
@@ -82,7 +83,8 @@ int Restore(const std::string& path, bool dry_run, bool other_firmware) {
     return kOk;
   }
   std::fflush(stdout);
-  const profile::RestoreResult r = profile::Restore(kelvane, *p, plan, code_page, other_firmware);
+  settings::HubSettings hub(kelvane);  // the hub's settings, as the studio's pages have them
+  const profile::RestoreResult r = profile::Restore(hub, *p, plan, code_page, other_firmware);
   if (r.outcome == profile::Outcome::kDone) {
     std::printf("%s\n", r.message.c_str());
     return kOk;
