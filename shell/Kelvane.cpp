@@ -1,4 +1,5 @@
 #include "shell/Kelvane.h"
+#include "shell/BenchButton.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -100,6 +101,9 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   // Profiles: the pages show what a restore read back at the next report.
   profile_panel.Set(setting_panel.base, *link_, this);
   profile_panel.refresh = [this] { data_ready.store(true); };
+  // The input bench test, opened from the header; the connect screen covers both.
+  bench_page.Set(background);
+  bench_button = AddBenchButton(background, [this] { ShowBenchTest(); });
 
   // 10. The shown texts.
   Translate();
@@ -142,6 +146,8 @@ void Kelvane::ShowMotec() {
   motec_panel.base->raise();
 }
 
+void Kelvane::ShowBenchTest() { bench_page.Open(link_->image()); }
+
 void Kelvane::ShowLock() {
   if (!lock_panel.base) return;
   lock_panel.base->show();
@@ -173,6 +179,7 @@ void Kelvane::LinkProgressChanged() {
     setting_panel.input_board.Update(live.data() + 16, 12);
     setting_panel.UpdateData(live.data());
     motec_panel.UpdateData(live.data());
+    bench_page.UpdateData(live.data());
   } else {
     panel_home.ShowIntroduction();
     panel_home.ShowAccessProblem(QString::fromStdString(link.OpenError()));

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "device/Firmware.h"
+#include "editor/BenchPage.h"
 #include "editor/Cclutch_panel.h"
 #include "editor/Cencoder_panel.h"
 #include "editor/Ckeil_panel.h"
@@ -68,6 +69,7 @@ class Kelvane : public QWidget {
 
   void ShowMotec();
   void ShowLock();
+  void ShowBenchTest();
   void Translate();
   // Runs on the interface thread for each progress report of the poll loop.
   void LinkProgressChanged();
@@ -104,6 +106,8 @@ class Kelvane : public QWidget {
   Clock_panel lock_panel;
   Csetting_panel setting_panel;
   Cprofile_panel profile_panel;  // "Export profile…" and "Import profile…" on the settings page
+  BenchPage bench_page;          // the input bench test, opened from the header
+  MyLabel* bench_button = nullptr;
   std::atomic<bool> data_ready{false};
   CCommon ccommon;
   // Last: it is stopped and joined before anything it touches goes away.
