@@ -31,7 +31,13 @@ std::shared_ptr<HidPort> ActiveHidPort() {
 int GetHandle(uint16_t vid, uint16_t pid, int32_t* rev, HidPort::Handle* handle,
               std::string* open_error, const std::string& wanted, hid::HidDeviceEntry* opened,
               int* present) {
-  auto port = ActiveHidPort();
+  return GetHandleOn(*ActiveHidPort(), vid, pid, rev, handle, open_error, wanted, opened, present);
+}
+
+int GetHandleOn(HidPort& port_ref, uint16_t vid, uint16_t pid, int32_t* rev, HidPort::Handle* handle,
+                std::string* open_error, const std::string& wanted, hid::HidDeviceEntry* opened,
+                int* present) {
+  HidPort* port = &port_ref;
   std::string why;
   int matching = 0;
   std::vector<hid::HidDeviceEntry> candidates;
@@ -90,13 +96,18 @@ bool CKelvane::GetKelvaneHandle() {
   std::lock_guard io(io_mutex_);
   // A lost connection's handle is closed before a new one is opened.
   CloseHandleLocked();
-  port_ = ActiveHidPort();
+  {
+    std::lock_guard lock(own_port_mutex_);
+    port_ = own_port_;
+  }
+  if (!port_) port_ = ActiveHidPort();
   int32_t rev = revision.load();
   HidPort::Handle h = nullptr;
   std::string why;
   hid::HidDeviceEntry opened;
   int present = 0;
-  const int found = GetHandle(kKelvaneVid, kKelvanePid, &rev, &h, &why, ChosenHub(), &opened, &present);
+  const int found =
+      GetHandleOn(*port_, kKelvaneVid, kKelvanePid, &rev, &h, &why, ChosenHub(), &opened, &present);
   handle_ = h;
   hubs_present.store(present);
   if (found) {
@@ -111,6 +122,19 @@ bool CKelvane::GetKelvaneHandle() {
     open_error_ = std::move(why);
   }
   return found != 0;
+}
+
+void CKelvane::UsePort(std::shared_ptr<HidPort> port) {
+  {
+    std::lock_guard lock(own_port_mutex_);
+    own_port_ = std::move(port);
+  }
+  {
+    // A hub chosen on the other port is not looked for on this one.
+    std::lock_guard lock(hub_mutex_);
+    chosen_.clear();
+  }
+  Drop();
 }
 
 void CKelvane::ChooseHub(const std::string& identity) {

@@ -35,6 +35,10 @@ inline constexpr int kLiveEntries = 83;
 int GetHandle(uint16_t vid, uint16_t pid, int32_t* rev, hid::HidPort::Handle* handle,
               std::string* open_error = nullptr, const std::string& wanted = {},
               hid::HidDeviceEntry* opened = nullptr, int* present = nullptr);
+// The same on a given port.
+int GetHandleOn(hid::HidPort& port, uint16_t vid, uint16_t pid, int32_t* rev, hid::HidPort::Handle* handle,
+                std::string* open_error = nullptr, const std::string& wanted = {},
+                hid::HidDeviceEntry* opened = nullptr, int* present = nullptr);
 
 // The HID port the program talks through: hidapi unless a test or the demo
 // put another one (the simulated hub) in its place before the link runs.
@@ -73,6 +77,10 @@ class CKelvane {
   ReadResult ReadFor(int timeout_ms, bool poll_side = false);
 
   bool GetKelvaneHandle();
+  // Talks through this port from now on instead of the program's (null: the
+  // program's again): the connection is dropped and the next pass finds the
+  // hub there and reads it in full.
+  void UsePort(std::shared_ptr<hid::HidPort> port);
 
   // Which hub the link opens: the one this identity (HubIdentity, or a path)
   // names, or with an empty one the first present. A link that opens one of
@@ -213,6 +221,8 @@ class CKelvane {
   SKelvane_Flash* image_;
   hid::HidPort::Handle handle_ = nullptr;
   std::shared_ptr<hid::HidPort> port_;  // the port the handle belongs to
+  std::mutex own_port_mutex_;
+  std::shared_ptr<hid::HidPort> own_port_;  // UsePort's, under own_port_mutex_
   std::mutex frame_mutex_;  // the outgoing frame belongs to one command at a time
   std::mutex io_mutex_;     // every hidapi call on the handle, held only briefly
   std::atomic<int> frame_waiters_{0};  // writes waiting for frame_mutex_

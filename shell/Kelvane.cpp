@@ -1,6 +1,7 @@
 #include "shell/Kelvane.h"
 #include "shell/BenchButton.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
@@ -18,7 +19,9 @@
 #include "lights/color/LedColorEdit.h"
 #include "lights/paint/Paint.h"
 #include "shell/Cfirmware_form.h"
+#include "shell/Cchoice_form.h"
 #include "shell/Process.h"
+#include "shell/ProfileSession.h"
 #include "shell/Translate.h"
 #include "shell/Wiring.h"
 #include "shell/controls/MyControls.h"
@@ -107,6 +110,18 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
 
   // 10. The shown texts.
   Translate();
+
+  // A profile file in place of a hub: the connect screen's buttons, the header while one is open.
+  profile_session_ = std::make_unique<ProfileSession>(*this, *link_, options_.offline_hub);
+}
+
+void Kelvane::closeEvent(QCloseEvent* e) {
+  // A plain close asks about a file's unsaved changes; an end on request keeps them itself.
+  if (!ending_ && profile_session_ && !profile_session_->MayClose()) {
+    e->ignore();
+    return;
+  }
+  QWidget::closeEvent(e);
 }
 
 Kelvane::~Kelvane() {
@@ -243,11 +258,14 @@ void Kelvane::EndOnRequest() {
   if (ending_) return;  // a second request while the first is served
   ending_ = true;
   Cconfirm_form::RefuseAll();
+  Cchoice_form::CloseAll();
   SendPendingEdits();
   // The link's writer sends them from its own thread: they go out before
   // the window goes, well inside the 2 s a later instance waits before it
   // ends this one by force.
   link_->FlushWrites(kEndFlushMs);
+  // An open profile's changes are saved, not lost with the window.
+  if (profile_session_) profile_session_->KeepOnEnd();
   close();
   // A modal dialog (the firmware update, a question) runs a loop of its own.
   options_.quit();

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include "device/Firmware.h"
 #include "editor/BenchPage.h"
@@ -22,6 +23,7 @@
 #include "shell/Chome_panel.h"
 #include "shell/Cprofile_panel.h"
 #include "shell/KelvaneWorker.h"
+#include "shell/OfflineHub.h"
 #include "shell/controls/CCommon.h"
 #include "shell/motec/Cmotec_panel.h"
 
@@ -29,6 +31,7 @@ class CKelvane;
 class Cfirmware_form;
 class MyLabel;
 class QScreen;
+class ProfileSession;
 
 // How the window is put together; the studio uses the defaults, tests and
 // the demo change some.
@@ -49,6 +52,9 @@ struct KelvaneOptions {
   // Every text fitted as it is set, the Chinese ones replaced at once too;
   // for tests comparing the window against it.
   bool fit_texts_at_once = false;
+  // The simulated hub a profile file is opened on; without it the studio
+  // edits hubs only.
+  OfflineHubMaker offline_hub;
 };
 
 // The time between two frames of `screen`: a 60 Hz frame when it does not
@@ -92,6 +98,8 @@ class Kelvane : public QWidget {
   static constexpr int kEndFlushMs = 1500;
 
   CKelvane& link() { return *link_; }
+  // The open profile file, when the studio edits one instead of a hub.
+  ProfileSession& profile_session() { return *profile_session_; }
 
   MyLabel* background = nullptr;  // the 1200 x 700 plate, parent of every panel
   Chome_panel panel_home;
@@ -113,7 +121,11 @@ class Kelvane : public QWidget {
   // Last: it is stopped and joined before anything it touches goes away.
   KelvaneWorker kelvane_worker;
 
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
  private:
+  std::unique_ptr<ProfileSession> profile_session_;
   void InitializeComponent();
   void AddPanel(CCommon::Slot slot, CPanel& panel);
   bool RunFirmwareDialog();
