@@ -218,7 +218,8 @@ bool CKelvane::DrainLocked() {
   // The hub's queue holds 64 reports and drops the newest when full: under
   // a fast status stream a reply would find no room. Take what is waiting,
   // as a poll pass does, but never without bound.
-  for (int n = 0; n < kDrainLimit; ++n) {
+  const auto until = steady_clock::now() + kDrainTime;
+  for (int n = 0; n < kDrainLimit && steady_clock::now() < until; ++n) {
     const ReadResult r = ReadFor(0);
     if (r == ReadResult::kFailed) return false;
     if (r != ReadResult::kReport) break;
@@ -258,6 +259,7 @@ ReadResult CKelvane::ReadFor(int timeout_ms, bool poll_side) {
       if (static_cast<std::size_t>(n) < sizeof report) std::memset(report + n, 0, sizeof report - n);
       wire::FromWire(report, in);
       transferred.store(static_cast<uint32_t>(n));
+      last_heard_.store(steady_clock::now().time_since_epoch().count());
       last_value_b.store(in.value_b);
       return ReadResult::kReport;
     }
@@ -293,7 +295,10 @@ void CKelvane::ApplyStatus(const HidData_t& report) {
 void CKelvane::ReadInput() {
   if (connected.load() == 0) {
     const bool found = GetKelvaneHandle();
-    if (found) generation_.fetch_add(1);
+    if (found) {
+      generation_.fetch_add(1);
+      last_heard_.store(steady_clock::now().time_since_epoch().count());
+    }
     connected.store(found ? 1 : 0);
     if (found) just_connected.store(1);
     return;
@@ -302,7 +307,8 @@ void CKelvane::ReadInput() {
   ApplyStatus(in);
   // The hub streams faster than one report a pass: take what is already
   // waiting too, so the live values are current, but never without bound.
-  for (int n = 1; n < kDrainLimit; ++n) {
+  const auto until = steady_clock::now() + kDrainTime;
+  for (int n = 1; n < kDrainLimit && steady_clock::now() < until; ++n) {
     if (ReadFor(0, true) != ReadResult::kReport) break;
     ApplyStatus(in);
   }

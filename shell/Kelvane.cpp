@@ -195,6 +195,7 @@ void Kelvane::LinkProgressChanged() {
     setting_panel.UpdateData(live.data());
     motec_panel.UpdateData(live.data());
     bench_page.UpdateData(live.data());
+    rpm_panel.preview.SetLiveSpeed(live[57] * 256 + live[56]);
   } else {
     panel_home.ShowIntroduction();
     panel_home.ShowAccessProblem(QString::fromStdString(link.OpenError()));

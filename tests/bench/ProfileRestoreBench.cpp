@@ -1,9 +1,8 @@
 // Restoring a profile that differs from the hub in every setting: from the
 // plan until the read-back is checked, over its floor. The hub needs 10 ms
-// of quiet after each indexed send, counted from the end of the send: 36
-// indexed writes, then one full read, whose 35 indexed requests each take
-// at least their 10 ms (the reply comes within it) and whose 11 others one
-// round trip each.
+// of quiet after each indexed command: after the send of each of the 36
+// indexed writes, after the reply of each of the full read's 35 indexed
+// requests; the read's 46 requests take a round trip each.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -84,8 +83,7 @@ void BM_RestoreEverySetting(benchmark::State& state) {
     indexed = 0;
     for (const auto& w : plan.writes) indexed += w.Indexed();
     const double gap = CKelvane::kIndexedGapMs / 1000.0;
-    const double floor = static_cast<double>(indexed) * gap + 35 * std::max(gap, duration<double>(delay).count()) +
-                         11 * duration<double>(delay).count();
+    const double floor = static_cast<double>(indexed) * gap + 35 * gap + 46 * duration<double>(delay).count();
     ratio_sum += wall / floor;
     state.SetIterationTime(wall);
   }
