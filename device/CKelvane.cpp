@@ -31,7 +31,13 @@ std::shared_ptr<HidPort> ActiveHidPort() {
 int GetHandle(uint16_t vid, uint16_t pid, int32_t* rev, HidPort::Handle* handle,
               std::string* open_error, const std::string& wanted, hid::HidDeviceEntry* opened,
               int* present) {
-  auto port = ActiveHidPort();
+  return GetHandleOn(*ActiveHidPort(), vid, pid, rev, handle, open_error, wanted, opened, present);
+}
+
+int GetHandleOn(HidPort& port_ref, uint16_t vid, uint16_t pid, int32_t* rev, HidPort::Handle* handle,
+                std::string* open_error, const std::string& wanted, hid::HidDeviceEntry* opened,
+                int* present) {
+  HidPort* port = &port_ref;
   std::string why;
   int matching = 0;
   std::vector<hid::HidDeviceEntry> candidates;
@@ -90,13 +96,18 @@ bool CKelvane::GetKelvaneHandle() {
   std::lock_guard io(io_mutex_);
   // A lost connection's handle is closed before a new one is opened.
   CloseHandleLocked();
-  port_ = ActiveHidPort();
+  {
+    std::lock_guard lock(own_port_mutex_);
+    port_ = own_port_;
+  }
+  if (!port_) port_ = ActiveHidPort();
   int32_t rev = revision.load();
   HidPort::Handle h = nullptr;
   std::string why;
   hid::HidDeviceEntry opened;
   int present = 0;
-  const int found = GetHandle(kKelvaneVid, kKelvanePid, &rev, &h, &why, ChosenHub(), &opened, &present);
+  const int found =
+      GetHandleOn(*port_, kKelvaneVid, kKelvanePid, &rev, &h, &why, ChosenHub(), &opened, &present);
   handle_ = h;
   hubs_present.store(present);
   if (found) {
@@ -111,6 +122,19 @@ bool CKelvane::GetKelvaneHandle() {
     open_error_ = std::move(why);
   }
   return found != 0;
+}
+
+void CKelvane::UsePort(std::shared_ptr<HidPort> port) {
+  {
+    std::lock_guard lock(own_port_mutex_);
+    own_port_ = std::move(port);
+  }
+  {
+    // A hub chosen on the other port is not looked for on this one.
+    std::lock_guard lock(hub_mutex_);
+    chosen_.clear();
+  }
+  Drop();
 }
 
 void CKelvane::ChooseHub(const std::string& identity) {
@@ -194,7 +218,8 @@ bool CKelvane::DrainLocked() {
   // The hub's queue holds 64 reports and drops the newest when full: under
   // a fast status stream a reply would find no room. Take what is waiting,
   // as a poll pass does, but never without bound.
-  for (int n = 0; n < kDrainLimit; ++n) {
+  const auto until = steady_clock::now() + kDrainTime;
+  for (int n = 0; n < kDrainLimit && steady_clock::now() < until; ++n) {
     const ReadResult r = ReadFor(0);
     if (r == ReadResult::kFailed) return false;
     if (r != ReadResult::kReport) break;
@@ -234,6 +259,7 @@ ReadResult CKelvane::ReadFor(int timeout_ms, bool poll_side) {
       if (static_cast<std::size_t>(n) < sizeof report) std::memset(report + n, 0, sizeof report - n);
       wire::FromWire(report, in);
       transferred.store(static_cast<uint32_t>(n));
+      last_heard_.store(steady_clock::now().time_since_epoch().count());
       last_value_b.store(in.value_b);
       return ReadResult::kReport;
     }
@@ -269,7 +295,10 @@ void CKelvane::ApplyStatus(const HidData_t& report) {
 void CKelvane::ReadInput() {
   if (connected.load() == 0) {
     const bool found = GetKelvaneHandle();
-    if (found) generation_.fetch_add(1);
+    if (found) {
+      generation_.fetch_add(1);
+      last_heard_.store(steady_clock::now().time_since_epoch().count());
+    }
     connected.store(found ? 1 : 0);
     if (found) just_connected.store(1);
     return;
@@ -278,7 +307,8 @@ void CKelvane::ReadInput() {
   ApplyStatus(in);
   // The hub streams faster than one report a pass: take what is already
   // waiting too, so the live values are current, but never without bound.
-  for (int n = 1; n < kDrainLimit; ++n) {
+  const auto until = steady_clock::now() + kDrainTime;
+  for (int n = 1; n < kDrainLimit && steady_clock::now() < until; ++n) {
     if (ReadFor(0, true) != ReadResult::kReport) break;
     ApplyStatus(in);
   }

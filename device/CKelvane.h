@@ -35,6 +35,10 @@ inline constexpr int kLiveEntries = 83;
 int GetHandle(uint16_t vid, uint16_t pid, int32_t* rev, hid::HidPort::Handle* handle,
               std::string* open_error = nullptr, const std::string& wanted = {},
               hid::HidDeviceEntry* opened = nullptr, int* present = nullptr);
+// The same on a given port.
+int GetHandleOn(hid::HidPort& port, uint16_t vid, uint16_t pid, int32_t* rev, hid::HidPort::Handle* handle,
+                std::string* open_error = nullptr, const std::string& wanted = {},
+                hid::HidDeviceEntry* opened = nullptr, int* present = nullptr);
 
 // The HID port the program talks through: hidapi unless a test or the demo
 // put another one (the simulated hub) in its place before the link runs.
@@ -50,15 +54,23 @@ class CKelvane {
   static constexpr int kCommandMaxMismatches = 1000;
   static constexpr int kStatusWaitMs = 100;
   static constexpr int kIoSliceMs = 1;
-  static constexpr int kDrainLimit = 256;
+  // Reports taken away at most before a request or in a pass, and for how
+  // long: the kernel's hidraw queue holds 64, and a node that is always
+  // readable must not keep the link reading.
+  static constexpr int kDrainLimit = 64;
+  static constexpr std::chrono::microseconds kDrainTime{1000};
   // The hub stores each indexed slice (a name, an RPM page) before it takes
-  // the next frame: nothing goes out sooner than this after such a send.
+  // the next frame: nothing goes out sooner than this after an indexed
+  // write's send, or after an indexed read's reply.
   static constexpr int kIndexedGapMs = 10;
   // After a write the writer looks for the next one every millisecond for
   // this many milliseconds before it sleeps until woken.
   static constexpr int kWriterLooks = 50;
   // Full reads in a row that went unanswered before the studio says so.
   static constexpr int kUnansweredReads = 2;
+  // The hub streams status reports all the time: connected and this long
+  // without any report, it counts as not answering.
+  static constexpr int kSilenceMs = 2000;
 
   explicit CKelvane(SKelvane_Flash* image = &flash);
   ~CKelvane();
@@ -73,6 +85,10 @@ class CKelvane {
   ReadResult ReadFor(int timeout_ms, bool poll_side = false);
 
   bool GetKelvaneHandle();
+  // Talks through this port from now on instead of the program's (null: the
+  // program's again): the connection is dropped and the next pass finds the
+  // hub there and reads it in full.
+  void UsePort(std::shared_ptr<hid::HidPort> port);
 
   // Which hub the link opens: the one this identity (HubIdentity, or a path)
   // names, or with an empty one the first present. A link that opens one of
@@ -167,6 +183,11 @@ class CKelvane {
   // The poll loop keeps retrying meanwhile.
   std::atomic<int> unanswered_reads{0};
   bool Unanswered() const { return unanswered_reads.load() >= kUnansweredReads; }
+  // Since the last report of any kind, or since the connection was made.
+  std::chrono::steady_clock::duration Silence() const {
+    return std::chrono::steady_clock::now() - std::chrono::steady_clock::time_point(
+                                                  std::chrono::steady_clock::duration(last_heard_.load()));
+  }
   HidData_t out;  // owned by the command holding frame_mutex_
   HidData_t in;   // written only by the thread that reads
   // value_b of the last report read, for the firmware dialog's progress bar.
@@ -213,6 +234,8 @@ class CKelvane {
   SKelvane_Flash* image_;
   hid::HidPort::Handle handle_ = nullptr;
   std::shared_ptr<hid::HidPort> port_;  // the port the handle belongs to
+  std::mutex own_port_mutex_;
+  std::shared_ptr<hid::HidPort> own_port_;  // UsePort's, under own_port_mutex_
   std::mutex frame_mutex_;  // the outgoing frame belongs to one command at a time
   std::mutex io_mutex_;     // every hidapi call on the handle, held only briefly
   std::atomic<int> frame_waiters_{0};  // writes waiting for frame_mutex_
@@ -229,6 +252,7 @@ class CKelvane {
   // Counts connections and losses: a frame handed over in one connection
   // is never sent in the next.
   std::atomic<uint32_t> generation_{0};
+  std::atomic<std::chrono::steady_clock::rep> last_heard_{0};  // steady clock ticks
 
   // The writer thread and its queue.
   std::mutex queue_mutex_;

@@ -83,8 +83,12 @@ bool CKelvane::ReadCommandLocked(uint8_t sub, int index, std::size_t data_bytes,
   // A request whose reply does not come is sent once more: under a fast
   // status stream one reply can still be lost to a full queue.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (!WriteLocked(true, index != kNotIndexed ? kIndexedGapMs : 0)) return false;
-    switch (AwaitReply(sub, index, data_bytes)) {
+    if (!WriteLocked(true, 0)) return false;
+    const ReadResult r = AwaitReply(sub, index, data_bytes);
+    // An indexed command ends with its reply (or with giving up on it): the
+    // hub's pause runs from there, not from the request's send.
+    if (index != kNotIndexed) quiet_until_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(kIndexedGapMs);
+    switch (r) {
       case ReadResult::kReport:
         copy(in);
         acknowledged.store(1);

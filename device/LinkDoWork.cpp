@@ -37,6 +37,12 @@ void LinkPass(CKelvane& link, std::atomic<bool>& data_ready, const std::function
         link.Drop();
         link.unanswered_reads.fetch_add(1);
       }
+    } else if (link.connected.load() && !link.just_connected.load() &&
+               link.Silence() >= std::chrono::milliseconds(CKelvane::kSilenceMs) && !link.StopRequested()) {
+      // Connected, but the stream stopped: the same as a read that went
+      // unanswered. The next pass connects and reads again.
+      link.Drop();
+      link.unanswered_reads.fetch_add(1);
     }
     if (progress) progress();
   }

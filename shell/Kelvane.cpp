@@ -1,5 +1,7 @@
 #include "shell/Kelvane.h"
+#include "shell/BenchButton.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QIcon>
@@ -17,7 +19,9 @@
 #include "lights/color/LedColorEdit.h"
 #include "lights/paint/Paint.h"
 #include "shell/Cfirmware_form.h"
+#include "shell/Cchoice_form.h"
 #include "shell/Process.h"
+#include "shell/ProfileSession.h"
 #include "shell/Translate.h"
 #include "shell/Wiring.h"
 #include "shell/controls/MyControls.h"
@@ -97,9 +101,24 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   WireNamesPage(name_panel, setting_panel);
   // Profiles: the pages show what a restore read back.
   profile_panel.Set(setting_panel.base, model_, this);
+  // The input bench test, opened from the header; the connect screen covers both.
+  bench_page.Set(background);
+  bench_button = AddBenchButton(background, [this] { ShowBenchTest(); });
 
   // 10. The shown texts.
   Translate();
+
+  // A profile file in place of a hub: the connect screen's buttons, the header while one is open.
+  profile_session_ = std::make_unique<ProfileSession>(*this, *link_, options_.offline_hub);
+}
+
+void Kelvane::closeEvent(QCloseEvent* e) {
+  // A plain close asks about a file's unsaved changes; an end on request keeps them itself.
+  if (!ending_ && profile_session_ && !profile_session_->MayClose()) {
+    e->ignore();
+    return;
+  }
+  QWidget::closeEvent(e);
 }
 
 Kelvane::~Kelvane() {
@@ -139,6 +158,8 @@ void Kelvane::ShowMotec() {
   motec_panel.base->raise();
 }
 
+void Kelvane::ShowBenchTest() { bench_page.Open(link_->image()); }
+
 void Kelvane::ShowLock() {
   if (!lock_panel.base) return;
   lock_panel.base->show();
@@ -170,6 +191,8 @@ void Kelvane::LinkProgressChanged() {
     setting_panel.input_board.Update(live.data() + 16, 12);
     setting_panel.UpdateData(live.data());
     motec_panel.UpdateData(live.data());
+    bench_page.UpdateData(live.data());
+    rpm_panel.preview.SetLiveSpeed(live[57] * 256 + live[56]);
   } else {
     panel_home.ShowIntroduction();
     panel_home.ShowAccessProblem(QString::fromStdString(link.OpenError()));
@@ -230,11 +253,14 @@ void Kelvane::EndOnRequest() {
   if (ending_) return;  // a second request while the first is served
   ending_ = true;
   Cconfirm_form::RefuseAll();
+  Cchoice_form::CloseAll();
   SendPendingEdits();
   // The link's writer sends them from its own thread: they go out before
   // the window goes, well inside the 2 s a later instance waits before it
   // ends this one by force.
   link_->FlushWrites(kEndFlushMs);
+  // An open profile's changes are saved, not lost with the window.
+  if (profile_session_) profile_session_->KeepOnEnd();
   close();
   // A modal dialog (the firmware update, a question) runs a loop of its own.
   options_.quit();

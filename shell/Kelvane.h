@@ -7,8 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include "device/Firmware.h"
+#include "editor/BenchPage.h"
 #include "editor/Cclutch_panel.h"
 #include "editor/Cencoder_panel.h"
 #include "editor/Ckeil_panel.h"
@@ -21,6 +23,7 @@
 #include "shell/Chome_panel.h"
 #include "shell/Cprofile_panel.h"
 #include "shell/KelvaneWorker.h"
+#include "shell/OfflineHub.h"
 #include "shell/controls/CCommon.h"
 #include "shell/controls/HubModel.h"
 #include "shell/motec/Cmotec_panel.h"
@@ -29,6 +32,7 @@ class CKelvane;
 class Cfirmware_form;
 class MyLabel;
 class QScreen;
+class ProfileSession;
 
 // How the window is put together; the studio uses the defaults, tests and
 // the demo change some.
@@ -49,6 +53,9 @@ struct KelvaneOptions {
   // Every text fitted as it is set, the Chinese ones replaced at once too;
   // for tests comparing the window against it.
   bool fit_texts_at_once = false;
+  // The simulated hub a profile file is opened on; without it the studio
+  // edits hubs only.
+  OfflineHubMaker offline_hub;
 };
 
 // The time between two frames of `screen`: a 60 Hz frame when it does not
@@ -71,6 +78,7 @@ class Kelvane : public QWidget {
 
   void ShowMotec();
   void ShowLock();
+  void ShowBenchTest();
   void Translate();
   // Runs on the interface thread for each progress report of the poll loop.
   void LinkProgressChanged();
@@ -94,6 +102,8 @@ class Kelvane : public QWidget {
 
   CKelvane& link() { return *link_; }
   HubModel& model() { return model_; }
+  // The open profile file, when the studio edits one instead of a hub.
+  ProfileSession& profile_session() { return *profile_session_; }
 
   MyLabel* background = nullptr;  // the 1200 x 700 plate, parent of every panel
   Chome_panel panel_home;
@@ -108,13 +118,19 @@ class Kelvane : public QWidget {
   Clock_panel lock_panel;
   Csetting_panel setting_panel;
   Cprofile_panel profile_panel;  // "Export profile…" and "Import profile…" on the settings page
+  BenchPage bench_page;          // the input bench test, opened from the header
+  MyLabel* bench_button = nullptr;
   // The model's flag: set by the poll loop after a full read.
   std::atomic<bool>& data_ready = model_.FullReadDone();
   CCommon ccommon;
   // Last: it is stopped and joined before anything it touches goes away.
   KelvaneWorker kelvane_worker;
 
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
  private:
+  std::unique_ptr<ProfileSession> profile_session_;
   void InitializeComponent();
   void AddPanel(CCommon::Slot slot, CPanel& panel);
   bool RunFirmwareDialog();

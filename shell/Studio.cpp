@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
 #include <exception>
 
 #include "lights/color/ColorSlots.h"
 #include "shell/Process.h"
+#include "shell/ProfileSession.h"
 #ifndef _WIN32
 #include "shell/EndRequest.h"
 #endif
@@ -51,6 +53,14 @@ int RunStudio(int argc, char** argv, StudioSetup setup) {
     } unwatch;
 #endif
     window.show();
+    if (!setup.profile_file.isEmpty()) {
+      const QString file = setup.profile_file;
+      QTimer::singleShot(0, &window, [&window, file] { window.profile_session().Open(file); });
+    } else if (setup.choose_profile) {
+      QTimer::singleShot(0, &window, [&window] { window.profile_session().OnOpen(); });
+    } else if (setup.new_profile) {
+      QTimer::singleShot(0, &window, [&window] { window.profile_session().New(); });
+    }
     QApplication::exec();
   } catch (const std::exception& e) {
     ReportStartupFailure(e.what());

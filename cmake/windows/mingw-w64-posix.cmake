@@ -10,9 +10,16 @@ set(CMAKE_CXX_COMPILER ${KELVANE_MINGW}-g++-posix)
 set(CMAKE_RC_COMPILER ${KELVANE_MINGW}-windres)
 # GCC 12 warns falsely about inlined std::string copies (-Wrestrict, its bug
 # 105329, -Warray-bounds, -Wstringop-overread); the Linux builds keep these
-# warnings. -O2 as Debian builds its packages.
+# warnings.
 set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict -Wno-array-bounds -Wno-stringop-overread")
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
+# -O2 as Debian builds its packages. CMake appends its own "-O3 -DNDEBUG" to
+# a _RELEASE_INIT, and the last -O wins, so the flags are set themselves.
+# A tree configured before keeps the value it cached: that one is replaced.
+if(CMAKE_CXX_FLAGS_RELEASE STREQUAL "-O2 -DNDEBUG -O3 -DNDEBUG")
+  unset(CMAKE_CXX_FLAGS_RELEASE CACHE)
+endif()
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of Release builds")
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of Release builds")
 
 if(NOT KELVANE_WIN_CACHE)
   if(DEFINED ENV{KELVANE_WIN_CACHE})

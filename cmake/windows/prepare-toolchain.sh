@@ -5,6 +5,8 @@
 #   hidapi/   hidapi's Windows backend, from Debian's hidapi source
 #   gtest/    GoogleTest for Windows, from Debian's googletest source
 #   headers/  header-only libraries copied from the build machine
+#   hidapi-wine/  hidapi for the wine-hid tests only, with two changes for wine 8
+#             (hidapi-wine8.patch); never shipped
 # Each part is built once and reused while its stamp matches the recipe.
 #
 #   cmake/windows/prepare-toolchain.sh [--check]
@@ -25,8 +27,9 @@ declare -A recipe=(
   [hidapi]="hidapi 0.13.1-1 r1"
   [gtest]="googletest 1.12.1-0.2 r1"
   [headers]="headers r3"
+  [hidapi-wine]="hidapi 0.13.1-1 $(sha256sum "$here/hidapi-wine8.patch" | cut -c1-16)"
 )
-parts=(qt hidapi gtest headers)
+parts=(qt hidapi gtest headers hidapi-wine)
 
 ready() { [ -f "$cache/$1/.kelvane-recipe" ] && [ "$(cat "$cache/$1/.kelvane-recipe")" = "${recipe[$1]}" ]; }
 
@@ -38,10 +41,16 @@ fi
 sudo_cmd=()
 [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
 
+# One preparation of a cache at a time; a second waits and then finds the
+# parts ready.
+"${sudo_cmd[@]}" mkdir -p "$cache"
+exec 7>>"$cache/.lock" 2>/dev/null || exec 7>>"/tmp/kelvane-win-cache-$(id -u).lock"
+flock 7
+
 # Debian packages: the cross compilers, wine to run the results, NSIS for the
 # installer, and the tools to fetch and unpack source packages.
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-          mingw-w64-tools dpkg-dev xz-utils wine wine64 nsis zip unzip
+          mingw-w64-tools dpkg-dev xz-utils patch wine wine64 nsis zip unzip
           qt6-base-dev qt6-base-dev-tools libcli11-dev nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do
@@ -120,6 +129,18 @@ build_hidapi() {
   build_cmake_part hidapi "$src" -DBUILD_SHARED_LIBS=ON
 }
 
+# The same source with two changes that wine 8 needs (the shipped hidapi stays
+# as Debian has it): CM_Get_Device_Interface_PropertyW is optional, and the
+# list of HID interfaces comes from SetupDiEnumDeviceInterfaces, as wine's
+# CM_Get_Device_Interface_List*W are stubs. Only the wine-hid tests use it.
+build_hidapi_wine() {
+  local src; src=$(source_of hidapi)
+  local patched=$work/patched-for-wine
+  rm -rf "$patched"; cp -a "$src" "$patched"
+  patch -s -d "$patched" -p1 < "$here/hidapi-wine8.patch"
+  build_cmake_part hidapi-wine "$patched" -DBUILD_SHARED_LIBS=ON
+}
+
 build_gtest() {
   local src; src=$(source_of googletest)
   build_cmake_part gtest "$src" -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF
@@ -142,6 +163,9 @@ for p in "${parts[@]}"; do
     hidapi) build_hidapi ;;
     gtest) build_gtest ;;
     headers) build_headers ;;
+    hidapi-wine) build_hidapi_wine ;;
   esac
   echo "windows toolchain: $p ready in $cache/$p" >&2
 done
+# The sources and their build logs are needed no more once every part is built.
+rm -rf "$work"

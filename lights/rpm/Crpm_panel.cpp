@@ -24,6 +24,10 @@ constexpr QPoint kGridAt{150, 104};
 constexpr QPoint kStepsAt{45, 104};
 constexpr QPoint kSparkleAt{571, 108};
 constexpr QPoint kBlockAt{775, 135};
+// The preview: its bar under the grid, the speed under the step boxes, its
+// controls in the colour block's column (they give way to the block).
+constexpr int kPreviewTop = 502;
+constexpr QRect kPreviewControls{775, 72, 350, 433};
 constexpr int kHeadingTop = 72;
 constexpr int kButtonTop = 549;
 constexpr int kButtonHeight = 36;
@@ -107,6 +111,10 @@ void Crpm_panel::Set() {
   led_panel.compact = true;
   led_panel.Set();
   led_panel.l[0]->setFocusPolicy(Qt::ClickFocus);
+
+  preview.settings = [this] { return Edited(); };
+  preview.Set(base, {kGridAt.x(), kPreviewTop}, {kStepsAt.x(), kPreviewTop + 7}, kPreviewControls,
+              kGridAt);
 
   connect(&map, &Cmap::cellDown, this, &Crpm_panel::OnCellDown);
   connect(&map, &Cmap::cellMove, this, &Crpm_panel::OnCellMove);
@@ -220,6 +228,22 @@ void Crpm_panel::Show() {
   Remember();
   base->show();
   base->raise();
+  preview.Start();
+}
+
+RpmPreview::Settings Crpm_panel::Edited() const {
+  RpmPreview::Settings s;
+  const SKelvane_Flash& image = model->Image();
+  std::memcpy(s.map.data(), image.bytes() + img::kRpmMap, img::kRpmMapSize);
+  const std::array<uint16_t, rpm::kSteps> stored = rpm::StepsOf(image);
+  for (int y = 0; y < rpm::kSteps; ++y) {
+    // A box not holding a number (being typed in) counts as the stored step.
+    const MyTextBoxA* box = rpm_interval.textbox[y];
+    const std::optional<int> typed = box ? rpm::StepNumber(box->text().toStdString()) : std::nullopt;
+    s.steps[y] = typed ? static_cast<uint16_t>(*typed) : stored[y];
+  }
+  s.level = image.at(img::kShiftLevel);
+  return s;
 }
 
 void Crpm_panel::Remember() {
@@ -273,6 +297,7 @@ void Crpm_panel::OnCellUp(rpm::Cell cell, QMouseEvent*) {
 
 void Crpm_panel::ShowBlock() {
   block_shown_ = true;
+  preview.SetControlsShown(false);
   l[6]->show();
   led_panel.l[0]->show();
   led_panel.l[0]->raise();
@@ -281,6 +306,7 @@ void Crpm_panel::ShowBlock() {
 
 void Crpm_panel::HideBlock() {
   block_shown_ = false;
+  preview.SetControlsShown(true);
   l[6]->hide();
   led_panel.l[0]->hide();
   map.Select(rpm::kNoCell, rpm::kNoCell, rpm::kNoCell, rpm::kNoCell);
@@ -289,7 +315,10 @@ void Crpm_panel::HideBlock() {
 bool Crpm_panel::eventFilter(QObject* watched, QEvent* e) {
   // However the page is put away (not merely minimised with the window), the
   // block waits for the next selection.
-  if (watched == base && e->type() == QEvent::Hide && !e->spontaneous() && block_shown_) HideBlock();
+  if (watched == base && e->type() == QEvent::Hide && !e->spontaneous()) {
+    if (block_shown_) HideBlock();
+    preview.Stop();
+  }
   return QObject::eventFilter(watched, e);
 }
 

@@ -17,6 +17,7 @@
 #include "lights/rpm/Cmap.h"
 #include "lights/rpm/Crpm_interval.h"
 #include "lights/rpm/Csparkle.h"
+#include "lights/rpm/RpmPreview.h"
 #include "shell/controls/CCommon.h"
 
 class MyLabel;
@@ -73,6 +74,10 @@ class Crpm_panel : public QObject, public CPanel {
   Crpm_interval rpm_interval;
   Csparkle sparkle;
   Cled_panel led_panel;
+  // The nine lights under the map, as the hub would show them at a speed.
+  RpmPreview preview;
+  // The map, the steps as the boxes hold them and the level, as edited.
+  RpmPreview::Settings Edited() const;
 
   // The map as last read from the hub.
   static std::array<uint8_t, img::kRpmMapSize> _rpm_map_temp;

@@ -38,6 +38,7 @@
 #include "shell/Studio.h"
 #include "shell/controls/MyControls.h"
 #include "shell/controls/Resources.h"
+#include "shell/programs/OfflineSimHub.h"
 #include "sim/SimHub.h"
 
 namespace {
@@ -144,6 +145,9 @@ int main(int argc, char** argv) {
       QStringLiteral("Give outputs, inputs, knobs and engine speed new values in every status report."));
   parser.addOptions({help_option, version_option, firmware_option, unplugged_option, no_access_option, access_case_option,
                      rate_option, still_option, restless_option});
+  parser.addPositionalArgument(QStringLiteral("FILE.kelvane"),
+                               QStringLiteral("A profile file to edit (with --unplugged, F5 then plugs the demo's hub in)."),
+                               QStringLiteral("[FILE.kelvane]"));
   QStringList args;
   for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
   const auto fail = [](QString why) {
@@ -160,8 +164,8 @@ int main(int argc, char** argv) {
     std::printf("kelvane-demo %s\n", KELVANE_VERSION);
     return 0;
   }
-  if (!parser.positionalArguments().isEmpty())
-    return fail(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments()[0]));
+  if (parser.positionalArguments().size() > 1)
+    return fail(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments()[1]));
 
   std::optional<uint16_t> release = ParseRelease(std::getenv("KELVANE_DEMO_FIRMWARE"));
   if (parser.isSet(firmware_option)) {
@@ -201,6 +205,8 @@ int main(int argc, char** argv) {
   }
 
   StudioSetup setup;
+  if (!parser.positionalArguments().isEmpty()) setup.profile_file = parser.positionalArguments()[0];
+  setup.options.offline_hub = OfflineSimHub::Maker();
   setup.desktop_file_name = QStringLiteral("io.kelvane.Studio.Demo");
   // Favourites picked in the demo stay the demo's (~/.local/share/kelvane-demo).
   setup.application_name = QStringLiteral("kelvane-demo");

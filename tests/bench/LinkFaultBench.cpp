@@ -1,9 +1,8 @@
 // The device link against a hub that misbehaves.
 //   FullReadUnderStream: the full read while the hub streams status reports
-//     at range(1) a second, over its floor: the 35 indexed exchanges each
-//     take at least their 10 ms pause (it runs from the end of the request,
-//     so the reply's round trip lies inside it) and the 11 others a round
-//     trip each; "complete" is 1 when every reply came.
+//     at range(1) a second, over its floor: 46 exchanges of a round trip
+//     each, and after each of the 35 indexed ones the hub's 10 ms pause,
+//     which runs from the reply; "complete" is 1 when every reply came.
 //   InterfaceStall: the longest time a write command keeps its caller (the
 //     interface thread) while the hub blocks every write for 2 s, or while a
 //     read command waits for a reply that never comes.
@@ -43,7 +42,7 @@ void BM_FullReadUnderStream(benchmark::State& state) {
     complete += FullRead(link) ? 1 : 0;
     const double wall = Seconds(steady_clock::now() - t0);
     const double rt = duration<double>(delay).count();
-    const double floor = 35 * std::max(CKelvane::kIndexedGapMs / 1000.0, rt) + 11 * rt;
+    const double floor = 35 * (CKelvane::kIndexedGapMs / 1000.0) + 46 * rt;
     ratio_sum += wall / floor;
     state.SetIterationTime(wall);
   }

@@ -15,7 +15,8 @@ using namespace std::chrono;
 
 namespace {
 
-// Passes everything to the hub; while closed, writes wait at the gate.
+// Passes everything to the hub; while closed, writes wait at the gate. A
+// write may take `write_cost` before the hub has the frame.
 class GatedPort : public hid::ForwardingPort {
  public:
   using ForwardingPort::ForwardingPort;
@@ -25,9 +26,12 @@ class GatedPort : public hid::ForwardingPort {
     cv_.notify_all();
     cv_.wait(lock, [this] { return open_; });
     --waiting_;
+    const microseconds cost = write_cost;
     lock.unlock();
+    if (cost.count() > 0) std::this_thread::sleep_for(cost);
     return ForwardingPort::Write(h, data, length);
   }
+  std::atomic<microseconds> write_cost{microseconds(0)};
   void SetOpen(bool open) {
     std::lock_guard lock(m_);
     open_ = open;
@@ -106,6 +110,21 @@ TEST_F(HubFaultsTest, UnansweredFullReadIsNoConnection) {
   EXPECT_TRUE(ImageIsHubs());
 }
 
+TEST_F(HubFaultsTest, OneUnansweredReadThenAnAnsweredOneNeverShowsTheNotice) {
+  hub->SetStatusRate(8000);
+  for (int round = 0; round < 2; ++round) {
+    hub->DropReplies(2);
+    Pass();
+    EXPECT_EQ(link->connected.load(), 0);
+    EXPECT_FALSE(link->Unanswered()) << round;
+    Pass();  // answered: the count starts again
+    EXPECT_EQ(link->connected.load(), 1);
+    EXPECT_FALSE(link->Unanswered()) << round;
+    link->just_connected = 1;  // as a new connection, so that the next pass reads again
+    link->needs_full_read = 1;
+  }
+}
+
 TEST_F(HubFaultsTest, WritesGoOutInOrderWithTheImageAsItWasAtTheCall) {
   link->ReadInput();
   hub->ClearReceived();
@@ -176,9 +195,10 @@ TEST_F(HubFaultsTest, AWriteFromBeforeALossIsNotSentToTheNextConnection) {
   EXPECT_TRUE(hub->ReceivedFrames().empty());
 }
 
-// Every frame after an indexed command (a name or an RPM page, read or
-// written) reaches the hub at least 10 ms after it.
-void ExpectIndexedGaps(const sim::SimHub& hub) {
+// Every frame after an indexed command (a name or an RPM page) reaches the
+// hub at least 10 ms after the command ended: a write ends with its send, a
+// read with its reply, which the hub makes `reply_delay` after the request.
+void ExpectIndexedGaps(const sim::SimHub& hub, microseconds reply_delay = microseconds(0)) {
   const auto frames = hub.ReceivedFrames();
   const auto times = hub.ReceivedTimes();
   ASSERT_EQ(frames.size(), times.size());
@@ -187,11 +207,40 @@ void ExpectIndexedGaps(const sim::SimHub& hub) {
     const HidData_t& f = frames[i];
     if ((f.command != 17 && f.command != 18) || (f.sub != 5 && f.sub != 8)) continue;
     ++gaps;
-    EXPECT_GE(times[i + 1] - times[i], milliseconds(CKelvane::kIndexedGapMs))
+    const auto ended = times[i] + (f.command == 17 ? reply_delay : microseconds(0));
+    EXPECT_GE(times[i + 1] - ended, milliseconds(CKelvane::kIndexedGapMs))
         << "after frame " << i << " (command " << int{f.command} << ", sub " << int{f.sub} << ")";
   }
   EXPECT_GT(gaps, 0);
 }
+
+// The hub's pause after each indexed command, with replies quick and slow
+// and writes that cost the port nothing or several milliseconds.
+struct PauseCase {
+  const char* name;
+  microseconds reply_delay, write_cost;
+};
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+class IndexedPauses : public HubFaultsTest, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(IndexedPauses, RunFromTheReplyForReadsAndFromTheSendForWrites) {
+  hub->SetReplyDelay(GetParam().reply_delay);
+  gate->write_cost = GetParam().write_cost;
+  link->ReadInput();
+  hub->ClearReceived();
+  EXPECT_TRUE(FullRead(*link));
+  for (uint8_t i = 0; i < 4; ++i) link->SetName(i);
+  link->SetRpm(0);
+  link->SetCAN(0);
+  ASSERT_TRUE(link->FlushWrites());
+  ExpectIndexedGaps(*hub, GetParam().reply_delay);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hubs, IndexedPauses,
+                         ::testing::Values(PauseCase{"Quick", microseconds(300), microseconds(0)},
+                                           PauseCase{"SlowReplies", microseconds(5000), microseconds(0)},
+                                           PauseCase{"SlowWrites", microseconds(300), microseconds(4000)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HubFaultsTest, IndexedReadsAreSpacedFrameToFrameEvenWithWritesBetween) {
   hub->SetStatusRate(2000);

@@ -477,7 +477,53 @@ TEST_F(LinkTest, AFloodIsDrainedOnlyUpToTheBound) {
   int left = 0;
   HidData_t f;
   while (link->ReadFor(0) == ReadResult::kReport) ++left;
-  EXPECT_EQ(left, 10000 - CKelvane::kDrainLimit);
+  EXPECT_GE(left, 10000 - CKelvane::kDrainLimit);
+  EXPECT_LT(left, 10000);
+}
+
+// A node that always has a report (a stream faster than the reads, or a
+// hidraw node as umockdev emulates it): each read costs 200 us.
+class AlwaysReadablePort : public ScriptedPort {
+ public:
+  int ReadTimeout(Handle h, uint8_t* data, std::size_t length, int ms) override {
+    ++reads;
+    // A read that takes 200 us, spun rather than slept: some systems end a
+    // short sleep early, and the bound under test is one of time.
+    for (const auto until = steady_clock::now() + microseconds(200); steady_clock::now() < until;) {
+    }
+    const int n = ScriptedPort::ReadTimeout(h, data, length, 0);
+    if (n != 0) return n;
+    HidData_t status;
+    status.value_a = 19;
+    const Report r = ToReport(status);
+    std::memcpy(data, r.data(), std::min<std::size_t>(length, 64));
+    (void)ms;
+    return static_cast<int>(std::min<std::size_t>(length, 64));
+  }
+  std::atomic<int> reads{0};
+};
+
+TEST(Drain, AnAlwaysReadableNodeIsReadForAboutAMillisecond) {
+  auto port = std::make_shared<AlwaysReadablePort>();
+  SetHidPort(port);
+  SKelvane_Flash image;
+  CKelvane link(&image);
+  link.ReadInput();
+  ASSERT_EQ(link.connected.load(), 1);
+  port->on_write = [&](const HidData_t& f) {
+    if (f.command == 17) port->Queue(Reply(f.sub, f.value_b, 1));
+  };
+  // A pass, and a request with the drain before it.
+  port->reads = 0;
+  const auto t0 = steady_clock::now();
+  link.ReadInput();
+  const int pass_reads = port->reads.exchange(0);
+  EXPECT_TRUE(link.GetCar());
+  const int request_reads = port->reads.load();
+  EXPECT_LT(duration_cast<milliseconds>(steady_clock::now() - t0).count(), 30);
+  EXPECT_LE(pass_reads, 10);
+  EXPECT_LE(request_reads, 10);
+  SetHidPort(nullptr);
 }
 
 TEST_F(LinkTest, ShortAndGarbageReportsChangeNothingTheyShouldNot) {

@@ -179,4 +179,44 @@ TEST_F(PollLoopTest, FullReadSaysWhetherEveryCommandWasAnswered) {
   EXPECT_EQ(link->connected.load(), 1);
 }
 
+// Connected after the full read, as the studio leaves the link once it has
+// shown what was read.
+void Settle(CKelvane& link) {
+  link.just_connected = 0;
+  link.needs_full_read = 0;
+}
+
+TEST_F(PollLoopTest, AHubThatGoesQuietWhileConnectedCountsAsNotAnswering) {
+  hub->SetStatusRate(500);
+  Pass();
+  ASSERT_TRUE(data_ready.exchange(false));
+  Settle(*link);
+  hub->SetSilent(true);  // still enumerated; no report, no reply
+  const auto quiet = steady_clock::now();
+  while (link->connected.load() && steady_clock::now() - quiet < seconds(5)) Pass();
+  const auto noticed = steady_clock::now() - quiet;
+  EXPECT_EQ(link->connected.load(), 0);
+  EXPECT_GE(noticed, milliseconds(CKelvane::kSilenceMs));
+  EXPECT_LT(noticed, milliseconds(CKelvane::kSilenceMs + 500));
+  EXPECT_EQ(hub->open_handles(), 0);
+  EXPECT_FALSE(link->Unanswered());
+  Pass();  // connects again; its full read goes unanswered: now the studio says so
+  EXPECT_TRUE(link->Unanswered());
+  hub->SetSilent(false);
+  Pass();
+  EXPECT_EQ(link->connected.load(), 1);
+  EXPECT_TRUE(data_ready.load());
+  EXPECT_FALSE(link->Unanswered());
+}
+
+TEST_F(PollLoopTest, ASlowStreamIsNoSilence) {
+  hub->SetStatusRate(2);  // a report every 500 ms
+  Pass();
+  Settle(*link);
+  const auto t0 = steady_clock::now();
+  while (steady_clock::now() - t0 < milliseconds(CKelvane::kSilenceMs + 600)) Pass();
+  EXPECT_EQ(link->connected.load(), 1);
+  EXPECT_EQ(link->unanswered_reads.load(), 0);
+}
+
 }  // namespace

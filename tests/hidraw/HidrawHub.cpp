@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -46,6 +47,10 @@ std::string Hex(const uint8_t* bytes, std::size_t n) {
 std::string Description(uint16_t release, int i, const std::string& serial) {
   char bcd[8];
   std::snprintf(bcd, sizeof bcd, "%04x", release);
+  // The interface's PRODUCT= (vendor/product/release in hex), from which
+  // wine's HID stack takes the release number.
+  char product_release[8];
+  std::snprintf(product_release, sizeof product_release, "%x", release);
   const std::string n = std::to_string(i + 1);
   const std::string devnum = std::to_string(i + 2);
   char devnum3[16];
@@ -62,7 +67,8 @@ std::string Description(uint16_t release, int i, const std::string& serial) {
          devnum + "\n\n"
          "P: " +
          strip(intf) +
-         "\nE: DEVTYPE=usb_interface\nE: SUBSYSTEM=usb\nA: bInterfaceNumber=00\nA: bInterfaceClass=03\n\n"
+         "\nE: DEVTYPE=usb_interface\nE: SUBSYSTEM=usb\nE: PRODUCT=1818/2/" + product_release +
+         "\nA: bInterfaceNumber=00\nA: bInterfaceClass=03\n\n"
          "P: " +
          strip(hid) +
          "\nE: SUBSYSTEM=hid\nE: HID_ID=0003:00001818:00000002\nE: HID_NAME=Kelvane hub\nE: HID_UNIQ=" + serial +
@@ -206,6 +212,29 @@ bool HidrawHub::Node::Ioctl(UMockdevIoctlClient* client) {
     d->size = sizeof kReportDescriptor;
     std::memcpy(d->value, kReportDescriptor, sizeof kReportDescriptor);
     umockdev_ioctl_client_complete(client, 0, 0);
+    return true;
+  }
+  // wine's HID stack asks for the bus and ids, the name and the physical path.
+  if (request == HIDIOCGRAWINFO) {
+    UMockdevIoctlData* data = umockdev_ioctl_data_resolve(arg, 0, sizeof(hidraw_devinfo), nullptr);
+    hidraw_devinfo info{};
+    info.bustype = 3;  // BUS_USB
+    info.vendor = static_cast<__s16>(0x1818);
+    info.product = 2;
+    std::memcpy(data->data, &info, sizeof info);
+    umockdev_ioctl_client_complete(client, 0, 0);
+    return true;
+  }
+  // HIDIOCGRAWNAME(len) and HIDIOCGRAWPHYS(len) carry the buffer's size.
+  const bool name = _IOC_TYPE(request) == 'H' && _IOC_NR(request) == _IOC_NR(HIDIOCGRAWNAME(0));
+  const bool phys = _IOC_TYPE(request) == 'H' && _IOC_NR(request) == _IOC_NR(HIDIOCGRAWPHYS(0));
+  if (name || phys) {
+    const std::size_t room = _IOC_SIZE(request);
+    const std::string text = name ? std::string("Kelvane hub") : "usb-0000:00:14.0-" + std::to_string(index + 1) + "/input0";
+    const std::size_t n = std::min(room, text.size() + 1);
+    UMockdevIoctlData* data = umockdev_ioctl_data_resolve(arg, 0, room, nullptr);
+    std::memcpy(data->data, text.c_str(), n);
+    umockdev_ioctl_client_complete(client, static_cast<glong>(n), 0);
     return true;
   }
   umockdev_ioctl_client_complete(client, -1, ENOTTY);

@@ -19,17 +19,19 @@ struct LineCase {
 };
 
 const LineCase kCases[] = {
-    {"StudioHelp", KELVANE_STUDIO_PATH, {"--help"}, 0, "Usage: kelvane\n", ""},
-    {"StudioShortHelp", KELVANE_STUDIO_PATH, {"-h"}, 0, "Usage: kelvane\n", ""},
+    {"StudioHelp", KELVANE_STUDIO_PATH, {"--help"}, 0, "Usage: kelvane [FILE.kelvane | --open-profile | --new-profile]\n", ""},
+    {"StudioShortHelp", KELVANE_STUDIO_PATH, {"-h"}, 0, "Usage: kelvane [FILE.kelvane | --open-profile | --new-profile]\n", ""},
+    {"StudioTwoFiles", KELVANE_STUDIO_PATH, {"a.kelvane", "b.kelvane"}, 2, "",
+     "kelvane: one profile file at a time; see kelvane --help\n"},
     {"StudioVersion", KELVANE_STUDIO_PATH, {"--version"}, 0, "kelvane 3.0\n", ""},
-    {"DemoHelp", KELVANE_DEMO_PATH, {"--help"}, 0, "Usage: kelvane-demo [options]\n", ""},
+    {"DemoHelp", KELVANE_DEMO_PATH, {"--help"}, 0, "Usage: kelvane-demo [options] [FILE.kelvane]\n", ""},
     {"DemoVersion", KELVANE_DEMO_PATH, {"--version"}, 0, "kelvane-demo 3.0\n", ""},
     {"DemoMisspeltOption", KELVANE_DEMO_PATH, {"--unpluged"}, 2, "",
      "kelvane-demo: Unknown option 'unpluged'; see kelvane-demo --help\n"},
     {"DemoMissingValue", KELVANE_DEMO_PATH, {"--firmware"}, 2, "", "kelvane-demo: Missing value after '--firmware'"},
     {"DemoBadRelease", KELVANE_DEMO_PATH, {"--firmware", "0x1ffff"}, 2, "", "kelvane-demo: --firmware takes"},
     {"DemoBadRate", KELVANE_DEMO_PATH, {"--status-rate", "fast"}, 2, "", "kelvane-demo: --status-rate takes"},
-    {"DemoStrayArgument", KELVANE_DEMO_PATH, {"now"}, 2, "", "kelvane-demo: unexpected argument \"now\""},
+    {"DemoStrayArgument", KELVANE_DEMO_PATH, {"a.kelvane", "now"}, 2, "", "kelvane-demo: unexpected argument \"now\""},
 };
 
 class ProgramLine : public ::testing::TestWithParam<LineCase> {};

@@ -121,6 +121,7 @@ class ShellTest : public QObject {
   void connectScreenFollowsThePlug();
   void connectScreenIsNotRedrawnEveryPass();
   void aHubThatDoesNotAnswerIsNotShownAsConnected();
+  void aHubThatGoesQuietWhileConnectedIsShownAsNotAnswering();
   void versionDecidesTheDialog_data();
   void versionDecidesTheDialog();
   void closingTheDialogWithoutUpdatingEndsTheStudio();
@@ -205,6 +206,20 @@ void ShellTest::aHubThatDoesNotAnswerIsNotShownAsConnected() {
   QVERIFY(!home.HubSilentShown());
   const SKelvane_Flash hub_image = rig.hub->Configuration();
   QVERIFY(std::memcmp(rig.image.bytes() + img::kNames, hub_image.bytes() + img::kNames, 28 * 50) == 0);
+}
+
+void ShellTest::aHubThatGoesQuietWhileConnectedIsShownAsNotAnswering() {
+  Rig rig;
+  rig.hub->SetStatusRate(500);
+  Chome_panel& home = rig.home();
+  QVERIFY(rig.PassUntil([&] { return !home.IntroductionShown(); }));
+  rig.hub->SetSilent(true);  // still plugged in; the stream and the replies stop
+  QVERIFY(rig.PassUntil([&] { return home.HubSilentShown(); }));
+  QVERIFY(home.IntroductionShown());
+  QVERIFY(home.silent_note->isVisible());
+  rig.hub->SetSilent(false);
+  QVERIFY(rig.PassUntil([&] { return !home.IntroductionShown(); }));
+  QVERIFY(!home.HubSilentShown());
 }
 
 namespace {

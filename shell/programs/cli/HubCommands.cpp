@@ -67,6 +67,10 @@ int Watch(bool json) {
       if (!Interrupted()) std::fprintf(stderr, "kelvane-cli: the hub went away.\n");
       return Interrupted() ? kOk : kFailed;
     }
+    if (kelvane.Silence() >= std::chrono::milliseconds(CKelvane::kSilenceMs)) {
+      std::fprintf(stderr, "kelvane-cli: the hub does not answer: no report for %d s.\n", CKelvane::kSilenceMs / 1000);
+      return kFailed;
+    }
     std::array<int32_t, kLiveEntries> now{};
     for (int i = 0; i < kLiveEntries; ++i) now[i] = kelvane.live_input[i].load();
     if (first || now != shown) {

@@ -38,11 +38,12 @@ int Backup(const std::string& path) {
   std::vector<std::string> notes;
   const profile::Profile p = HubProfile(&notes);
   for (const std::string& n : notes) std::fprintf(stderr, "kelvane-cli: note: %s\n", n.c_str());
-  std::string error;
-  if (!profile::SaveFile(path, profile::ToJson(p, ansi::AnsiCodePage()), &error)) {
+  std::string error, note;
+  if (!profile::SaveFile(path, profile::ToJson(p, ansi::AnsiCodePage()), &error, &note)) {
     std::fprintf(stderr, "kelvane-cli: %s\n", error.c_str());
     return kBadProfile;
   }
+  if (!note.empty()) std::fprintf(stderr, "kelvane-cli: note: %s\n", note.c_str());
   std::printf("Saved the hub's settings to %s.\n", path.c_str());
   return kOk;
 }

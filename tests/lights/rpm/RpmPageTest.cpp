@@ -21,7 +21,9 @@
 #include "lights/color/Ccolor_slot.h"
 #include "lights/color/ColorSlots.h"
 #include "lights/color/LedColorEdit.h"
+#include "lights/color/Cled_panel.h"
 #include "lights/rpm/Crpm_panel.h"
+#include "lights/rules/ShiftLights.h"
 #include "lights/rules/ColorModel.h"
 #include "shell/controls/MyControls.h"
 #include "sim/SimHub.h"
@@ -465,6 +467,130 @@ TEST_F(RpmPageTest, OddValuesFromTheHubAreShownAsTheyAre) {
   EXPECT_EQ(hub_now.u16(img::kRpmSteps + 2), 9500);
   EXPECT_EQ(hub_now.u16(img::kRpmSteps + 4), 50000);  // untouched, stored as read
   EXPECT_EQ(hub_now.at(img::kShiftLevel), 10);
+}
+
+// ---- The preview: the nine lights under the map ----
+
+// The colour at the centre of light x of the preview's bar.
+QColor BarLight(const Crpm_panel& page, int x) {
+  const QImage bar = page.preview.bar->grab().toImage();
+  const qreal dpr = bar.devicePixelRatio();
+  const int cx = 8 + rpm::kPitchX * x + rpm::kLampInset + rpm::kLampSize / 2;
+  const int cy = 8 + rpm::kLampSize / 2;
+  return bar.pixelColor(static_cast<int>(cx * dpr), static_cast<int>(cy * dpr));
+}
+
+// Every light of the bar against the rule, for the page as it is edited.
+void ExpectBarShowsTheRule(const Crpm_panel& page, int speed, long long ms, const char* what) {
+  const RpmPreview::Settings s = page.Edited();
+  const rpm::ShiftLights want = rpm::LightsAt(s.map, s.steps, s.level, speed, rpm::FlashLit(ms));
+  for (int x = 0; x < rpm::kColumns; ++x) {
+    const SLedData& c = want.lights[x];
+    const QColor expect = ToQColor(HSVtoRGB(c.H, c.S, c.V));
+    const QColor got = BarLight(page, x);
+    EXPECT_LE(std::abs(got.red() - expect.red()) + std::abs(got.green() - expect.green()) +
+                  std::abs(got.blue() - expect.blue()),
+              6)
+        << what << ", light " << x << ": " << got.name().toStdString() << " for " << expect.name().toStdString();
+  }
+}
+
+// Steps 9000 down to 1800 (800 apart), rows 0..4 lit, level 3 marks row 7 (3400 rpm).
+TEST_F(RpmPageTest, PreviewDrawsWhatTheRuleGivesAtEachSpeed) {
+  struct SpeedCase {
+    const char* what;
+    int speed;
+    long long ms;  // on the flash's clock: 0 lit half, 125 dark half
+    int row;
+    bool flashing;
+  };
+  const SpeedCase cases[] = {
+      {"below every step", 1000, 0, -1, false},  {"the bottom step, dark cells", 1800, 0, 9, false},
+      {"between two steps", 2500, 0, 9, false},  {"at the shift row, lit half", 3400, 0, 7, true},
+      {"at the shift row, dark half", 3400, 125, 7, true}, {"a lit row above it", 7400, 0, 2, true},
+      {"beyond the top step", 9500, 0, 0, true},
+  };
+  for (const SpeedCase& c : cases) {
+    page->preview.Hold(c.speed);
+    page->preview.Tick(c.ms);
+    EXPECT_EQ(page->preview.shown().row, c.row) << c.what;
+    EXPECT_EQ(page->preview.shown().flashing, c.flashing) << c.what;
+    EXPECT_EQ(page->preview.readout->text(), QStringLiteral("%1 rpm").arg(c.speed)) << c.what;
+    ExpectBarShowsTheRule(*page, c.speed, c.ms, c.what);
+  }
+  // The lit row above the shift row shows its cells' own colours.
+  page->preview.Hold(7400);
+  page->preview.Tick(0);
+  const QColor second = BarLight(*page, 1);
+  EXPECT_NE(second, QColor(Qt::black));
+}
+
+TEST_F(RpmPageTest, PreviewShowsTheEditsBeforeDoneAndSendsNothing) {
+  page->preview.Hold(5000);  // row 5 (5000 rpm), a dark row
+  page->preview.Tick(0);
+  EXPECT_EQ(page->preview.shown().row, 5);
+  // A step typed but not yet corrected or stored counts at once.
+  page->rpm_interval.textbox[4]->setText(QStringLiteral("4900"));
+  page->preview.Tick(0);
+  EXPECT_EQ(page->preview.shown().row, 4);
+  ExpectBarShowsTheRule(*page, 5000, 0, "row 4 by the typed step");
+  EXPECT_NE(BarLight(*page, 0), QColor(Qt::black));
+  // Cleared map: every light dark. The shift indicator switched off: no flashing.
+  page->OnClear();
+  flash.at(img::kShiftLevel) = 0;
+  page->preview.Tick(0);
+  EXPECT_FALSE(page->preview.shown().flashing);
+  for (int x = 0; x < rpm::kColumns; ++x) EXPECT_EQ(BarLight(*page, x), QColor(Qt::black)) << x;
+  EXPECT_TRUE(hub->ReceivedFrames().empty()) << "the preview sends nothing";
+}
+
+TEST_F(RpmPageTest, PreviewSweepsToAboveTheTopStepAndBack) {
+  RpmPreview& p = page->preview;
+  p.Hold(0);
+  p.Tick(1000);
+  // The button starts the sweep from the speed shown.
+  QTest::mouseClick(p.buttons[0], Qt::LeftButton, {}, QPoint(10, 10));
+  ASSERT_EQ(p.mode(), RpmPreview::Mode::kSweep);
+  const int period = RpmPreview::kStartSweepS * 1000;
+  p.Tick(1000 + period / 4);
+  EXPECT_EQ(p.speed(), 9900 / 2);
+  p.Tick(1000 + period / 2);
+  EXPECT_EQ(p.speed(), 9900);  // 10% above the top step
+  EXPECT_EQ(p.hold.value, 9900);  // the hold slider follows
+  // A longer sweep keeps the speed where it is, then moves more slowly.
+  p.SetSweepSeconds(8);
+  p.Tick(1000 + period / 2);
+  EXPECT_EQ(p.speed(), 9900);
+  p.Tick(1000 + period / 2 + 2000);
+  EXPECT_EQ(p.speed(), 9900 / 2);
+  // Pressed again: holds where it was.
+  QTest::mouseClick(p.buttons[0], Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_EQ(p.mode(), RpmPreview::Mode::kHold);
+  p.Tick(99999);
+  EXPECT_EQ(p.speed(), 9900 / 2);
+}
+
+TEST_F(RpmPageTest, PreviewLiveFollowsTheHubsEngineSpeed) {
+  RpmPreview& p = page->preview;
+  QTest::mouseClick(p.buttons[1], Qt::LeftButton, {}, QPoint(10, 10));
+  ASSERT_EQ(p.mode(), RpmPreview::Mode::kLive);
+  p.Tick(0);
+  EXPECT_TRUE(p.row_text->text().contains(QStringLiteral("waiting"))) << p.row_text->text().toStdString();
+  p.SetLiveSpeed(6600);
+  p.Start();  // a tick on the page's own clock, just after the report
+  EXPECT_EQ(p.speed(), 6600);
+  EXPECT_EQ(p.shown().row, 3);
+  EXPECT_TRUE(p.row_text->text().startsWith(QStringLiteral("The 6600 rpm row"))) << p.row_text->text().toStdString();
+}
+
+TEST_F(RpmPageTest, PreviewControlsGiveWayToTheColourBlock) {
+  EXPECT_TRUE(page->preview.controls->isVisible());
+  SelectCells(1, 1, 2, 2);
+  EXPECT_FALSE(page->preview.controls->isVisible());
+  EXPECT_TRUE(page->preview.bar->isVisible());
+  Click(Centre(page->l[2]));  // elsewhere on the page
+  EXPECT_FALSE(BlockShown());
+  EXPECT_TRUE(page->preview.controls->isVisible());
 }
 
 }  // namespace

@@ -47,8 +47,8 @@ TEST_P(LightsTable, ShowsTheRowTheSpeedReached) {
   EXPECT_EQ(got.flashing, c.flashing);
   for (int x = 0; x < rpm::kColumns; ++x) {
     const SLedData want = c.dark ? SLedData{} : map[9 * c.row + x];
-    EXPECT_EQ(got.lights[x].H, want.H) << "light " << x;
-    EXPECT_EQ(got.lights[x].V, want.V) << "light " << x;
+    EXPECT_EQ(int{got.lights[x].H}, int{want.H}) << "light " << x;
+    EXPECT_EQ(int{got.lights[x].V}, int{want.V}) << "light " << x;
   }
 }
 
@@ -74,8 +74,8 @@ TEST(ShiftLights, DarkCellsOfTheRowStayDark) {
   // Row 9 lights only its first light; the other eight are dark cells.
   const rpm::ShiftLights got = rpm::LightsAt(Map(), Steps(), 0, 4600, true);
   ASSERT_EQ(got.row, 9);
-  EXPECT_EQ(got.lights[0].V, 100);
-  for (int x = 1; x < rpm::kColumns; ++x) EXPECT_EQ(got.lights[x].V, 0) << x;
+  EXPECT_EQ(int{got.lights[0].V}, int{100});
+  for (int x = 1; x < rpm::kColumns; ++x) EXPECT_EQ(int{got.lights[x].V}, int{0}) << x;
 }
 
 TEST(ShiftLights, StepsOutOfOrderGiveTheFirstRowReachedFromTheTop) {
@@ -113,7 +113,7 @@ TEST(ShiftLights, FromTheImage) {
   const rpm::ShiftLights got = rpm::LightsAt(image, 8600, true);
   EXPECT_EQ(got.row, 1);
   EXPECT_TRUE(got.flashing);
-  EXPECT_EQ(got.lights[0].H, 30);
+  EXPECT_EQ(int{got.lights[0].H}, int{30});
 }
 
 }  // namespace

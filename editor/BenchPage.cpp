@@ -1,0 +1,275 @@
+#include "editor/BenchPage.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSaveFile>
+
+#include "editor/widgets/Look.h"
+#include "lights/paint/Paint.h"
+#include "shell/controls/Backdrop.h"
+#include "shell/controls/MyControls.h"
+
+namespace {
+
+// The page's texts (English; translated with the others later).
+constexpr const char* kTitle = "Input Bench Test";
+constexpr const char* kHint =
+    "Work every input once: press each button and paddle, move each toggle both ways, turn each knob. "
+    "An input is ticked when the hub reports it.";
+constexpr const char* kHeadings[4] = {"Input", "Output channel", "Seen", ""};
+constexpr const char* kButtons[3] = {"Reset", "Copy result", "Save result\u2026"};
+constexpr const char* kComplete = "Complete: every input was seen.";
+constexpr const char* kWaiting = "Waiting for the hub's status reports.";
+constexpr const char* kCopied = "The result line is on the clipboard.";
+constexpr const char* kSaveTitle = "Save the bench test result";
+
+const QColor kPanelFill(28, 28, 28);
+const QColor kPanelFrame(255, 255, 255, 30);
+const QColor kRowFill(54, 54, 54);
+const QColor kGrey(183, 183, 183);
+const QColor kDim(120, 120, 120);
+const QColor kAmber(255, 187, 40);
+const QColor kRed(255, 80, 80);
+
+// Layout, in the page's pixels.
+constexpr int kRowLeft = 30, kRowWidth = 680, kRowHeight = 30, kRowPitch = 36, kFirstRowTop = 128;
+constexpr int kNameX = 40, kChannelX = 240, kSeenX = 440;  // inside a row bar
+constexpr int kSideLeft = 750, kSideWidth = 380;
+
+// The marks: ticked, not yet seen, held (active since the start), stuck.
+DrawnShape Mark(bench::State s) {
+  return PaintedShape({20, 20}, [s](QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF disc(1.5, 1.5, 17, 17);
+    switch (s) {
+      case bench::State::kSeen: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kAmber);
+        p.drawEllipse(disc);
+        QPainterPath tick;
+        tick.moveTo(5.5, 10.5);
+        tick.lineTo(8.8, 13.8);
+        tick.lineTo(14.5, 6.8);
+        p.setPen(QPen(QColor(28, 28, 28), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(tick);
+        break;
+      }
+      case bench::State::kStuck:
+        p.setPen(Qt::NoPen);
+        p.setBrush(kRed);
+        p.drawEllipse(disc);
+        p.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(10, 5.5), QPointF(10, 11));
+        p.drawPoint(QPointF(10, 14.5));
+        break;
+      case bench::State::kHeld:
+        p.setPen(QPen(kAmber, 1.6));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(disc.adjusted(1, 1, -1, -1));
+        p.setPen(Qt::NoPen);
+        p.setBrush(kAmber);
+        p.drawEllipse(QRectF(6.5, 6.5, 7, 7));
+        break;
+      case bench::State::kNotSeen:
+        p.setPen(QPen(kDim, 1.6, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(disc.adjusted(1, 1, -1, -1));
+        break;
+    }
+  });
+}
+
+QString StateWord(bench::State s) {
+  switch (s) {
+    case bench::State::kSeen: return QStringLiteral("seen");
+    case bench::State::kStuck: return QStringLiteral("stuck: active all along");
+    case bench::State::kHeld: return QStringLiteral("held since the start: let go");
+    case bench::State::kNotSeen: break;
+  }
+  return QStringLiteral("not yet");
+}
+
+QColor StateColor(bench::State s) {
+  switch (s) {
+    case bench::State::kSeen: return kAmber;
+    case bench::State::kStuck: return kRed;
+    case bench::State::kHeld: return kGrey;
+    case bench::State::kNotSeen: break;
+  }
+  return kDim;
+}
+
+}  // namespace
+
+void BenchPage::Set(QWidget* parent) {
+  base = look::Plate(parent, {kLeft, kTop, kWidth, kHeight},
+                     [] { return PaintLabelA(5, 1, kWidth, kHeight, kPanelFrame, kPanelFill, kPanelFill); });
+  AttachBackdrop(base);
+  base->setFocusPolicy(Qt::ClickFocus);
+  base->hide();
+
+  back = look::Plate(base, {1110, 10, 30, 30}, look::Picture(QStringLiteral("back_2.png")));
+  back->setCursor(Qt::PointingHandCursor);
+  connect(back, &MyLabel::mouseUp, this, [this](MyLabel*, QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) Hide();
+  });
+  MyLabel* title = look::Text(base, QString::fromUtf8(kTitle), {30, 15}, 14, true);
+  auto* hint = new QLabel(QString::fromUtf8(kHint), base);
+  hint->setGeometry(30, 52, kRowWidth, 40);
+  hint->setWordWrap(true);
+  hint->setFont(look::Font(10));
+  hint->setStyleSheet(QStringLiteral("color: rgb(183, 183, 183); background: transparent;"));
+  (void)title;
+
+  const int heading_x[3] = {kNameX, kChannelX, kSeenX};
+  for (int c = 0; c < 3; ++c)
+    look::Text(base, QString::fromUtf8(kHeadings[c]), {kRowLeft + heading_x[c], kFirstRowTop - 26}, 10, false, kDim);
+
+  for (int i = 0; i < bench::kInputs; ++i) {
+    MyLabel* bar = look::Plate(base, {kRowLeft, kFirstRowTop + kRowPitch * i, kRowWidth, kRowHeight},
+                               PaintLabelA(3, 0, kRowWidth, kRowHeight, kRowFill, kRowFill, kRowFill));
+    auto& r = rows[i];
+    r[0] = look::Plate(bar, {10, 5, 20, 20}, Mark(bench::State::kNotSeen));
+    r[1] = look::Text(bar, {}, {kNameX, 0}, 10, true);
+    r[2] = look::Text(bar, {}, {kChannelX, 0}, 10, false, kGrey);
+    r[3] = look::Text(bar, {}, {kSeenX, 0}, 10, false, kGrey);
+    r[4] = look::Text(bar, {}, {0, 0}, 10, false, kDim);
+  }
+
+  count = look::Text(base, {}, {kSideLeft, kFirstRowTop - 6}, 20, true);
+  verdict = look::Text(base, {}, {kSideLeft, kFirstRowTop + 40}, 10.5, false, kGrey);
+  look::Text(base, QStringLiteral("Result"), {kSideLeft, kFirstRowTop + 90}, 10, false, kDim);
+  result = new QLabel(base);
+  result->setGeometry(kSideLeft, kFirstRowTop + 114, kSideWidth, 112);  // room for four lines
+  result->setWordWrap(true);
+  result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  result->setFont(look::Font(10.5));
+  result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  result->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+
+  int x = kSideLeft;
+  for (int i = 0; i < 3; ++i) {
+    MyLabel* b = MakeButton(i, QString::fromUtf8(kButtons[i]), {x, kFirstRowTop + 236, 0, 32});
+    x += b->width() + 10;
+  }
+  note = look::Text(base, {}, {kSideLeft, kFirstRowTop + 282}, 10, false, kGrey);
+}
+
+MyLabel* BenchPage::MakeButton(int i, const QString& caption, QRect at) {
+  MyLabel* text = look::Text(base, caption, {}, 10);
+  MyLabel* b = buttons[i] = look::Button(base, {at.x(), at.y(), text->width() + 32, at.height()});
+  text->setParent(b);
+  text->move((b->width() - text->width()) / 2, (b->height() - text->height()) / 2);
+  text->show();
+  auto up = [this, i, b](MyLabel* sender, QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    if (!b->rect().contains(sender->mapTo(b, e->position().toPoint()))) return;
+    if (i == 0) Reset();
+    if (i == 1) CopyResult();
+    if (i == 2) AskSave();
+  };
+  connect(b, &MyLabel::mouseUp, this, up);
+  connect(text, &MyLabel::mouseUp, this, up);
+  return b;
+}
+
+void BenchPage::Open(const SKelvane_Flash& image) {
+  image_ = &image;
+  Reset();
+  base->show();
+  base->raise();
+}
+
+void BenchPage::Hide() { base->hide(); }
+
+bool BenchPage::IsOpen() const { return base && !base->isHidden(); }
+
+void BenchPage::Reset() {
+  if (!image_) return;
+  test_ = std::make_unique<bench::BenchTest>(*image_);
+  clock_.start();
+  note->setText({});
+  Refresh();
+}
+
+void BenchPage::UpdateData(const int32_t* live) {
+  if (!IsOpen() || !test_ || !live) return;
+  const bool first = test_->reports() == 0;
+  if (test_->Apply(std::span<const int32_t>(live, bench::kLiveUsed), clock_.elapsed()) || first) Refresh();
+}
+
+void BenchPage::Refresh() {
+  const std::vector<bench::Row> now = test_->Rows();
+  for (int i = 0; i < bench::kInputs; ++i) {
+    auto& r = rows[i];
+    r[0]->setImage(Mark(now[i].state));
+    r[1]->setText(QString::fromStdString(now[i].name));
+    r[2]->setText(QString::fromStdString(now[i].mapping));
+    r[3]->setText(QString::fromStdString(now[i].detail));
+    r[4]->setText(StateWord(now[i].state));
+    r[4]->setForeColor(StateColor(now[i].state));
+    for (int c = 1; c <= 4; ++c) r[c]->move(r[c]->x(), (kRowHeight - r[c]->height()) / 2);
+    r[4]->move(kRowWidth - 12 - r[4]->width(), r[4]->y());
+  }
+  count->setText(QStringLiteral("%1 of %2 inputs seen").arg(test_->SeenCount()).arg(bench::kInputs));
+  if (test_->reports() == 0) {
+    verdict->setText(QString::fromUtf8(kWaiting));
+  } else if (test_->Complete()) {
+    verdict->setText(QString::fromUtf8(kComplete));
+  } else {
+    int stuck = 0;
+    for (const bench::Row& r : now) stuck += r.state == bench::State::kStuck;
+    const int left = bench::kInputs - test_->SeenCount() - stuck;
+    QString text = left == 1 ? QStringLiteral("1 input still to work") : QStringLiteral("%1 inputs still to work").arg(left);
+    if (stuck > 0) text += QStringLiteral("; %1 stuck: check the switch or its wiring").arg(stuck);
+    verdict->setText(text + QLatin1Char('.'));
+  }
+  verdict->setForeColor(test_->Complete() ? kAmber : kGrey);
+  result->setText(ResultLine());
+}
+
+QString BenchPage::ResultLine() const {
+  if (!test_) return {};
+  const QString when = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+  return QString::fromStdString(test_->ResultLine(when.toStdString()));
+}
+
+void BenchPage::CopyResult() {
+  QApplication::clipboard()->setText(ResultLine());
+  note->setText(QString::fromUtf8(kCopied));
+}
+
+bool BenchPage::SaveResult(const QString& path, QString* error) {
+  QString text = ResultLine() + QLatin1Char('\n') + QLatin1Char('\n');
+  if (test_)
+    for (const bench::Row& r : test_->Rows()) {
+      QString line = QString::fromStdString(r.name).leftJustified(22) +
+                     QString::fromStdString(r.mapping).leftJustified(24) + StateWord(r.state);
+      if (!r.detail.empty()) line += QStringLiteral(", ") + QString::fromStdString(r.detail);
+      text += line + QLatin1Char('\n');
+    }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+    if (error) *error = file.errorString();
+    note->setText(QStringLiteral("Not saved: %1").arg(file.errorString()));
+    return false;
+  }
+  note->setText(QStringLiteral("Saved to %1").arg(path));
+  return true;
+}
+
+void BenchPage::AskSave() {
+  const QString name = QStringLiteral("bench test %1.txt")
+                           .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmm")));
+  const QString path = QFileDialog::getSaveFileName(base->window(), QString::fromUtf8(kSaveTitle), name,
+                                                    QStringLiteral("Text (*.txt)"));
+  if (path.isEmpty()) return;
+  SaveResult(path, nullptr);
+}
