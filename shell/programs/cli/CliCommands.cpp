@@ -1,4 +1,5 @@
 #include "CliCommands.h"
+#include "HubSession.h"
 
 #include <cstdio>
 #include <memory>
@@ -113,6 +114,9 @@ int Cli::Run(int argc, const char* const* argv) {
     hub->SetStatusRate(200);  // the hub streams its live values on its own
     SetHidPort(hub);
   }
+  // Writes to a simulated hub are kept with the demo's, apart from the real hubs'.
+  if (simulate_) UseDemoDataFolder();
+  StartHistory();
   const int status = chosen_();
   if (!save_) return status;
   const int saved = held.Save(*hub);
