@@ -41,8 +41,7 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   // one are fitted when the constructor ends).
   std::optional<text_fitting::Postponement> postpone;
   if (!options_.fit_texts_at_once) postpone.emplace();
-  // 1. data_ready, the registry and the worker are members.
-  data_ready.store(false);
+  // 1. The model (its full-read flag clear), the registry and the worker are members.
   if (options_.firmware.file_path.empty()) options_.firmware.file_path = resources::FilePathText(resources::FirmwarePath());
   if (!options_.firmware.stop_companion) options_.firmware.stop_companion = [] { process::StopCompanion(); };
   if (!options_.firmware.start_companion) options_.firmware.start_companion = [] { process::StartCompanion(); };
@@ -91,7 +90,7 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
     // coming faster are shown together, the newest values always among them.
     kelvane_worker.SetShortestInterval(FrameInterval(screen()));
     kelvane_worker.Start(
-        [this] { LinkDoWork(*link_, data_ready, [this] { kelvane_worker.ReportProgress(); }); },
+        [this] { LinkDoWork(*link_, model_.FullReadDone(), [this] { kelvane_worker.ReportProgress(); }); },
         [this] { link_->RequestStop(); });
   }
 
@@ -267,6 +266,6 @@ void Kelvane::EndOnRequest() {
 }
 
 void Kelvane::RunPass() {
-  LinkPass(*link_, data_ready, [this] { kelvane_worker.ReportProgress(); });
+  LinkPass(*link_, model_.FullReadDone(), [this] { kelvane_worker.ReportProgress(); });
   QCoreApplication::sendPostedEvents(&kelvane_worker, QEvent::MetaCall);
 }

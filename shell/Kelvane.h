@@ -120,7 +120,8 @@ class Kelvane : public QWidget {
   Cprofile_panel profile_panel;  // "Export profile…" and "Import profile…" on the settings page
   BenchPage bench_page;          // the input bench test, opened from the header
   MyLabel* bench_button = nullptr;
-  // The model's flag: set by the poll loop after a full read.
+  // The model's flag: set by the poll loop after a full read, cleared when
+  // the model has told the pages.
   std::atomic<bool>& data_ready = model_.FullReadDone();
   CCommon ccommon;
   // Last: it is stopped and joined before anything it touches goes away.

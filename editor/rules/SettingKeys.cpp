@@ -175,19 +175,41 @@ KeySet KeySet::All() {
 
 // ---- writes ----
 
+namespace {
+
+// What each command is: its name, what its brackets hold in a write's text,
+// and whether it carries the other keys of its index (SetLED both colours,
+// SetMotec the mode and the CAN ID, SetRpmInterval the steps and the level).
+enum class Args { kNone, kIndex, kValue, kValueIndexCode };
+struct CommandInfo {
+  const char* name;
+  Args args;
+  bool carries_siblings;
+};
+constexpr std::array<CommandInfo, 9> kCommands = {{
+    {"SetFunction", Args::kValueIndexCode, false},  // Command order
+    {"SetLED", Args::kIndex, true},
+    {"SetBrightness", Args::kIndex, false},
+    {"SetKeilReset", Args::kNone, false},
+    {"SetCAN", Args::kValue, false},
+    {"SetMotec", Args::kNone, true},
+    {"SetRpm", Args::kIndex, false},
+    {"SetRpmInterval", Args::kNone, true},
+    {"SetName", Args::kIndex, false},
+}};
+const CommandInfo& InfoOf(Command c) { return kCommands[static_cast<std::size_t>(c)]; }
+
+}  // namespace
+
 Write WriteOf(KeyId id) {
   const Key& k = KeyOf(id);
   Write w{k.command, k.input, k.code, k.offset, {}, std::nullopt};
-  switch (k.command) {
-    case Command::kLed:
-    case Command::kMotec:
-    case Command::kRpmInterval:
-      // The keys the command carries with it.
-      for (const Key& other : Keys())
-        if (other.command == k.command && other.input == k.input) w.spans.emplace_back(other.offset, other.width);
-      break;
-    default: w.spans = {{k.offset, k.width}}; break;
+  if (!InfoOf(k.command).carries_siblings) {
+    w.spans = {{k.offset, k.width}};
+    return w;
   }
+  for (const Key& other : Keys())
+    if (other.command == k.command && other.input == k.input) w.spans.emplace_back(other.offset, other.width);
   return w;
 }
 
@@ -225,30 +247,9 @@ KeySet KeysOf(const Write& w) {
   return keys;
 }
 
-namespace {
-
-// How each command is written out: its name and what its brackets hold.
-enum class Args { kNone, kIndex, kValue, kValueIndexCode };
-struct CommandText {
-  const char* name;
-  Args args;
-};
-constexpr std::array<CommandText, 9> kCommandTexts = {{
-    {"SetFunction", Args::kValueIndexCode},  // Command order
-    {"SetLED", Args::kIndex},
-    {"SetBrightness", Args::kIndex},
-    {"SetKeilReset", Args::kNone},
-    {"SetCAN", Args::kValue},
-    {"SetMotec", Args::kNone},
-    {"SetRpm", Args::kIndex},
-    {"SetRpmInterval", Args::kNone},
-    {"SetName", Args::kIndex},
-}};
-
-}  // namespace
 
 std::string Write::Text(const SKelvane_Flash& image) const {
-  const CommandText& t = kCommandTexts[static_cast<std::size_t>(command)];
+  const CommandInfo& t = InfoOf(command);
   const std::string v = std::to_string(value ? *value : image.at(offset));
   std::string args;
   switch (t.args) {
