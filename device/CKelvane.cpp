@@ -30,15 +30,16 @@ std::shared_ptr<HidPort> ActiveHidPort() {
 
 int GetHandle(uint16_t vid, uint16_t pid, int32_t* rev, HidPort::Handle* handle,
               std::string* open_error, const std::string& wanted, hid::HidDeviceEntry* opened,
-              int* present) {
-  return GetHandleOn(*ActiveHidPort(), vid, pid, rev, handle, open_error, wanted, opened, present);
+              int* present, std::unique_ptr<HubLock>* lock, std::string* busy) {
+  return GetHandleOn(*ActiveHidPort(), vid, pid, rev, handle, open_error, wanted, opened, present, lock, busy);
 }
 
 int GetHandleOn(HidPort& port_ref, uint16_t vid, uint16_t pid, int32_t* rev, HidPort::Handle* handle,
                 std::string* open_error, const std::string& wanted, hid::HidDeviceEntry* opened,
-                int* present) {
+                int* present, std::unique_ptr<HubLock>* lock, std::string* busy) {
   HidPort* port = &port_ref;
   std::string why;
+  if (busy != nullptr) busy->clear();
   int matching = 0;
   std::vector<hid::HidDeviceEntry> candidates;
   // Only devices that already match are opened: nothing else is touched.
@@ -49,6 +50,15 @@ int GetHandleOn(HidPort& port_ref, uint16_t vid, uint16_t pid, int32_t* rev, Hid
   }
   if (present != nullptr) *present = matching;
   for (const auto& dev : candidates) {
+    std::unique_ptr<HubLock> taken;
+    if (lock != nullptr && port->Shared()) {
+      std::string holder;
+      taken = HubLock::Take(HubIdentity(dev), &holder);
+      if (!taken) {
+        if (busy != nullptr && busy->empty()) *busy = holder;
+        continue;
+      }
+    }
     HidPort::Handle h = port->OpenPath(dev.path);
     *handle = h;
     if (h == nullptr) {
@@ -59,6 +69,7 @@ int GetHandleOn(HidPort& port_ref, uint16_t vid, uint16_t pid, int32_t* rev, Hid
     *rev = dev.release_number;
     if (open_error != nullptr) open_error->clear();
     if (opened != nullptr) *opened = dev;
+    if (lock != nullptr) *lock = std::move(taken);
     return 1;
   }
   *handle = nullptr;
@@ -90,6 +101,7 @@ void CKelvane::CloseHandleLocked() {
   if (handle_ != nullptr && port_) port_->Close(handle_);
   handle_ = nullptr;
   port_.reset();
+  lock_.reset();
 }
 
 bool CKelvane::GetKelvaneHandle() {
@@ -106,10 +118,15 @@ bool CKelvane::GetKelvaneHandle() {
   std::string why;
   hid::HidDeviceEntry opened;
   int present = 0;
-  const int found =
-      GetHandleOn(*port_, kKelvaneVid, kKelvanePid, &rev, &h, &why, ChosenHub(), &opened, &present);
+  std::string busy;
+  const int found = GetHandleOn(*port_, kKelvaneVid, kKelvanePid, &rev, &h, &why, ChosenHub(), &opened, &present,
+                                &lock_, &busy);
   handle_ = h;
   hubs_present.store(present);
+  {
+    std::lock_guard lock(hub_mutex_);
+    in_use_by_ = std::move(busy);
+  }
   if (found) {
     revision.store(rev);
     std::lock_guard lock(hub_mutex_);
@@ -150,6 +167,11 @@ void CKelvane::ChooseHub(const std::string& identity) {
 std::string CKelvane::ChosenHub() const {
   std::lock_guard lock(hub_mutex_);
   return chosen_;
+}
+
+std::string CKelvane::InUseBy() const {
+  std::lock_guard lock(hub_mutex_);
+  return in_use_by_;
 }
 
 hid::HidDeviceEntry CKelvane::OpenHub() const {

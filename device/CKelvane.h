@@ -19,6 +19,7 @@
 
 #include "HidData.h"
 #include "HidPort.h"
+#include "HubLock.h"
 #include "SKelvane_Flash.h"
 
 inline constexpr uint16_t kKelvaneVid = 0x1818;
@@ -32,13 +33,18 @@ inline constexpr int kLiveEntries = 83;
 // Returns 1 when found, 0 otherwise. When a matching device is present but
 // none opens, `open_error` (if given) gets the port's reason, else it is
 // cleared. `opened` gets the device opened, `present` how many matched.
+// With `lock`, a hub on a shared port (the system's HID) is opened only
+// when its lock is taken, and `lock` holds it; a hub another program holds
+// is left closed and `busy` names the holder.
 int GetHandle(uint16_t vid, uint16_t pid, int32_t* rev, hid::HidPort::Handle* handle,
               std::string* open_error = nullptr, const std::string& wanted = {},
-              hid::HidDeviceEntry* opened = nullptr, int* present = nullptr);
+              hid::HidDeviceEntry* opened = nullptr, int* present = nullptr,
+              std::unique_ptr<HubLock>* lock = nullptr, std::string* busy = nullptr);
 // The same on a given port.
 int GetHandleOn(hid::HidPort& port, uint16_t vid, uint16_t pid, int32_t* rev, hid::HidPort::Handle* handle,
                 std::string* open_error = nullptr, const std::string& wanted = {},
-                hid::HidDeviceEntry* opened = nullptr, int* present = nullptr);
+                hid::HidDeviceEntry* opened = nullptr, int* present = nullptr,
+                std::unique_ptr<HubLock>* lock = nullptr, std::string* busy = nullptr);
 
 // The HID port the program talks through: hidapi unless a test or the demo
 // put another one (the simulated hub) in its place before the link runs.
@@ -103,6 +109,9 @@ class CKelvane {
   hid::HidDeviceEntry OpenHub() const;
   // How many hubs the last discovery found present.
   std::atomic<int> hubs_present{0};
+  // Who holds the hub the last discovery left closed because another
+  // program had it open ("the studio (process 4242)"), or empty.
+  std::string InUseBy() const;
   // Why the last discovery found the hub but could not open it (hid_error's
   // text, e.g. "Permission denied"); empty when it opened or was not there.
   std::string OpenError() const;
@@ -250,6 +259,8 @@ class CKelvane {
   mutable std::mutex hub_mutex_;
   std::string chosen_;           // under hub_mutex_
   hid::HidDeviceEntry open_hub_;  // under hub_mutex_
+  std::string in_use_by_;        // under hub_mutex_
+  std::unique_ptr<HubLock> lock_;  // the open hub's, under io_mutex_
   std::mutex stop_mutex_;
   std::condition_variable stop_cv_;
   std::chrono::steady_clock::time_point quiet_until_{};  // under frame_mutex_

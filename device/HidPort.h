@@ -35,6 +35,10 @@ class HidPort {
   virtual int Write(Handle h, const uint8_t* data, std::size_t length) = 0;
   virtual int ReadTimeout(Handle h, uint8_t* data, std::size_t length, int milliseconds) = 0;
   virtual void Close(Handle h) = 0;
+  // True when other programs reach the same devices through it (the
+  // system's HID), so that a program must take a hub's lock before it opens
+  // it; a simulated hub is the program's own.
+  virtual bool Shared() const { return false; }
 };
 
 // Passes every call on to another port: the base of ports that change only
@@ -52,6 +56,7 @@ class ForwardingPort : public HidPort {
     return port_->ReadTimeout(h, data, length, milliseconds);
   }
   void Close(Handle h) override { port_->Close(h); }
+  bool Shared() const override { return port_->Shared(); }
 
  private:
   std::shared_ptr<HidPort> port_;

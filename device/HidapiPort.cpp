@@ -86,6 +86,8 @@ class HidapiPort final : public HidPort {
     if (h != nullptr) api_.close(static_cast<hid_device*>(h));
   }
 
+  bool Shared() const override { return true; }
+
  private:
   HidApiCalls api_;
   mutable std::mutex error_mutex_;

@@ -1,5 +1,7 @@
 #include "Hubs.h"
 
+#include <cstring>
+
 #include "CKelvane.h"
 
 std::string HubIdentity(const hid::HidDeviceEntry& device) {
@@ -30,4 +32,27 @@ std::string HubInWords(const std::string& user_name, const std::string& serial, 
   const std::string where = !serial.empty() ? "serial " + serial : !path.empty() ? path : "no serial number";
   if (user_name.empty()) return "a hub without a user name (" + where + ")";
   return user_name + " (" + where + ")";
+}
+
+HubLook LookAt(const hid::HidDeviceEntry& device) {
+  HubLook look;
+  look.device = device;
+  SKelvane_Flash image;
+  CKelvane probe(&image);
+  probe.ChooseHub(device.path);  // the path: two hubs may report one serial
+  probe.ReadInput();
+  look.opened = probe.connected.load() != 0;
+  if (!look.opened) {
+    look.in_use_by = probe.InUseBy();
+    if (!look.in_use_by.empty()) return look;
+    look.why = probe.OpenError();
+    if (look.why.empty()) look.why = "it went away";
+    return look;
+  }
+  if (probe.revision.load() == kExpectedRevision && probe.GetUserNameRecord()) {
+    look.answered = true;
+    std::memcpy(look.user_name.data(), image.bytes() + img::kUserName, look.user_name.size());
+  }
+  probe.CloseHandle();
+  return look;
 }

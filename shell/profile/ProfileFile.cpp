@@ -243,6 +243,7 @@ void ReadHeader(const Json& doc, Header& h, std::vector<std::string>& errors) {
     if (auto r = ParseRelease(release)) h.firmware_release = *r;
     else errors.push_back("firmware_release: " + Quoted(release) + " is not a release such as \"0x0300\"");
   }
+  text(Get(doc, "hub_serial"), "hub_serial", h.hub_serial);  // optional: older files lack it
   const Json& owner = Get(doc, "owner");
   if (owner.is_null()) return;
   if (!owner.is_object()) {
@@ -401,6 +402,7 @@ std::string ToJson(const Profile& p, int code_page) {
   std::snprintf(release, sizeof release, "0x%04x", static_cast<unsigned>(p.header.firmware_release) & 0xFFFF);
   doc["firmware_release"] = release;
   doc["saved_at"] = p.header.saved_at;
+  doc["hub_serial"] = p.header.hub_serial;
   Json owner = Json::object();
   owner["user_name"] = p.header.owner.user_name;
   owner["distributor"] = p.header.owner.distributor;
@@ -457,7 +459,11 @@ LoadResult Parse(std::string_view text, int code_page) {
     return r;
   }
   r.errors = std::move(builder.errors);  // keys given twice
-  CheckKeys(doc, {std::begin(kHeaderKeys), std::end(kHeaderKeys)}, "", r.errors);
+  {
+    Json header = doc;
+    header.erase("hub_serial");  // the one header key a file may lack
+    CheckKeys(header, {std::begin(kHeaderKeys), std::end(kHeaderKeys)}, "", r.errors);
+  }
   Profile p;
   ReadHeader(doc, p.header, r.errors);
   if (doc.contains("settings")) ReadSettings(Get(doc, "settings"), p.image, code_page, r.errors);

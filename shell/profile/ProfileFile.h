@@ -32,6 +32,9 @@ struct Header {
   std::string studio_version;
   int firmware_release = 0;  // the hub's USB release number, 0x0300 for V3
   std::string saved_at;      // UTC, "2026-12-20T16:30:05Z"
+  // The USB serial number of the hub it was saved from; empty when that hub
+  // reports none or the file is older than the key (hub_serial).
+  std::string hub_serial;
   Owner owner;
 };
 

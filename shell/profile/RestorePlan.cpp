@@ -104,6 +104,19 @@ std::vector<std::string> Listing(const SKelvane_Flash& image, int code_page) {
 
 bool OtherFirmware(const Profile& p, int hub_revision) { return p.header.firmware_release != hub_revision; }
 
+std::optional<std::string> OtherHub(const Profile& p, const std::string& hub_serial, const std::string& hub_user_name) {
+  const std::string& saved_serial = p.header.hub_serial;
+  const std::string& saved_user = p.header.owner.user_name;
+  const bool other_serial = !saved_serial.empty() && !hub_serial.empty() && saved_serial != hub_serial;
+  if (!other_serial && saved_user == hub_user_name) return std::nullopt;
+  const auto hub = [](const std::string& user, const std::string& serial, const char* without) {
+    return (user.empty() ? std::string("a hub without a user name") : user) + " (" +
+           (serial.empty() ? std::string(without) : "serial " + serial) + ")";
+  };
+  return "saved from " + hub(saved_user, saved_serial, "serial not recorded") + "; this hub is " +
+         hub(hub_user_name, hub_serial, "no serial number");
+}
+
 std::optional<std::string> Refusal(const Profile& p, const CKelvane& link, bool other_firmware_confirmed) {
   if (!link.connected.load()) return "No hub is connected.";
   const int revision = link.revision.load();

@@ -43,6 +43,11 @@ std::vector<std::string> Listing(const SKelvane_Flash& image, int code_page);
 std::optional<std::string> Refusal(const Profile& p, const CKelvane& link, bool other_firmware_confirmed);
 // The profile was saved from a hub on other firmware than this one's.
 bool OtherFirmware(const Profile& p, int hub_revision);
+// When the profile was saved from another hub than this one (another serial
+// number where both are known, or another user name), the sentence that says
+// so: "saved from Car 7 (serial 0001A2); this hub is Car 12 (serial 0001B9)".
+// Nothing when it is this hub's.
+std::optional<std::string> OtherHub(const Profile& p, const std::string& hub_serial, const std::string& hub_user_name);
 
 enum class Outcome {
   kDone,         // written and read back equal

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -273,10 +274,30 @@ bool HidrawHub::Node::Write(UMockdevIoctlClient* client) {
   return true;
 }
 
+namespace {
+
+std::string g_runtime_dir;
+
+// The hubs' locks live in the runtime folder: each test program has one of
+// its own, shared with the programs it starts, so that tests running side
+// by side never meet each other's locks.
+void UseOwnRuntimeFolder() {
+  char dir[] = "/tmp/kelvane-hidraw-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return;
+  g_runtime_dir = dir;
+  setenv("XDG_RUNTIME_DIR", dir, 1);
+  std::atexit([] { std::filesystem::remove_all(g_runtime_dir); });
+}
+
+}  // namespace
+
 void EnsureUmockdevPreload(char** argv) {
   constexpr char kPreload[] = "libumockdev-preload.so.0";
   const char* now = std::getenv("LD_PRELOAD");
-  if (now != nullptr && std::strstr(now, "libumockdev-preload") != nullptr) return;
+  if (now != nullptr && std::strstr(now, "libumockdev-preload") != nullptr) {
+    UseOwnRuntimeFolder();
+    return;
+  }
   std::string preload = kPreload;
   if (now != nullptr && *now != '\0') preload += std::string(":") + now;
   setenv("LD_PRELOAD", preload.c_str(), 1);

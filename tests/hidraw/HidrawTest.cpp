@@ -1,9 +1,6 @@
 // The device link through the real hidapi (hidraw backend) to the
 // simulated hub behind an emulated hidraw node; kelvane-cli too.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <string>
@@ -11,9 +8,8 @@
 #include <vector>
 
 #include "device/CKelvane.h"
+#include "tests/hidraw/CliRun.h"
 #include "tests/hidraw/HidrawHub.h"
-
-extern char** environ;
 
 using namespace std::chrono;
 
@@ -119,39 +115,6 @@ TEST_F(HidrawTest, RemovedHubIsLostAndFoundAgainWhenAdded) {
   EXPECT_EQ(image.at(img::kCanRate), 4);
   EXPECT_TRUE(ImageIsHubs());
   EXPECT_EQ(testbed.open_clients(), 1) << "one node open, the new one";
-}
-
-struct CliRun {
-  int status = -1;
-  std::string out;
-};
-
-CliRun RunCli(const std::vector<std::string>& args) {
-  int pipe_fds[2];
-  EXPECT_EQ(pipe(pipe_fds), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  std::vector<std::string> all{KELVANE_CLI};
-  all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : all) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  // The environment carries the testbed and the preload library.
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, KELVANE_CLI, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  CliRun run;
-  if (spawned != 0) return run;
-  char buf[4096];
-  for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) run.out.append(buf, static_cast<std::size_t>(n));
-  close(pipe_fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
 }
 
 TEST_F(HidrawTest, CliReadsTheHubThroughHidraw) {

@@ -275,7 +275,8 @@ TEST_F(ProfileCliTest, ProfileAndSaveCarryTheHubFromCallToCall) {
   std::ofstream(FsPath(file)) << own.dump(2);
 
   EXPECT_EQ(Cli({"--profile", file, "diff", target}).status, 1);
-  const CliRun r = Cli({"--profile", file, "restore", target, "--other-firmware", "--save"});
+  // The target was saved from the demo hub, not from Team K's.
+  const CliRun r = Cli({"--profile", file, "restore", target, "--other-firmware", "--other-hub", "--save"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("(2 settings changed)"), std::string::npos) << r.err;
   const CliRun d = Cli({"--profile", file, "diff", target});
@@ -289,6 +290,20 @@ TEST_F(ProfileCliTest, ProfileAndSaveCarryTheHubFromCallToCall) {
   ASSERT_EQ(Cli({"--profile", file, "restore", dir + "/car 7.kelvane"}).status, 0);
   EXPECT_EQ(Cli({"--profile", file, "show"}).status, 0);
   EXPECT_EQ(Slurp(file), before);
+}
+
+TEST_F(ProfileCliTest, ADryRunAgainstAHubThatKeepsItsStateWritesNothing) {
+  ASSERT_EQ(Cli({"backup", file}).status, 0);
+  const std::string target = dir + "/target.kelvane";
+  ASSERT_EQ(Cli({"backup", target}).status, 0);
+  auto doc = nlohmann::ordered_json::parse(Slurp(target));
+  doc["settings"]["led_brightness"] = 99;
+  std::ofstream(FsPath(target)) << doc.dump(2);
+  const CliRun r = Cli({"--profile", file, "restore", target, "--dry-run", "--save"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Dry run: nothing was written."), std::string::npos) << r.out;
+  EXPECT_EQ((r.out + r.err).find("Restored"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(Cli({"--profile", file, "diff", target}).status, 1) << "the hub still differs";
 }
 
 TEST_F(ProfileCliTest, ProfileMisuseAndRefusedFiles) {

@@ -193,6 +193,38 @@ TEST_P(UnplugTest, AnUnplugStopsTheRestoreAndASecondOneCompletesIt) {
   ExpectHubHolds(p);
 }
 
+TEST_F(RestoreTest, ALostWriteStopsTheRestoreSayingHowFarItGot) {
+  std::mt19937 rng(12);
+  const Profile p = FromImage(profile_test::RandomImage(rng), 0x0300, NowUtc(), kCodePage);
+  const Plan plan = MakePlan(p, image, kCodePage);
+  const std::size_t k = 5;
+  ASSERT_GT(plan.writes.size(), k);
+  const RestoreResult r = Restore(*link, p, plan, kCodePage, false, [&](const Progress& pr) {
+    if (!pr.verifying && pr.sent == k) hub->FailNextWrite();
+  });
+  EXPECT_EQ(r.outcome, Outcome::kFailed);
+  EXPECT_EQ(r.message.rfind("Stopped after ", 0), 0u) << r.message;
+  EXPECT_NE(r.message.find(" of " + std::to_string(plan.writes.size()) + " writes"), std::string::npos) << r.message;
+}
+
+TEST_F(RestoreTest, NamesWithBytesAfterTheirZeroMatchTheirOwnBackup) {
+  hub->MutateConfiguration([](SKelvane_Flash& c) {
+    // "Oil P", its zero, then what an older tool left behind.
+    std::memcpy(c.bytes() + img::NameOffset(6) + 6, "stale", 5);
+    std::memset(c.bytes() + img::NameOffset(9), 0, img::kTextLength);
+    std::memcpy(c.bytes() + img::NameOffset(9) + 1, "\x01\xff", 2);  // an empty name with junk
+  });
+  link->needs_full_read = 1;
+  ASSERT_TRUE(FullRead(*link));
+  const LoadResult backup = Parse(ToJson(FromImage(image, 0x0300, NowUtc(), kCodePage), kCodePage), kCodePage);
+  ASSERT_TRUE(backup.profile) << backup.errors.front();
+  const Plan plan = MakePlan(*backup.profile, image, kCodePage);
+  EXPECT_TRUE(plan.Empty()) << plan.changes.front();
+  hub->ClearReceived();
+  EXPECT_EQ(Restore(*link, *backup.profile, plan, kCodePage, false).outcome, Outcome::kDone);
+  EXPECT_TRUE(Writes().empty());
+}
+
 // The simulated hub behind a port that notes when each write ended.
 class TimedPort : public hid::ForwardingPort {
  public:
@@ -295,6 +327,39 @@ TEST(Listing, ACanIdBeyondElevenBitsIsWarnedAboutUnderItsLine) {
   ASSERT_NE(at, lines.end());
   ASSERT_NE(at + 1, lines.end());
   EXPECT_EQ((at + 1)->rfind("  Warning: Above 0x7FF", 0), 0u) << *(at + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OtherHub, ASerialOrUserNameOfAnotherHubIsSaidInWords) {
+  struct Case {
+    const char* saved_serial;
+    const char* saved_user;
+    const char* hub_serial;
+    const char* hub_user;
+    const char* said;  // nullptr: the same hub
+  } cases[] = {
+      {"0001A2", "Car 7", "0001A2", "Car 7", nullptr},
+      {"0001A2", "Car 7", "0001B9", "Car 12",
+       "saved from Car 7 (serial 0001A2); this hub is Car 12 (serial 0001B9)"},
+      {"0001A2", "Car 7", "0001B9", "Car 7", "saved from Car 7 (serial 0001A2); this hub is Car 7 (serial 0001B9)"},
+      // An older file knows no serial: the user name alone tells.
+      {"", "Car 7", "0001A2", "Car 7", nullptr},
+      {"", "Car 7", "0001B9", "Car 12", "saved from Car 7 (serial not recorded); this hub is Car 12 (serial 0001B9)"},
+      {"0001A2", "Car 7", "", "Car 12", "saved from Car 7 (serial 0001A2); this hub is Car 12 (no serial number)"},
+      {"0001A2", "", "0001A2", "Car 7",
+       "saved from a hub without a user name (serial 0001A2); this hub is Car 7 (serial 0001A2)"},
+  };
+  for (const Case& c : cases) {
+    Profile p;
+    p.header.hub_serial = c.saved_serial;
+    p.header.owner.user_name = c.saved_user;
+    const auto said = OtherHub(p, c.hub_serial, c.hub_user);
+    if (c.said == nullptr) EXPECT_FALSE(said) << *said;
+    else EXPECT_EQ(said.value_or("(same hub)"), c.said);
+  }
 }
 
 }  // namespace

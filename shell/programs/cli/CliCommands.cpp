@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "device/CKelvane.h"
+#include "device/HubLock.h"
+#include "shell/programs/cli/HubSession.h"
 #include "sim/SimHub.h"
 
 #ifndef KELVANE_VERSION
@@ -16,8 +18,9 @@ namespace cli {
 std::span<const ExitStatusRow> ExitStatuses() {
   static constexpr ExitStatusRow kRows[] = {
       {kOk, "success"},
-      {kFailed, "no hub found, or the hub did not answer or went away"},
-      {kUsage, "unknown option or command, or a missing or bad argument"},
+      {kFailed, "no hub found (or none that --hub names), the hub is in use by the studio, or it did not answer or "
+                "went away"},
+      {kUsage, "unknown option or command, a missing or bad argument, or more than one hub plugged in without --hub"},
       {kCannotOpen, "the hub is plugged in, but this user may not open it (see the udev rule)"},
       {kBadProfile, "the profile file, or a setting given for it, is refused (each reason on standard error, naming its key), or the file cannot be written"},
   };
@@ -47,6 +50,14 @@ Cli::Cli() : app_("Finds the Kelvane hub and prints what it holds, saves its set
       ->type_name("FILE");
   app_.add_flag("--save", save_,
                 "with --profile: write the simulated hub's settings back to the file after the command");
+  app_.add_option("--hub", hub_,
+                  "the hub to talk to, by its serial number or its path (kelvane-cli list shows them); "
+                  "needed when more than one is plugged in")
+      ->type_name("SERIAL|PATH");
+  app_.add_option("--hubs", hubs_, "with --simulate: this many simulated hubs, each with its own serial number, "
+                                   "owner block and settings (--profile goes to the first)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 16));
   app_.require_subcommand(1);
   app_.fallthrough();  // global options may follow the command too
   app_.footer([] { return ExitStatusFooter(); });
@@ -101,19 +112,35 @@ int Cli::Run(int argc, const char* const* argv) {
     std::fprintf(stderr, "kelvane-cli: --save writes to the file of --profile FILE\n");
     return kUsage;
   }
+  if (hubs_ != 1 && !simulate_) {
+    std::fprintf(stderr, "kelvane-cli: --hubs works on the simulated hub: add --simulate\n");
+    return kUsage;
+  }
   std::shared_ptr<sim::SimHub> hub;
   SimulatedProfile held;
   if (simulate_) {
-    hub = std::make_shared<sim::SimHub>();
-    if (profile_file_.empty()) {
+    std::shared_ptr<sim::SimHubs> hubs;
+    if (hubs_ == 1) {
+      hub = std::make_shared<sim::SimHub>();
       hub->FillDemoConfiguration();
-    } else if (const int status = held.Load(profile_file_, *hub); status != kOk) {
-      return status;
+    } else {
+      hubs = sim::SimHubs::Demo(hubs_);
+      hub = hubs->shared(0);
     }
-    hub->SetLively(true);
-    hub->SetStatusRate(200);  // the hub streams its live values on its own
-    SetHidPort(hub);
+    if (!profile_file_.empty())
+      if (const int status = held.Load(profile_file_, *hub); status != kOk) return status;
+    for (int i = 0; i < (hubs ? hubs->size() : 1); ++i) {
+      sim::SimHub& each = hubs ? hubs->hub(i) : *hub;
+      each.SetLively(true);
+      each.SetStatusRate(200);  // the hub streams its live values on its own
+    }
+    if (hubs)
+      SetHidPort(hubs);
+    else
+      SetHidPort(hub);
   }
+  SetHubLockOwner("kelvane-cli");
+  SetWantedHub(hub_);
   // Writes to a simulated hub are kept with the demo's, apart from the real hubs'.
   if (simulate_) UseDemoDataFolder();
   StartHistory();

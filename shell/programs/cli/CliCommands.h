@@ -57,6 +57,8 @@ class Cli {
   bool simulate_ = false;
   std::string profile_file_;
   bool save_ = false;
+  std::string hub_;
+  int hubs_ = 1;
   std::function<int()> chosen_;
 };
 

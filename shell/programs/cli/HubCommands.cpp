@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "BinaryOutput.h"
 #include "CliCommands.h"
@@ -12,9 +13,36 @@
 #include "LiveJson.h"
 #include "device/CKelvane.h"
 
+#include <nlohmann/json.hpp>
+
 namespace cli {
 
 namespace {
+
+int List(bool json) {
+  const std::vector<ListedHub> hubs = ListPresentHubs();
+  if (json) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const ListedHub& h : hubs) {
+      char release[8];
+      std::snprintf(release, sizeof release, "0x%04x", h.device.release_number);
+      list.push_back({{"serial", h.device.serial},
+                      {"path", h.device.path},
+                      {"release", release},
+                      {"user_name", h.user_name},
+                      {"may_open", h.may_open},
+                      {"reason", h.reason}});
+    }
+    std::printf("%s\n", list.dump(2, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+  } else {
+    for (const ListedHub& h : hubs) std::printf("%s\n", h.line.c_str());
+  }
+  if (hubs.empty()) {
+    std::fprintf(stderr, "kelvane-cli: no hub found (USB vendor 0x1818, product 2).\n");
+    return kFailed;
+  }
+  return kOk;
+}
 
 int Info() {
   if (const int status = Connect(); status != kOk) return status;
@@ -88,6 +116,11 @@ int Watch(bool json) {
 }  // namespace
 
 void AddHubCommands(Cli& cli) {
+  static bool list_json = false;
+  cli.Add("list", "list every hub plugged in: its serial number, path, firmware release, user name, and whether "
+                  "this user may open it",
+          [] { return List(list_json); })
+      ->add_flag("--json", list_json, "as a JSON array");
   cli.Add("info", "find the hub and print its firmware version", Info);
   static bool raw = false;  // the only format so far; required so that later ones fit beside it
   cli.Add("dump", "read the whole configuration and write its 2051 bytes to standard output", Dump)

@@ -17,6 +17,7 @@
 #include "CliCommands.h"
 #include "device/AccessHint.h"
 #include "device/CKelvane.h"
+#include "device/Hubs.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/profile/Backups.h"
 
@@ -29,6 +30,7 @@ namespace cli {
 namespace {
 
 std::atomic<bool> g_interrupted{false};
+std::string g_wanted;
 
 // The folder of this program, where a build or a prefix install puts the rule nearby.
 std::string ProgramDir() {
@@ -93,13 +95,81 @@ void CatchInterrupts() {
 
 bool Interrupted() { return g_interrupted.load(); }
 
+void SetWantedHub(const std::string& wanted) { g_wanted = wanted; }
+
+std::vector<ListedHub> ListPresentHubs() {
+  std::vector<ListedHub> listed;
+  const int code_page = ansi::AnsiCodePage();
+  for (const hid::HidDeviceEntry& d : ListHubs()) {
+    ListedHub h;
+    h.device = d;
+    const HubLook look = LookAt(d);
+    if (!look.in_use_by.empty()) {
+      // Another program's hub: this user may well open it, but not now.
+      h.may_open = true;
+      h.reason = "in use by " + look.in_use_by;
+    } else {
+      h.may_open = look.opened;
+      if (!look.opened) h.reason = look.why;
+    }
+    if (look.answered) h.user_name = ansi::DecodeNameField(look.user_name.data(), code_page);
+    h.line = HubLabel(d, h.user_name);
+    if (!look.in_use_by.empty()) h.line += " \u2014 " + h.reason;
+    else if (!look.opened) h.line += " \u2014 cannot be opened: " + h.reason;
+    listed.push_back(std::move(h));
+  }
+  return listed;
+}
+
+namespace {
+
+void PrintHubs(const std::vector<ListedHub>& hubs) {
+  for (const ListedHub& h : hubs) std::fprintf(stderr, "  %s\n", h.line.c_str());
+}
+
+// Which hub to open: the one --hub names, or the only one. kOk with the
+// link's choice made, else the refusal printed.
+int PickHub() {
+  const auto present = ListHubs();
+  if (!g_wanted.empty()) {
+    bool named = false;
+    for (const auto& d : present) named = named || HubNamed(d, g_wanted);
+    if (!named) {
+      std::fprintf(stderr, "kelvane-cli: no hub with the serial number or path %s is plugged in.%s\n",
+                   g_wanted.c_str(), present.empty() ? "" : " The hubs present:");
+      PrintHubs(ListPresentHubs());
+      return kFailed;
+    }
+    kelvane.ChooseHub(g_wanted);
+    return kOk;
+  }
+  if (present.size() > 1) {
+    // A script must never write to a guess.
+    std::fprintf(stderr, "kelvane-cli: %zu hubs are plugged in; choose one with --hub SERIAL or --hub PATH:\n",
+                 present.size());
+    PrintHubs(ListPresentHubs());
+    return kUsage;
+  }
+  return kOk;
+}
+
+}  // namespace
+
 int Connect() {
+  if (const int status = PickHub(); status != kOk) return status;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
   while (!g_interrupted.load()) {
     kelvane.ReadInput();
     if (kelvane.connected.load()) return kOk;
     if (std::chrono::steady_clock::now() >= deadline) break;
     kelvane.Pause(10);
+  }
+  if (const std::string holder = kelvane.InUseBy(); !holder.empty()) {
+    std::fprintf(stderr,
+                 "kelvane-cli: the hub is in use by %s; nothing was sent to it. %s\n", holder.c_str(),
+                 holder.rfind("the studio", 0) == 0 ? "Quit the studio or open another hub there, then try again."
+                                                    : "Try again when it is done.");
+    return kFailed;
   }
   if (const std::string why = kelvane.OpenError(); !why.empty()) {
     std::string message = CannotOpenMessage(why, FindAccessSituation(ShippedRuleCandidates(ProgramDir())));

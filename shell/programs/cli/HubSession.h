@@ -3,7 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "device/HidPort.h"
 #include "shell/profile/Journal.h"
 
 namespace cli {
@@ -13,8 +15,26 @@ namespace cli {
 void CatchInterrupts();
 bool Interrupted();
 
-// Connects within about a second. Returns kOk, or says on standard error
-// why not and returns the exit status for it.
+// --hub: the hub the commands talk to, by serial number or path; empty: the
+// only one plugged in.
+void SetWantedHub(const std::string& wanted);
+
+// The present hubs, one line each as list prints them ("V3 · Car 7 · serial
+// 0001A2 · /dev/hidraw3", with why one cannot be opened), read with the
+// owner-block commands; hubs another program has open are not opened.
+struct ListedHub {
+  hid::HidDeviceEntry device;
+  std::string user_name;
+  bool may_open = false;
+  std::string reason;  // why not, or empty
+  std::string line;
+};
+std::vector<ListedHub> ListPresentHubs();
+
+// Connects within about a second to the hub --hub names, or to the only one.
+// Returns kOk, or says on standard error why not and returns the exit status
+// for it: more than one hub without --hub is kUsage with the list, a hub
+// the studio has open kFailed ("in use by the studio").
 int Connect();
 
 // Connects and reads the whole configuration into the link's image. Returns

@@ -1,6 +1,7 @@
 // backup, restore, diff, show: the hub's settings as a profile file, and a
 // profile brought back onto the hub.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "CliCommands.h"
@@ -31,8 +32,19 @@ void PrintLines(const std::vector<std::string>& lines, const char* indent = "") 
 }
 
 profile::Profile HubProfile(std::vector<std::string>* notes) {
-  return profile::FromImage(kelvane.image(), kelvane.revision.load(), profile::NowUtc(), ansi::AnsiCodePage(),
-                            notes);
+  profile::Profile p = profile::FromImage(kelvane.image(), kelvane.revision.load(), profile::NowUtc(),
+                                          ansi::AnsiCodePage(), notes);
+  p.header.hub_serial = kelvane.OpenHub().serial;
+  return p;
+}
+
+// "This profile was saved from Car 7 (serial 0001A2); this hub is Car 12
+// (serial 0001B9)." when it came from another hub than the one read.
+std::optional<std::string> OtherHub(const profile::Profile& p) {
+  const std::string user = ansi::DecodeNameField(kelvane.image().bytes() + img::kUserName, ansi::AnsiCodePage());
+  const auto other = profile::OtherHub(p, kelvane.OpenHub().serial, user);
+  if (!other) return std::nullopt;
+  return "This profile was " + *other + ".";
 }
 
 int Backup(const std::string& path) {
@@ -56,6 +68,7 @@ int Diff(const std::string& path) {
   if (!p) return 2;
   if (ReadHub() != kOk) return 2;
   const profile::Plan plan = profile::MakePlan(*p, kelvane.image(), ansi::AnsiCodePage());
+  if (const auto other = OtherHub(*p)) std::printf("%s\n", other->c_str());
   if (plan.Empty()) {
     std::printf("The hub holds the profile's settings.\n");
     return 0;
@@ -111,10 +124,18 @@ bool PrintPlan(const profile::Profile& p, const profile::Plan& plan, bool other_
   return true;
 }
 
-int Restore(const std::string& path, bool dry_run, bool other_firmware, bool no_backup) {
+int Restore(const std::string& path, bool dry_run, bool other_firmware, bool other_hub, bool no_backup) {
   const auto p = Load(path);
   if (!p) return kBadProfile;
   if (const int status = ReadHub(); status != kOk) return status;
+  if (const auto other = OtherHub(*p)) {
+    if (!other_hub && !dry_run) {
+      std::fprintf(stderr, "kelvane-cli: %s Nothing was written; add --other-hub to restore it onto this hub.\n",
+                   other->c_str());
+      return kBadProfile;
+    }
+    std::printf("%s\n", other->c_str());
+  }
   const profile::Plan plan = profile::MakePlan(*p, kelvane.image(), ansi::AnsiCodePage());
   if (!PrintPlan(*p, plan, other_firmware)) return kOk;
   if (dry_run) {
@@ -186,16 +207,19 @@ void AddProfileCommands(Cli& cli) {
   // The variables outlive Run, as the table requires.
   static std::string backup_file, restore_file, diff_file;
   static std::string at;
-  static bool dry_run = false, other_firmware = false, json = false, no_backup = false, undo_dry_run = false;
+  static bool dry_run = false, other_firmware = false, other_hub = false, json = false, no_backup = false,
+              undo_dry_run = false;
   cli.Add("backup", "save the hub's settings to a profile file (.kelvane, JSON)", [] { return Backup(backup_file); })
       ->add_option("FILE", backup_file, "the profile file to write")
       ->required();
   CLI::App* restore = cli.Add("restore", "write a profile's settings to the hub: only what differs, then read back and check",
-                              [] { return Restore(restore_file, dry_run, other_firmware, no_backup); });
+                              [] { return Restore(restore_file, dry_run, other_firmware, other_hub, no_backup); });
   restore->add_option("FILE", restore_file, "the profile file to restore")->required();
   restore->add_flag("--dry-run", dry_run, "print what differs and write nothing");
   restore->add_flag("--other-firmware", other_firmware,
                     "restore a profile saved from a hub on other firmware");
+  restore->add_flag("--other-hub", other_hub,
+                    "restore a profile saved from another hub (another serial number or user name)");
   restore->add_flag("--no-backup", no_backup, "write even when the hub's settings cannot be saved first");
   CLI::App* undo = cli.Add("undo", "restore the newest backup of the hub: what it held before the last restore",
                            [] { return Undo(undo_dry_run, no_backup); });
