@@ -114,7 +114,7 @@ bool ProfileSession::Start(profile::Profile p, const QString& path) {
   if (IsOpen() && !MayClose()) return false;
   base_ = std::move(p);
   path_ = path;
-  hub_ = make_hub_(profile::HubImage(base_, ansi::AnsiCodePage()));
+  hub_ = make_hub_(profile::HubImage(base_, ansi::AnsiCodePage()), base_.header.hub_serial);
   // The link finds the file's hub on its next pass and reads it in full,
   // as it would a hub plugged in; the pages then show it.
   link_.UsePort(hub_->Port());

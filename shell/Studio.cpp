@@ -15,6 +15,7 @@
 #ifndef _WIN32
 #include "shell/EndRequest.h"
 #endif
+#include "shell/controls/Accessible.h"
 #include "shell/controls/Fonts.h"
 #include "shell/controls/Language.h"
 #include "shell/controls/Resources.h"
@@ -53,6 +54,7 @@ int RunStudio(int argc, char** argv, StudioSetup setup) {
   QCoreApplication::setApplicationName(setup.application_name);
   QGuiApplication::setDesktopFileName(setup.desktop_file_name);
   InstallFontSubstitutions();
+  accessible::Install();
   if (!older_gone) {
     ReportStartupFailure("an older instance of this program is still running and could not be ended.");
     return 1;

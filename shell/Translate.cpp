@@ -62,6 +62,11 @@ std::function<void(const QString&)> Tip(QWidget* control) {
   return [control](const QString& s) { control->setToolTip(s); };
 }
 
+std::function<void(const QString&)> Name(QWidget* control) {
+  if (!control) return {};
+  return [control](const QString& s) { control->setAccessibleName(s); };
+}
+
 std::function<void(const QString&)> Action(QAction* action) {
   if (!action) return {};
   return [action](const QString& s) { action->setText(s); };
@@ -208,6 +213,10 @@ std::vector<Text> Table(Kelvane& w) {
                                              QT_TRANSLATE_NOOP("texts", "Trigger Reaction LED 4")};
   for (int n = 31; n <= 34; ++n) t.push_back({Tip(page.l[n]), kTriggers[n - 31]});
   t.push_back({Tip(page.l[46]), QT_TRANSLATE_NOOP("texts", "RPM Light Map")});
+  // Named for assistive technologies only.
+  t.push_back({Name(page.combobox1.base.data()), QT_TRANSLATE_NOOP("texts", "CAN bit rate")});
+  for (MyLabel* icon : {hub.limage[2], hub.limage[4]})
+    t.push_back({Name(icon), QT_TRANSLATE_NOOP("texts", "MOTEC Data Stream Setting")});
   t.push_back({Tip(w.rpm_panel.sparkle.l[3]), QT_TRANSLATE_NOOP("texts", "Drag to a row to set the shift indicator; a short click switches it off or on")});
   return t;
 }

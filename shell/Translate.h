@@ -26,6 +26,8 @@ std::function<void(const QString&)> Label(MyLabel* label);
 std::function<void(const QString&)> Action(QAction* action);
 // The tooltip of a control that is only a picture.
 std::function<void(const QString&)> Tip(QWidget* control);
+// The name assistive technologies say for a control without text or tooltip.
+std::function<void(const QString&)> Name(QWidget* control);
 
 // Every row, in the order the panels are listed: paddle shifters, push
 // button, toggle switch, trigger LEDs, knobs, names, settings page, MoTeC
