@@ -24,6 +24,7 @@
 #include "shell/Cprofile_panel.h"
 #include "shell/KelvaneWorker.h"
 #include "shell/OfflineHub.h"
+#include "shell/StudioHistory.h"
 #include "shell/controls/CCommon.h"
 #include "shell/controls/HubModel.h"
 #include "shell/motec/Cmotec_panel.h"
@@ -73,6 +74,8 @@ class Kelvane : public QWidget {
   HubModel model_;
   bool firmware_open_ = false;
   bool ending_ = false;
+  // Backups and the journal of every write the link sends.
+  StudioHistory history_{*link_};
 
  public:
   explicit Kelvane(const QStringList& args = {}, KelvaneOptions options = {});
@@ -109,6 +112,7 @@ class Kelvane : public QWidget {
   HubModel& model() { return model_; }
   // The open profile file, when the studio edits one instead of a hub.
   ProfileSession& profile_session() { return *profile_session_; }
+  StudioHistory& history() { return history_; }
 
   MyLabel* background = nullptr;  // the 1200 x 700 plate, parent of every panel
   Chome_panel panel_home;

@@ -378,6 +378,16 @@ bool KeepHistoryWhole(const std::string& data_folder, const std::string& hub_ide
       .has_value();
 }
 
+std::optional<Backup> UndoTarget(const std::string& data_folder, const std::string& hub_identity) {
+  std::set<std::string> on_connect;
+  for (const Entry& e : ReadJournal(data_folder, hub_identity))
+    if (e.event == "backup" && e.reason == "connect") on_connect.insert(e.file);
+  const auto backups = ListBackups(data_folder, hub_identity);
+  for (auto it = backups.rbegin(); it != backups.rend(); ++it)
+    if (!on_connect.count(fs::path(it->path).filename().string())) return *it;
+  return std::nullopt;
+}
+
 std::string HubIdentity(const CKelvane& link) { return ::HubIdentity(link.OpenHub()); }
 
 }  // namespace profile
