@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <vector>
 #include <memory>
 
 #include "device/Firmware.h"
@@ -103,6 +104,11 @@ class Kelvane : public QWidget {
   static constexpr int kEndFlushMs = 1500;
 
   CKelvane& link() { return *link_; }
+
+  // The settings page's controls in their Tab order, as they are laid out:
+  // header buttons, the wheel's inputs, the brightness steps, the profile
+  // buttons and the gear, then the status column's mode switch.
+  std::vector<MyLabel*> SettingsTabOrder();
   // The open profile file, when the studio edits one instead of a hub.
   ProfileSession& profile_session() { return *profile_session_; }
 
