@@ -124,6 +124,31 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
 
   // A profile file in place of a hub: the connect screen's buttons, the header while one is open.
   profile_session_ = std::make_unique<ProfileSession>(*this, *link_, options_.offline_hub);
+
+  // 11. The keyboard: Tab goes through the settings page as it is laid out.
+  const std::vector<MyLabel*> order = SettingsTabOrder();
+  for (MyLabel* p : order) p->setKeyboardFocus(true);
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+std::vector<MyLabel*> Kelvane::SettingsTabOrder() {
+  auto& l = setting_panel.l;
+  std::vector<MyLabel*> order = {l[3], l[4], panel_home.l[1], panel_home.l[2]};
+  // The RPM bar and the trigger LEDs at the wheel's top, then the buttons,
+  // toggles, paddles and knobs by their numbers.
+  for (int n : {46, 31, 32, 33, 34}) order.push_back(l[n]);
+  for (int n = 13; n <= 24; ++n) order.push_back(l[n]);
+  for (Ctrackbar* bar : {&setting_panel.led_brightness, &setting_panel.button_brightness}) {
+    order.push_back(bar->minus);
+    order.push_back(bar->add);
+  }
+  order.push_back(profile_panel.export_button);
+  order.push_back(profile_panel.import_button);
+  order.push_back(l[51]);
+  order.push_back(setting_panel.motec_hub.limage[6]);
+  order.push_back(setting_panel.motec_hub.limage[5]);
+  std::erase(order, nullptr);
+  return order;
 }
 
 void Kelvane::closeEvent(QCloseEvent* e) {

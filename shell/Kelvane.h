@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <vector>
 #include <memory>
 
 #include "device/Firmware.h"
@@ -110,6 +111,11 @@ class Kelvane : public QWidget {
 
   CKelvane& link() { return *link_; }
   HubModel& model() { return model_; }
+
+  // The settings page's controls in their Tab order, as they are laid out:
+  // header buttons, the wheel's inputs, the brightness steps, the profile
+  // buttons and the gear, then the status column's mode switch.
+  std::vector<MyLabel*> SettingsTabOrder();
   // The open profile file, when the studio edits one instead of a hub.
   ProfileSession& profile_session() { return *profile_session_; }
   StudioHistory& history() { return history_; }
