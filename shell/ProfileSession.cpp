@@ -182,7 +182,8 @@ QString ProfileSession::HeaderText() const {
   if (!hub_) return {};
   QString text = path_.isEmpty() ? tr("New profile (not saved yet)") : QFileInfo(path_).fileName();
   if (!path_.isEmpty() && HasUnsavedChanges()) text += tr(" · unsaved changes");
-  return text + QStringLiteral(" · ") + QLatin1String(kNoHubText);
+  // A hub left alone after the offer is there, but the studio is not on it.
+  return text + QStringLiteral(" · ") + (hub_present_ ? QLatin1String(kHubAsideText) : QLatin1String(kNoHubText));
 }
 
 void ProfileSession::ShowHeader() {
