@@ -1,5 +1,7 @@
 #include "shell/Chome_panel.h"
 
+#include <algorithm>
+
 #include <QClipboard>
 #include <QFont>
 #include <QGuiApplication>
@@ -169,7 +171,7 @@ void Chome_panel::Translate() {
   l[8]->setText(QStringLiteral("（此设备仅用于赛车）"));
   l[8]->setText(QStringLiteral("（This device is only for racing.）"));
   l[10]->setText(QStringLiteral("将您的设备成功连接至PC"));
-  l[10]->setText(QStringLiteral("Connect your hub to PC"));
+  l[10]->setText(opening_.isEmpty() ? QStringLiteral("Connect your hub to PC") : opening_);
   l[11]->setText(QStringLiteral("将进入设置"));
   l[11]->setText(QStringLiteral("Loading..."));
   access_copy_caption->setText(tr("Copy"));
@@ -214,6 +216,13 @@ void Chome_panel::SetHubSilent(bool silent) {
   if (silent_note->isVisibleTo(l[9]) == silent) return;
   silent_note->setVisible(silent);
   l[11]->setVisible(!silent && !access_note->isVisibleTo(l[9]));
+}
+
+void Chome_panel::SetOpening(const QString& text) {
+  opening_ = text;
+  Translate();
+  // A long hub name ends at the right margin instead of beyond it.
+  l[10]->move(std::min(905, 1180 - l[10]->width()), l[10]->y());
 }
 
 bool Chome_panel::HubSilentShown() const { return silent_note->isVisibleTo(l[9]); }

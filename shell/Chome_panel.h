@@ -72,6 +72,9 @@ class Chome_panel : public CPanel, public chrome::WindowDrag {
   // The notice on the connect screen for a hub that is there but does not
   // answer (the link keeps trying meanwhile).
   void SetHubSilent(bool silent);
+  // The connect prompt while another of several hubs is opened: "Opening
+  // Car 12 (serial 0001B9)…"; empty puts the prompt back.
+  void SetOpening(const QString& text);
   bool HubSilentShown() const;
   // On the connect screen, in place of the connect prompt and the loading
   // note: a hub that is plugged in but may not be opened, under its own
@@ -119,4 +122,5 @@ class Chome_panel : public CPanel, public chrome::WindowDrag {
  private:
   void LayoutHeader();
   QString access_reason_;
+  QString opening_;
 };

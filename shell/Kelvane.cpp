@@ -1,4 +1,7 @@
 #include "shell/Kelvane.h"
+
+#include "device/Hubs.h"
+#include "lights/rules/AnsiCodec.h"
 #include "shell/BenchButton.h"
 
 #include <QCloseEvent>
@@ -113,6 +116,35 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
 
   // A profile file in place of a hub: the connect screen's buttons, the header while one is open.
   profile_session_ = std::make_unique<ProfileSession>(*this, *link_, options_.offline_hub);
+
+  // Several hubs: the chip left of the window buttons, over the racing-only note.
+  hub_picker.Set(background, *link_, panel_home.l[1]->x() - 10);
+  hub_picker.choose = [this](const std::string& identity) { SwitchHub(identity); };
+  hub_picker.hidden = [this] { return profile_session_ && profile_session_->IsOpen(); };
+  hub_picker.shown_changed = [this](bool shown) { panel_home.l[8]->setVisible(!shown); };
+  hub_picker.set_title = [this](const QString& title) {
+    if (windowTitle() != title) setWindowTitle(title);
+  };
+  hub_picker.open_user_name = [this]() -> std::string {
+    if (Switching() || link_->OpenHub().path != read_path_) return {};
+    return ansi::DecodeNameField(link_->image().bytes() + img::kUserName, ansi::AnsiCodePage());
+  };
+  hub_picker.Refresh();
+}
+
+void Kelvane::SwitchHub(const std::string& identity) {
+  if (identity.empty() || (link_->connected.load() && HubNamed(link_->OpenHub(), identity))) return;
+  // Edits made for the open hub go to it, not to the next one.
+  if (link_->connected.load()) {
+    SendPendingEdits();
+    link_->FlushWrites(kEndFlushMs);
+  }
+  switching_to_ = identity;
+  for (const auto& d : ListHubs())
+    if (HubNamed(d, identity)) panel_home.SetOpening(QStringLiteral("Opening %1…").arg(hub_picker.HubInWords(d)));
+  panel_home.ShowIntroduction();
+  link_->ChooseHub(identity);
+  hub_picker.Refresh();
 }
 
 void Kelvane::closeEvent(QCloseEvent* e) {
@@ -185,7 +217,8 @@ void Kelvane::Translate() {
 
 void Kelvane::LinkProgressChanged() {
   CKelvane& link = *link_;
-  if (link.connected.load()) {
+  // Another hub being opened: the pages show nothing of it until it is read in full.
+  if (link.connected.load() && !Switching()) {
     panel_home.HideIntroduction();
     // One consistent copy per report for every display.
     std::array<int32_t, kLiveEntries> live;
@@ -219,6 +252,13 @@ void Kelvane::LinkProgressChanged() {
   }
 
   if (data_ready.exchange(false)) {
+    read_path_ = link.OpenHub().path;
+    if (Switching()) {
+      switching_to_.clear();
+      panel_home.SetOpening({});
+      panel_home.HideIntroduction();
+      hub_picker.Refresh();
+    }
     setting_panel.UpdateSettings();
     motec_panel.Update(link.image().u16(img::kMotecCanId));
     lock_panel.Update(link.image().at(img::kKeilReset));
