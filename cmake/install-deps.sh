@@ -27,6 +27,7 @@ test_packages=(
 # (packaging/linux/check-package.sh) of it and its metadata.
 package_packages=(
   dpkg-dev file lintian appstream desktop-file-utils
+  shared-mime-info xdg-utils libfile-mimeinfo-perl
 )
 
 case "$mode" in

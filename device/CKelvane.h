@@ -160,6 +160,10 @@ class CKelvane {
   // (the frame is still handed over and fails in turn, marking the link
   // lost as a failed send does).
   bool Post(std::function<void(HidData_t&)> fill, int gap_after_ms = 0);
+  // Called with each frame handed to Post, on the caller's thread, before it
+  // is queued (the history reads the write commands here). Set it before
+  // the link is used by more than one thread; it must not call the link.
+  std::function<void(const HidData_t&)> on_post;
   // Waits until every frame handed over so far has been sent or dropped;
   // true when all of them since the last flush went out. A frame handed
   // over before the link was lost is dropped, not sent to the next hub.

@@ -5,6 +5,11 @@
 
 bool CKelvane::Post(std::function<void(HidData_t&)> fill, int gap_after_ms) {
   const bool live = connected.load() != 0;
+  if (on_post) {
+    HidData_t frame;
+    fill(frame);
+    on_post(frame);
+  }
   Enqueue({std::move(fill), gap_after_ms, generation_.load(), nullptr});
   return live;
 }

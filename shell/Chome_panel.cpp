@@ -307,7 +307,8 @@ void Chome_panel::OnCloseLeave() { l[2]->setPicture(look::Picture(QStringLiteral
 void Chome_panel::OnClosePressed() { l[2]->setPicture(look::Picture(QStringLiteral("close_pressed.png"))); }
 
 void Chome_panel::OnClose() {
-  if (stop_companion) stop_companion();
   l[2]->setPicture(look::Picture(QStringLiteral("close_normal.png")));
-  parent->window()->close();
+  // The window may stay (an open profile's unsaved changes, kept on Cancel): the
+  // companion is stopped only once it has closed.
+  if (parent->window()->close() && stop_companion) stop_companion();
 }

@@ -125,12 +125,13 @@ void Cprofile_panel::OnExport() {
   profile::Profile p =
       profile::FromImage(link_->image(), link_->revision.load(), profile::NowUtc(), code_page, &notes);
   p.header.hub_serial = link_->OpenHub().serial;
-  std::string error;
-  if (!profile::SaveFile(resources::FilePathText(path), profile::ToJson(p, code_page), &error))
+  std::string error, note;
+  if (!profile::SaveFile(resources::FilePathText(path), profile::ToJson(p, code_page), &error, &note))
     return Report(title, QStringLiteral("The profile was not saved: %1.").arg(QString::fromStdString(error)), {}, false);
   QStringList lines;
   for (const std::string& n : notes) lines << QString::fromStdString(n);
   QString message = QStringLiteral("Saved the hub's settings to %1.").arg(QDir::toNativeSeparators(path));
+  if (!note.empty()) message += QStringLiteral(" It %1.").arg(QString::fromStdString(note));
   if (!lines.isEmpty())
     message += QStringLiteral(" The hub holds values the studio shows corrected; the profile has them as shown:");
   Report(title, message, lines, true);

@@ -247,7 +247,7 @@ bool ProfileSession::KeepOnEnd() {
     return false;
   }
   base_ = p;
-  std::fprintf(stderr, "kelvane: another studio was started; the open profile's changes were saved to %s\n",
+  std::fprintf(stderr, "kelvane: asked to end; the open profile's changes were saved to %s\n",
                qPrintable(QDir::toNativeSeparators(path)));
   return true;
 }
@@ -320,7 +320,7 @@ void ProfileSession::ShowHub(int answer, const QString& failure) {
       Report(title, QStringLiteral("The hub holds the settings of %1.").arg(name), {}, true);
     else
       Report(title,
-             QStringLiteral("%1 settings differ between %2 and the hub (file → hub would change the hub so):")
+             QStringLiteral("%1 settings differ between %2 and the hub; a restore of the file would change them so:")
                  .arg(plan.changes.size())
                  .arg(name),
              ToQt(plan.changes), true);

@@ -59,6 +59,10 @@ int RunStudio(int argc, char** argv, StudioSetup setup) {
     if (!setup.profile_file.isEmpty()) {
       const QString file = setup.profile_file;
       QTimer::singleShot(0, &window, [&window, file] { window.profile_session().Open(file); });
+    } else if (setup.choose_profile) {
+      QTimer::singleShot(0, &window, [&window] { window.profile_session().OnOpen(); });
+    } else if (setup.new_profile) {
+      QTimer::singleShot(0, &window, [&window] { window.profile_session().New(); });
     }
     QApplication::exec();
   } catch (const std::exception& e) {

@@ -14,8 +14,11 @@ struct StudioSetup {
   // Names the user's data folder (~/.local/share/<name>, the colour slots)
   // and the window's class, which docks match to the entry's StartupWMClass.
   QString application_name = QStringLiteral("kelvane");
-  // A profile file to open on the simulated hub once the window shows.
+  // A profile file to open on the simulated hub once the window shows; or
+  // the file dialog of "Open profile…", or "New profile".
   QString profile_file;
+  bool choose_profile = false;
+  bool new_profile = false;
   // Called once the application exists, before the window is built.
   std::function<void(KelvaneOptions&)> prepare;
   // Called once the window is built, before it is shown.

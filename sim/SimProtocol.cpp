@@ -2,6 +2,8 @@
 // storage, for reads (group 17) and writes (group 18).
 #include "sim/SimProtocol.h"
 
+#include "device/WriteSlices.h"
+
 #include <optional>
 #include <vector>
 
@@ -21,8 +23,6 @@ using namespace proto;
 
 constexpr int kNames = 28;
 constexpr int kReadRpmPages = 7;   // 13 entries a page, the last 12
-constexpr int kWriteRpmPages = 8;  // 12 entries a page, the last 6
-constexpr std::size_t kLedColorBytes = 8;  // lighting then trigger colour
 
 // Colours of the eight key records and the four respond records, by offset of
 // the first record's colour.
@@ -81,63 +81,6 @@ std::optional<Spans> ReadSlice(const HidData_t& request) {
   }
 }
 
-// Which byte a SetFunction field code writes, per kind of input.
-struct FunctionKind {
-  int first_input;
-  int last_input;
-  std::size_t base;    // the first input's record
-  std::size_t stride;  // between records
-  std::array<int, 4> byte;  // record byte of field code 0..3; -1: no such code
-};
-constexpr FunctionKind kFunctionKinds[] = {
-    {13, 18, img::kKeys, img::kKeySize, {0, 1, 3, 2}},  // buttons: effect is code 2, hold code 3
-    {19, 20, img::kToggles, img::kKeySize, {0, 1, 2, 3}},
-    {21, 22, img::kPaddles, 0, {0, 1, -1, -1}},  // either paddle: the code picks the byte
-    {23, 24, img::kKnobs, 2, {0, 1, -1, -1}},
-    {31, 34, img::kResponds, img::kRespondSize, {0, 1, -1, -1}},
-};
-
-std::optional<std::size_t> FunctionOffset(int input, int code) {
-  if (code < 0 || code > 3) return std::nullopt;
-  for (const auto& kind : kFunctionKinds) {
-    if (input < kind.first_input || input > kind.last_input) continue;
-    if (kind.byte[code] < 0) return std::nullopt;
-    return kind.base + kind.stride * static_cast<std::size_t>(input - kind.first_input) +
-           static_cast<std::size_t>(kind.byte[code]);
-  }
-  return std::nullopt;
-}
-
-bool LedNumber(int n) { return (n >= 0 && n <= 7) || (n >= 18 && n <= 21); }
-
-std::optional<Spans> WriteSlice(const HidData_t& request) {
-  if (auto shared = SharedSlice(request.sub)) return shared;
-  const int32_t index = request.value_b;
-  switch (request.sub) {
-    case kLed:
-      if (!LedNumber(request.param)) return std::nullopt;
-      return Spans{{0, img::LedLightingOffset(request.param), kLedColorBytes}};
-    case kFunction: {
-      const auto offset = FunctionOffset(request.param, request.data[0]);
-      if (!offset) return std::nullopt;
-      return Spans{{1, *offset, 1}};
-    }
-    case kBrightness:
-      if (request.param == 1) return Spans{{0, img::kLedBrightness, 1}};
-      if (request.param == 0) return Spans{{0, img::kButtonBrightness, 1}};
-      return std::nullopt;
-    case kName:
-      if (!NameIndex(index)) return std::nullopt;
-      return Spans{{0, img::NameOffset(index), img::kTextLength}};
-    case kRpm:
-      if (index < 0 || index >= kWriteRpmPages) return std::nullopt;
-      if (index == kWriteRpmPages - 1) return Spans{{0, img::kRpmMap + 48 * 7, 24}};
-      return Spans{{0, img::kRpmMap + 48 * static_cast<std::size_t>(index), 48}};
-    case kMotec: return Spans{{0, img::kMotecCanId, 2}, {2, img::kMotecMode, 1}};
-    default: return std::nullopt;
-  }
-}
-
 }  // namespace
 
 bool ReadReply(const SKelvane_Flash& image, const HidData_t& request, HidData_t& reply) {
@@ -151,11 +94,7 @@ bool ReadReply(const SKelvane_Flash& image, const HidData_t& request, HidData_t&
   return true;
 }
 
-void ApplyWrite(SKelvane_Flash& image, const HidData_t& request) {
-  const auto spans = WriteSlice(request);
-  if (!spans) return;
-  for (const Span& s : *spans) std::memcpy(image.bytes() + s.image, request.data + s.data, s.count);
-}
+void ApplyWrite(SKelvane_Flash& image, const HidData_t& request) { proto::ApplyWrite(image, request); }
 
 HidData_t StatusReport(int page, const std::array<uint8_t, 59>& live) {
   HidData_t report;

@@ -66,7 +66,9 @@ echo "== Windows tests under wine"
 # wine needs a display for windows of other processes, hence Xvfb. Under
 # load wine now and then hangs at a test program's exit after its cases
 # passed: one more try then.
-wine_skips='InstalledFonts.*:NamesPageTest.BuiltAsTheLayoutSays:AccessNoteTest.SaysWhyAndNamesTheUdevRule'
+wine_skips='InstalledFonts.*:NamesPageTest.BuiltAsTheLayoutSays:AccessNoteTest.EachCaseHasItsHeadingItsAdviceAndItsCommand'
+# The udev rule's folders and commands are Linux's.
+wine_skips+=':AccessHint.FindsTheInstalledRuleAndTheShippedCopy'
 wine_skips+=':ResourceLookupText.NamesEveryFolderLookedIn:LedEditorTest.AFailedSlotWriteIsReportedAndTheSlotStaysAsShown'
 # The programs' command lines are compared with Linux's line ends (Windows'
 # text mode writes CR LF), and a label's redraw with the fonts of Linux.

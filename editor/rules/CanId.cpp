@@ -17,8 +17,8 @@ std::string IdText(uint16_t id) { return std::to_string(id) + " = " + HexText(id
 
 std::string IdWarning(uint16_t id) {
   if (id <= kLargestStandardId) return {};
-  return "Above 0x7FF: a standard 11-bit CAN ID cannot be this large. It is stored as entered; "
-         "check the ECU expects it.";
+  return "Above 0x7FF, the largest standard (11-bit) CAN ID. It is stored as entered: check that the ECU "
+         "listens on this ID.";
 }
 
 std::string BitRateText(uint8_t rate_index) {

@@ -19,7 +19,7 @@ int ShiftRow(uint8_t shift_level) {
 }
 
 bool FlashLit(long long ms) {
-  if (ms < 0) ms = -ms;
+  // Any clock value, negative ones included (their halves may be shifted).
   return (ms / kShiftFlashHalfMs) % 2 == 0;
 }
 
@@ -61,7 +61,8 @@ int SweepSpeed(std::span<const uint16_t, kSteps> steps, long long ms, long long 
   const long long half = period_ms / 2;
   if (half == 0) return 0;
   const long long up = t <= half ? t : period_ms - t;
-  return static_cast<int>(std::min(top, up * top / half));
+  // As a fraction, so that no period, however long, overflows.
+  return static_cast<int>(std::min<long long>(top, static_cast<long long>(static_cast<double>(up) / half * top)));
 }
 
 }  // namespace rpm

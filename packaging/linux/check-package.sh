@@ -82,6 +82,27 @@ appstreamcli validate --no-net "$here/io.kelvane.Studio.metainfo.xml" >/dev/null
 desktop-file-validate "$here"/*.desktop || fail "desktop-file-validate"
 say "AppStream metadata and desktop entries valid"
 
+# The profile's MIME type: the shared MIME database built from it alone
+# names a .kelvane file (and a profile without the suffix, by its content)
+# application/x-kelvane-profile, and the studio's entry opens that type.
+profile_type=application/x-kelvane-profile
+mime_home="$listing/data"
+mkdir -p "$mime_home/mime/packages" "$listing/files"
+cp "$here/io.kelvane.Studio.mime.xml" "$mime_home/mime/packages/io.kelvane.Studio.xml"
+# (it notes that the folder is not among the system's: it is not meant to be)
+update-mime-database "$mime_home/mime" 2>/dev/null || fail "update-mime-database of $here/io.kelvane.Studio.mime.xml"
+printf '{\n  "format": "Kelvane profile",\n  "format_version": 1\n}\n' > "$listing/files/car 7.kelvane"
+cp "$listing/files/car 7.kelvane" "$listing/files/car 7"
+for sample in "car 7.kelvane" "car 7"; do
+  got=$(XDG_DATA_HOME="$mime_home" XDG_DATA_DIRS="$mime_home:/usr/share" XDG_CURRENT_DESKTOP= \
+    xdg-mime query filetype "$listing/files/$sample") || fail "xdg-mime query filetype $sample"
+  [ "$got" = "$profile_type" ] || fail "xdg-mime names $sample $got, not $profile_type"
+done
+grep -qx "MimeType=$profile_type;" "$here/io.kelvane.Studio.desktop" ||
+  fail "io.kelvane.Studio.desktop does not open $profile_type"
+grep -q '^Exec=kelvane %f$' "$here/io.kelvane.Studio.desktop" || fail "io.kelvane.Studio.desktop does not pass the file"
+say "MIME type $profile_type: *.kelvane and profile contents recognised, opened by io.kelvane.Studio"
+
 # Installing touches the system: only as root (or with sudo that asks
 # nothing), and never over a kelvane installed by someone else.
 as_root=()
@@ -100,6 +121,11 @@ installed() {
   check_list "installed package" "$listing/dpkg" || return 1
 
   [ "$(kelvane-cli --simulate info)" = "V3" ] || { say "installed kelvane-cli --simulate info is not V3"; return 1; }
+  # The system's MIME database and desktop entries (dpkg's triggers) know the profile.
+  [ "$(XDG_CURRENT_DESKTOP= xdg-mime query filetype "$listing/files/car 7.kelvane")" = "$profile_type" ] ||
+    { say "installed: xdg-mime does not name a .kelvane file $profile_type"; return 1; }
+  [ "$(XDG_CURRENT_DESKTOP= xdg-mime query default "$profile_type")" = "io.kelvane.Studio.desktop" ] ||
+    { say "installed: $profile_type is not opened by io.kelvane.Studio.desktop"; return 1; }
   env -u DISPLAY -u WAYLAND_DISPLAY kelvane --version | grep -qx "kelvane [0-9.]*" ||
     { say "installed kelvane --version"; return 1; }
 

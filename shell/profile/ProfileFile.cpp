@@ -495,18 +495,25 @@ LoadResult LoadFile(const std::string& path, int code_page) {
   return Parse(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()), code_page);
 }
 
-bool SaveFile(const std::string& path, const std::string& text, std::string* error) {
+bool SaveFile(const std::string& path, const std::string& text, std::string* error, std::string* note) {
   const std::string temp = path + ".part";
   auto fail = [&](const char* what) {
     if (error) *error = std::string(what) + " " + temp + ": " + std::strerror(errno);
     sys::Remove(temp.c_str());
     return false;
   };
+  // A save that was ended between its write and its rename left its
+  // temporary file: it is replaced now, and the caller says so.
+  if (note) note->clear();
+  if (sys::IsFile(temp.c_str()) && note)
+    *note = "removed " + temp + ", left by a save that did not finish";
   const int fd = sys::CreateForWrite(temp.c_str());
   if (fd < 0) {
     if (error) *error = "cannot write " + temp + ": " + std::strerror(errno);
     return false;
   }
+  // The file replaced keeps its permissions.
+  if (const auto mode = sys::ModeOf(path.c_str())) sys::SetMode(fd, *mode);
   std::size_t done = 0;
   while (done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);

@@ -64,9 +64,12 @@ struct LoadResult {
 LoadResult Parse(std::string_view text, int code_page);
 LoadResult LoadFile(const std::string& path, int code_page);
 
-// Writes through a temporary file and a rename, so a failure never leaves a
-// half-written profile. False with the reason on failure.
-bool SaveFile(const std::string& path, const std::string& text, std::string* error);
+// Writes through a temporary file (FILE.part) and a rename, so a failure
+// never leaves a half-written profile; a file replaced keeps its
+// permissions. False with the reason on failure. `note` says when a
+// temporary file left by an earlier save was removed.
+bool SaveFile(const std::string& path, const std::string& text, std::string* error,
+              std::string* note = nullptr);
 
 // "2026-12-20T16:30:05Z" for now.
 std::string NowUtc();

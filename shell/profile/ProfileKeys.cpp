@@ -112,7 +112,7 @@ std::vector<Key> Build() {
   b.Group("names", "");
   const auto& captions = NameCaptions();
   for (int i = 0; i < static_cast<int>(captions.size()); ++i)
-    b.Add(captions[static_cast<std::size_t>(i)], "Name " + std::to_string(i + 1), Kind::kName,
+    b.Add(captions[static_cast<std::size_t>(i)], "Name " + captions[static_cast<std::size_t>(i)], Kind::kName,
           img::NameOffset(i), Command::kName, i);
   return b.keys;
 }

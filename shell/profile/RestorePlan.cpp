@@ -125,8 +125,7 @@ std::vector<std::string> Listing(const SKelvane_Flash& image, int code_page) {
                         std::to_string(image.u16(k.offset + 2 * static_cast<std::size_t>(y))));
       continue;
     }
-    const std::string label = k.kind == Kind::kName ? k.what + " (" + k.name + "):" : Label(k);
-    lines.push_back(label + " " + Describe(k, image, code_page));
+    lines.push_back(Label(k) + " " + Describe(k, image, code_page));
     if (k.kind == Kind::kCanId) {
       // The bus it goes on, and a word when it is no standard identifier.
       lines.back() += " at " + can::BitRateText(image.at(img::kCanRate));

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <optional>
 #ifdef _WIN32
 #include <io.h>
 #include <sys/stat.h>
@@ -62,6 +63,37 @@ inline int Replace(const char* from, const char* to) {
   return -1;
 #else
   return std::rename(from, to);
+#endif
+}
+
+// A plain file's permission bits, when there is one at `path`.
+inline std::optional<int> ModeOf(const char* path) {
+#ifdef _WIN32
+  (void)path;
+  return std::nullopt;  // Windows keeps no mode bits worth carrying over
+#else
+  struct stat st {};
+  if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<int>(st.st_mode & 07777);
+#endif
+}
+
+inline void SetMode(int fd, int mode) {
+#ifdef _WIN32
+  (void)fd;
+  (void)mode;
+#else
+  [[maybe_unused]] const int r = ::fchmod(fd, static_cast<mode_t>(mode));
+#endif
+}
+
+inline bool IsFile(const char* path) {
+#ifdef _WIN32
+  struct _stat64 st {};
+  return ::_wstat64(WideText(path).c_str(), &st) == 0;
+#else
+  struct stat st {};
+  return ::lstat(path, &st) == 0;
 #endif
 }
 

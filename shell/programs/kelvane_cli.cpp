@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   cli::AddHubCommands(cli);
   cli::AddBenchCommands(cli);
   cli::AddProfileCommands(cli);
+  cli::AddHistoryCommands(cli);
   cli::AddEditCommands(cli);
   cli::CatchInterrupts();
 #ifdef _WIN32

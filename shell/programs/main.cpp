@@ -28,14 +28,16 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::printf(
-          "Usage: kelvane [FILE.kelvane]\n"
+          "Usage: kelvane [FILE.kelvane | --open-profile | --new-profile]\n"
           "The Kelvane studio: configures the Kelvane steering-wheel hub (USB vendor 0x1818, product 2).\n"
           "Plug the hub in and start it. A newer start ends an older one; an older one editing a profile\n"
           "saves its changes first.\n"
           "\n"
-          "  FILE.kelvane  edit this profile without a hub (\"Open profile...\" on the connect screen too)\n"
-          "  -h, --help    print this help and exit\n"
-          "  --version     print the version and exit\n"
+          "  FILE.kelvane    edit this profile without a hub (\"Open profile...\" on the connect screen too)\n"
+          "  --open-profile  start with the file dialog of \"Open profile...\"\n"
+          "  --new-profile   start editing a new profile of a factory-fresh hub's values\n"
+          "  -h, --help      print this help and exit\n"
+          "  --version       print the version and exit\n"
           "\n"
           "The favourite colours are kept in ~/.local/share/kelvane/color_slots. For the hub to open\n"
           "without root, the udev rule 60-kelvane-hub.rules must be installed; see kelvane(1).\n");
@@ -44,6 +46,14 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("kelvane %s\n", KELVANE_VERSION);
       return 0;
+    }
+    if (std::strcmp(argv[i], "--open-profile") == 0) {
+      setup.choose_profile = true;
+      continue;
+    }
+    if (std::strcmp(argv[i], "--new-profile") == 0) {
+      setup.new_profile = true;
+      continue;
     }
     if (TakesValue(argv[i])) {
       ++i;

@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <filesystem>
+#include <optional>
 #include <QImage>
 #include <QPainter>
 #include <QMouseEvent>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "device/CKelvane.h"
+#include "shell/profile/Journal.h"
 #include "lights/color/Cled_panel.h"
 #include "lights/color/ColorSlots.h"
 #include "lights/color/LedColorEdit.h"
@@ -49,6 +52,14 @@ void BM_ColorDragMove(benchmark::State& state) {
   if (!link.GetKelvaneHandle()) {
     state.SkipWithError("the simulated hub was not found");
     return;
+  }
+  // Arg 1: every frame also goes to the history's journal, as in the studio.
+  const std::string data = (std::filesystem::temp_directory_path() / "kelvane-drag-bench").string();
+  std::optional<profile::Journal> journal;
+  if (state.range(0) == 1) {
+    journal.emplace(data, "bench", 1252);
+    journal->SetHub("bench", image);
+    link.on_post = [&journal](const HidData_t& f) { journal->OnFrame(f); };
   }
 
   QWidget window;
@@ -115,8 +126,11 @@ void BM_ColorDragMove(benchmark::State& state) {
   state.counters["circle_median_us"] = median(circle);
   state.counters["move_over_circle"] = median(micros) / std::max(median(circle), 1e-9);
   ReportPercentiles(state, micros, "us");
+  link.on_post = nullptr;
+  journal.reset();
+  std::filesystem::remove_all(data);
   SetHidPort(nullptr);
 }
-BENCHMARK(BM_ColorDragMove)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ColorDragMove)->Arg(0)->Arg(1)->ArgName("journal")->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -94,6 +94,34 @@ void BM_RestoreEverySetting(benchmark::State& state) {
 }
 BENCHMARK(BM_RestoreEverySetting)->Arg(1000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// Refusing a profile of range(0) unknown keys (90,000 fill 1 MB): the time
+// the loader takes, which must grow with the file and no faster, and the
+// reasons it lists. "within_budget" is 1 when it took under 250 ms.
+void BM_RefuseManyUnknownKeys(benchmark::State& state) {
+  SKelvane_Flash hub;
+  std::memset(hub.bytes(), 0, img::kSize);
+  std::string text = profile::ToJson(profile::FromImage(hub, 0x0300, profile::NowUtc(), kCodePage), kCodePage);
+  std::string keys;
+  for (long long i = 0; i < state.range(0); ++i) keys += "\"k" + std::to_string(i) + "\":0,";
+  const std::string at = "\"settings\": {";
+  text.insert(text.find(at) + at.size(), keys);
+  std::size_t reasons = 0;
+  double worst = 0;
+  for (auto _ : state) {
+    const auto t0 = steady_clock::now();
+    const profile::LoadResult r = profile::Parse(text, kCodePage);
+    const double took = duration<double>(steady_clock::now() - t0).count();
+    if (r.profile) state.SkipWithError("the file was not refused");
+    reasons = r.errors.size();
+    worst = std::max(worst, took);
+    state.SetIterationTime(took);
+  }
+  state.counters["bytes"] = static_cast<double>(text.size());
+  state.counters["reasons_listed"] = static_cast<double>(reasons);
+  state.counters["within_budget"] = worst < 0.250 ? 1 : 0;
+}
+BENCHMARK(BM_RefuseManyUnknownKeys)->Arg(40000)->Arg(90000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

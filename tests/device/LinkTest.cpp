@@ -487,7 +487,10 @@ class AlwaysReadablePort : public ScriptedPort {
  public:
   int ReadTimeout(Handle h, uint8_t* data, std::size_t length, int ms) override {
     ++reads;
-    std::this_thread::sleep_for(microseconds(200));
+    // A read that takes 200 us, spun rather than slept: some systems end a
+    // short sleep early, and the bound under test is one of time.
+    for (const auto until = steady_clock::now() + microseconds(200); steady_clock::now() < until;) {
+    }
     const int n = ScriptedPort::ReadTimeout(h, data, length, 0);
     if (n != 0) return n;
     HidData_t status;

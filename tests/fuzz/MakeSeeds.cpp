@@ -140,6 +140,18 @@ void ProfileSeeds(const fs::path& dir) {
   put("empty_object", "{}");
 }
 
+// Journal lines of each kind, and lines that are not ones.
+void JournalSeeds(const fs::path& dir) {
+  auto put = [&](const std::string& name, const std::string& s) { Put(dir, name, Bytes(s.begin(), s.end())); };
+  const std::string head = R"({"time":"2026-12-21T05:40:12.345Z","hub":"0001A2","program":"kelvane 3.0",)";
+  put("setting", head + R"("key":"push_button_3.output_channel","old":"OUT 2","new":"OUT 5"})" "\n");
+  put("colour", head + R"("key":"trigger_led_1.lighting_colour","old":{"h":0,"s":100,"v":100},"new":{"h":120,"s":50,"v":100}})" "\n");
+  put("steps", head + R"("key":"rpm_steps","old":[9000,8500,8000,7500,7000,6500,6000,5500,5000,4500],"new":[9000,8500,8000,7500,7000,6500,6000,5500,5000,4000]})" "\n");
+  put("backup", head + R"("event":"backup","reason":"restore","file":"2026-12-21T05-40-12.345Z.kelvane"})" "\n" +
+                    head + R"("key":"names.IN11","old":"","new":"Launch"})" "\n");
+  put("broken", head + "\n{}\nnot json\n" + head + R"("key":"led_brightness","old":50})");
+}
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
@@ -151,5 +163,6 @@ int main(int argc, char** argv) {
   SlotsSeeds(root / "slots_digits");
   RulesSeeds(root / "rules");
   ProfileSeeds(root / "profile");
+  JournalSeeds(root / "journal");
   return 0;
 }

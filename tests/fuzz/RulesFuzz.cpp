@@ -1,7 +1,8 @@
-// The pure colour and RPM rules fed arbitrary numbers: no undefined
+// The pure colour, RPM, shift-light and bench-test rules fed arbitrary numbers: no undefined
 // behaviour, and results in the ranges the rules promise.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,9 @@
 #include <string>
 
 #include "lights/rules/ColorModel.h"
+#include "editor/rules/BenchTest.h"
 #include "lights/rules/RpmRules.h"
+#include "lights/rules/ShiftLights.h"
 
 namespace {
 
@@ -94,13 +97,46 @@ void Rpm(FuzzedDataProvider& fdp) {
   const int released = rpm::ReleaseLevel(fdp.ConsumeIntegral<long long>(), fdp.ConsumeIntegralInRange<int>(0, 10),
                                          fdp.ConsumeIntegral<int>());
   if (released < 0 || released > rpm::kMaxLevel) Fail("released level out of 0..10");
+
+  // The lights at a speed, from any map, steps and level the hub may hold.
+  std::array<SLedData, rpm::kCells> map{};
+  for (SLedData& c : map) c = SLedData{fdp.ConsumeIntegral<uint16_t>(), fdp.ConsumeIntegral<uint8_t>(),
+                                       fdp.ConsumeIntegral<uint8_t>()};
+  std::array<uint16_t, rpm::kSteps> steps{};
+  for (uint16_t& st : steps) st = fdp.ConsumeIntegral<uint16_t>();
+  const int speed = fdp.ConsumeIntegral<int>();
+  const rpm::ShiftLights lights =
+      rpm::LightsAt(map, steps, fdp.ConsumeIntegral<uint8_t>(), speed, rpm::FlashLit(fdp.ConsumeIntegral<long long>()));
+  if (lights.row < -1 || lights.row >= rpm::kRows) Fail("shown row off the map");
+  if (lights.row >= 0 && speed < steps[static_cast<std::size_t>(lights.row)]) Fail("row shown below its step");
+  const int swept = rpm::SweepSpeed(steps, fdp.ConsumeIntegral<long long>(), fdp.ConsumeIntegral<long long>());
+  if (swept < 0 || swept > rpm::SweepTop(steps)) Fail("sweep beyond 0..its top");
+}
+
+// The bench test fed any mapping and any live values.
+void Bench(FuzzedDataProvider& fdp) {
+  SKelvane_Flash image;
+  for (std::size_t i = img::kKeys; i < img::kRpmMap; ++i) image.at(i) = fdp.ConsumeIntegral<uint8_t>();
+  bench::BenchTest test(image);
+  std::array<int32_t, bench::kLiveUsed> live{};
+  long long ms = 0;
+  while (fdp.remaining_bytes() > 0) {
+    for (int32_t& v : live) v = fdp.ConsumeIntegral<int32_t>();
+    ms += fdp.ConsumeIntegralInRange<int>(0, 5000);
+    test.Apply(live, ms);
+  }
+  if (test.SeenCount() < 0 || test.SeenCount() > bench::kInputs) Fail("seen count out of 0..12");
+  (void)test.ResultLine("t");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzedDataProvider fdp(data, size);
-  if (fdp.ConsumeBool()) Color(fdp);
-  else Rpm(fdp);
+  switch (fdp.ConsumeIntegralInRange<int>(0, 2)) {
+    case 0: Color(fdp); break;
+    case 1: Rpm(fdp); break;
+    default: Bench(fdp); break;
+  }
   return 0;
 }

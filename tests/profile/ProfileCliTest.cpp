@@ -44,6 +44,9 @@ class ProfileCliTest : public ::testing::Test {
     dir = PathText(fs::temp_directory_path()) + "/kelvane-cli-profile-" + std::to_string(now);
     fs::create_directories(FsPath(dir));
     file = dir + "/car 7.kelvane";
+    // Backups and the history go to a data folder of the test's own.
+    data = dir + "/data";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
   }
   void TearDown() override { fs::remove_all(FsPath(dir)); }
 
@@ -64,6 +67,7 @@ class ProfileCliTest : public ::testing::Test {
   }
 
   std::string dir;  // UTF-8, as the programs take paths
+  std::string data;
   std::string file;
 };
 
@@ -87,7 +91,7 @@ TEST_F(ProfileCliTest, DiffAndRestoreNameWhatDiffers) {
   });
   const CliRun d = Cli({"diff", file});
   EXPECT_EQ(d.status, 1) << d.err;
-  EXPECT_EQ(d.out, "Push button 3: output channel OUT 3 → OUT 5\nName 7: \"Wiper\" → \"Oil pressure\"\n");
+  EXPECT_EQ(d.out, "Push button 3: output channel OUT 3 → OUT 5\nName OUT7: \"Wiper\" → \"Oil pressure\"\n");
   const CliRun dry = Cli({"restore", file, "--dry-run"});
   EXPECT_EQ(dry.status, 0) << dry.err;
   EXPECT_NE(dry.out.find("2 settings differ (2 write commands):\n  Push button 3"), std::string::npos) << dry.out;
@@ -164,7 +168,7 @@ TEST_F(ProfileCliTest, ShowPrintsEverySettingOrTheFilesJson) {
   ASSERT_EQ(s.status, 0) << s.err;
   EXPECT_EQ(s.out.rfind("Push button 1: output channel OUT 1\n", 0), 0u) << s.out;
   EXPECT_NE(s.out.find("\nRPM step 1: 9000\n"), std::string::npos);
-  EXPECT_NE(s.out.find("\nName 7 (OUT7): \"Wiper\"\n"), std::string::npos);
+  EXPECT_NE(s.out.find("\nName OUT7: \"Wiper\"\n"), std::string::npos);
   EXPECT_NE(s.out.find("\nMoTeC CAN ID: 1280 = 0x500 at 500kbps\n"), std::string::npos) << s.out;
   EXPECT_EQ(s.out.find("Warning"), std::string::npos);
   const CliRun j = Cli({"show", "--json"});
@@ -178,6 +182,61 @@ TEST_F(ProfileCliTest, BackupToAFolderThatIsNotThereFails) {
   const CliRun r = Cli({"backup", dir + "/no/such.kelvane"});
   EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+}
+
+TEST_F(ProfileCliTest, ARestoreIsBackedUpJournalledAndRebuiltByShowAt) {
+  EXPECT_EQ(Cli({"undo"}).status, 1);  // nothing to go back to yet
+  ASSERT_EQ(Cli({"backup", file}).status, 0);
+  EditFile([](auto& s) {
+    s["left_paddle"]["output_channel"] = "OUT 9";
+    s["names"]["IN11"] = "Launch";
+  });
+  const CliRun r = Cli({"restore", file});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\nSaved what the hub held to " + data + "/kelvane-demo/backups"), std::string::npos) << r.out;
+
+  const CliRun b = Cli({"backups"});
+  EXPECT_EQ(b.status, 0);
+  EXPECT_NE(b.out.find("before restore"), std::string::npos) << b.out;
+  const CliRun h = Cli({"history"});
+  EXPECT_EQ(h.status, 0) << h.err;
+  EXPECT_NE(h.out.find("kelvane-cli  Left paddle: output channel OUT 11 → OUT 9\n"), std::string::npos) << h.out;
+  EXPECT_NE(h.out.find("Name IN11: \"\" → \"Launch\"\n"), std::string::npos) << h.out;
+  const CliRun j = Cli({"history", "--json", "--since", "2000-01-01"});
+  std::istringstream lines(j.out);
+  int settings = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const auto doc = nlohmann::json::parse(line);
+    EXPECT_TRUE(doc.contains("time") && doc.contains("hub") && doc.contains("program")) << line;
+    settings += doc.contains("key");
+  }
+  EXPECT_EQ(settings, 2);
+  EXPECT_EQ(Cli({"history", "--since", "2999-01-01"}).out, "No writes in the history since 2999-01-01T00:00:00.000Z.\n");
+
+  // Each run starts a fresh simulated hub: only the history knows what it held.
+  const CliRun at = Cli({"show", "--at", "2999-01-01", "--json"});
+  ASSERT_EQ(at.status, 0) << at.err;
+  EXPECT_EQ(nlohmann::json::parse(at.out)["settings"], nlohmann::json::parse(Slurp(file))["settings"]);
+  EXPECT_EQ(Cli({"show", "--at", "2000-01-01"}).status, 1);
+  EXPECT_EQ(Cli({"show", "--at", "noon"}).status, 2);
+}
+
+TEST_F(ProfileCliTest, ARestoreWithoutABackupAsksForItsFlag) {
+  ASSERT_EQ(Cli({"backup", file}).status, 0);
+  EditFile([](auto& s) { s["led_brightness"] = 99; });
+  std::ofstream(FsPath(data)) << "a file where the data folder would be";
+  const CliRun refused = Cli({"restore", file});
+  EXPECT_EQ(refused.status, 4);
+  EXPECT_NE(refused.err.find("could not be saved first"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("nothing was written"), std::string::npos) << refused.err;
+  const CliRun r = Cli({"restore", "--no-backup", file});
+  EXPECT_EQ(r.status, 0) << r.err;
+  // The history cannot be kept either: said once, and the restore goes on.
+  std::size_t said = 0;
+  for (std::size_t at = r.err.find("history of the writes"); at != std::string::npos;
+       at = r.err.find("history of the writes", at + 1))
+    ++said;
+  EXPECT_EQ(said, 1u) << r.err;
 }
 
 

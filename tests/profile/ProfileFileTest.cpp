@@ -286,6 +286,50 @@ TEST(ProfileFileTest, FilesSaveWholeAndLoadBack) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(ProfileFileTest, TheLargestFileAndLongestNameLoadOneMoreIsRefused) {
+  const std::string text = Edited(R"("OUT7": "[^"]*")", "\"OUT7\": \"" + std::string(49, 'n') + "\"");
+  const LoadResult named = Parse(text, kCodePage);
+  ASSERT_TRUE(named.profile) << named.errors.front();
+  EXPECT_EQ(NameBytes(named.profile->image, img::NameOffset(6)), std::string(49, 'n'));
+  std::string largest = text;
+  largest.resize(kMaxFileBytes, ' ');  // JSON allows white space after the object
+  EXPECT_TRUE(Parse(largest, kCodePage).profile);
+  EXPECT_FALSE(Parse(largest + " ", kCodePage).profile);
+}
+
+TEST(ProfileFileTest, SavingOverAProfileReplacesItWhole) {
+  namespace fs = std::filesystem;
+  const auto dir = fs::temp_directory_path() / ("kelvane-save-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string path = (dir / "car.kelvane").string(), link = (dir / "linked.kelvane").string();
+  std::string error, note;
+  Write(path, "old text");
+#ifndef _WIN32
+  ::chmod(path.c_str(), 0600);
+  fs::create_hard_link(path, link);  // a second name for the old file keeps the old text
+#endif
+  // A save ended between its write and its rename left its temporary file.
+  Write(path + ".part", "half");
+  ASSERT_TRUE(SaveFile(path, ValidText(), &error, &note)) << error;
+  EXPECT_EQ(note, "removed " + path + ".part, left by a save that did not finish");
+  EXPECT_FALSE(fs::exists(path + ".part"));
+  EXPECT_TRUE(LoadFile(path, kCodePage).profile);
+#ifndef _WIN32
+  EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  std::ifstream old(link);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old text");
+#endif
+  // A save that fails leaves the file as it was.
+  note.clear();
+  fs::create_directory(path + ".part");
+  EXPECT_FALSE(SaveFile(path, "new text", &error, &note));
+  EXPECT_TRUE(LoadFile(path, kCodePage).profile);
+  fs::remove(path + ".part");
+  ASSERT_TRUE(SaveFile(path, ValidText(), &error, &note));
+  EXPECT_EQ(note, "") << "no temporary file was left";
+  fs::remove_all(dir);
+}
+
 // Saved, replaced and loaded under names the ANSI code page cannot hold;
 // the folder then holds the file under its own name and nothing else.
 TEST(ProfileFileTest, NamesInAnyScriptSaveLoadAndKeepTheirName) {

@@ -100,7 +100,7 @@ TEST_F(RestoreTest, APlanNamesExactlyTheEditedSettingsAndSendsExactlyTheirComman
   EXPECT_EQ(plan.changes[3], "Protocol mode: general → motec");
   EXPECT_EQ(plan.changes[4], "RPM map: 14 cells");
   EXPECT_TRUE(plan.changes[5].starts_with("Shift indicator: ")) << plan.changes[5];
-  EXPECT_EQ(plan.changes[6], "Name 7: \"Oil P\" → \"Oil pressure\"");
+  EXPECT_EQ(plan.changes[6], "Name OUT7: \"Oil P\" → \"Oil pressure\"");
 
   hub->ClearReceived();
   const RestoreResult r = Restore(*link, p, plan, kCodePage, false);

@@ -132,7 +132,7 @@ TEST_F(ProfileDialogTest, ImportShowsThePlanAsksAndRestoresWithProgress) {
   ASSERT_EQ(forms, 1);
   EXPECT_EQ(plan, (QStringList{QStringLiteral("Push button 3: output channel OUT 3 → OUT 5"),
                                QStringLiteral("LED brightness: 200 → 120"),
-                               QStringLiteral("Name 7: \"Wiper\" → \"Oil pressure\"")}));
+                               QStringLiteral("Name OUT7: \"Wiper\" → \"Oil pressure\"")}));
   EXPECT_EQ(done, QStringLiteral("Restored: 3 settings written and read back equal."));
   EXPECT_EQ(result, plan);  // what was restored
   EXPECT_EQ(kelvane.updating.load(), 0);

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <memory>
@@ -31,6 +33,11 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+void Click(QWidget* w) {
+  Press(w);
+  Release(w);
+}
 
 Json Read(const QString& path) {
   QFile f(path);
@@ -206,6 +213,21 @@ TEST_F(ProfileSessionTest, LeavingWithUnsavedChangesAsksAndEachAnswerDoesWhatItS
   EXPECT_TRUE(asked.isEmpty());
 }
 
+// Edits made on the pages themselves: a slider's step, and names typed but
+// not yet stored with "Done", which a Save from the question stores first.
+TEST_F(ProfileSessionTest, PageEditsAndUnsentNamesAreWhatIsSaved) {
+  OpenFile();
+  Click(window->setting_panel.led_brightness.add);
+  Click(window->setting_panel.led_brightness.add);
+  window->name_panel.textbox[0]->setText(QStringLiteral("Typed"));
+  EXPECT_TRUE(session().HasUnsavedChanges());
+  answer = 2;  // Save
+  EXPECT_TRUE(window->close());
+  const Json saved = Read(path);
+  EXPECT_EQ(saved["settings"]["led_brightness"], 202);
+  EXPECT_EQ(saved["settings"]["names"]["OUT1"], "Typed");
+}
+
 TEST_F(ProfileSessionTest, TheSaveQuestionsDefaultIsSaveAndEscapeCancels) {
   Cchoice_form form(window.get(), QStringLiteral("Unsaved changes"), QStringLiteral("?"),
                     {QStringLiteral("Don't save"), QStringLiteral("Cancel"), QStringLiteral("Save")}, 2, 1);
@@ -323,6 +345,22 @@ TEST_F(ProfileSessionTest, AnEndRequestKeepsTheChangesInTheFile) {
   window->EndOnRequest();
   EXPECT_EQ(Read(path)["settings"]["names"]["OUT1"], "Kept");
   EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(ProfileSessionTest, AnEndRequestKeepsANewProfilesChangesInTheDataFolder) {
+  const QDir data(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+  const auto kept = [&] { return data.entryList({QStringLiteral("unsaved profile *.kelvane")}, QDir::Files); };
+  const QStringList before = kept();
+  ASSERT_TRUE(session().New());
+  ASSERT_TRUE(PassUntil(*window, [] { return kelvane.connected.load() && !kelvane.needs_full_read.load(); }));
+  kelvane.image().at(img::kShiftLevel) = 6;
+  kelvane.SetRpmInterval();
+  window->EndOnRequest();
+  QStringList after = kept();
+  for (const QString& f : before) after.removeAll(f);
+  ASSERT_EQ(after.size(), 1);
+  EXPECT_EQ(Read(data.filePath(after[0]))["settings"]["shift_level"], 6);
+  QFile::remove(data.filePath(after[0]));
 }
 
 }  // namespace

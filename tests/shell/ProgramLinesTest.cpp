@@ -19,8 +19,8 @@ struct LineCase {
 };
 
 const LineCase kCases[] = {
-    {"StudioHelp", KELVANE_STUDIO_PATH, {"--help"}, 0, "Usage: kelvane [FILE.kelvane]\n", ""},
-    {"StudioShortHelp", KELVANE_STUDIO_PATH, {"-h"}, 0, "Usage: kelvane [FILE.kelvane]\n", ""},
+    {"StudioHelp", KELVANE_STUDIO_PATH, {"--help"}, 0, "Usage: kelvane [FILE.kelvane | --open-profile | --new-profile]\n", ""},
+    {"StudioShortHelp", KELVANE_STUDIO_PATH, {"-h"}, 0, "Usage: kelvane [FILE.kelvane | --open-profile | --new-profile]\n", ""},
     {"StudioTwoFiles", KELVANE_STUDIO_PATH, {"a.kelvane", "b.kelvane"}, 2, "",
      "kelvane: one profile file at a time; see kelvane --help\n"},
     {"StudioVersion", KELVANE_STUDIO_PATH, {"--version"}, 0, "kelvane 3.0\n", ""},

@@ -1,4 +1,5 @@
 #include "CliCommands.h"
+#include "HubSession.h"
 
 #include <cstdio>
 #include <memory>
@@ -140,6 +141,9 @@ int Cli::Run(int argc, const char* const* argv) {
   }
   SetHubLockOwner("kelvane-cli");
   SetWantedHub(hub_);
+  // Writes to a simulated hub are kept with the demo's, apart from the real hubs'.
+  if (simulate_) UseDemoDataFolder();
+  StartHistory();
   const int status = chosen_();
   if (!save_) return status;
   const int saved = held.Save(*hub);

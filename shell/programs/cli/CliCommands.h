@@ -66,8 +66,10 @@ class Cli {
 void AddHubCommands(Cli& cli);
 // test: the input bench test.
 void AddBenchCommands(Cli& cli);
-// backup, restore, diff, show.
+// backup, restore, undo, diff, show.
 void AddProfileCommands(Cli& cli);
+// backups, history.
+void AddHistoryCommands(Cli& cli);
 // edit: a profile file's settings, without a hub.
 void AddEditCommands(Cli& cli);
 

@@ -45,11 +45,12 @@ int Edit(const std::string& path, const std::vector<std::string>& assignments, c
   }
   profile::Profile saved = *r.profile;
   saved.header.saved_at = profile::NowUtc();
-  std::string error;
-  if (!profile::SaveFile(path, profile::ToJson(saved, code_page), &error)) {
+  std::string error, note;
+  if (!profile::SaveFile(path, profile::ToJson(saved, code_page), &error, &note)) {
     std::fprintf(stderr, "kelvane-cli: %s\n", error.c_str());
     return kBadProfile;
   }
+  if (!note.empty()) std::fprintf(stderr, "kelvane-cli: note: %s\n", note.c_str());
   for (const std::string& c : r.changes) std::printf("%s\n", c.c_str());
   return kOk;
 }

@@ -19,6 +19,11 @@
 #include "device/CKelvane.h"
 #include "device/Hubs.h"
 #include "lights/rules/AnsiCodec.h"
+#include "shell/profile/Backups.h"
+
+#ifndef KELVANE_VERSION
+#define KELVANE_VERSION "unknown"
+#endif
 
 namespace cli {
 
@@ -201,6 +206,40 @@ int ReadHub() {
     std::fprintf(stderr, "kelvane-cli: the hub did not answer every read; nothing is written.\n");
     return kFailed;
   }
+  History().SetHub(profile::HubIdentity(kelvane), kelvane.image());
+  return kOk;
+}
+
+namespace {
+std::string g_application = "kelvane";
+}  // namespace
+
+std::string DataFolder() { return profile::DataFolder(g_application); }
+void UseDemoDataFolder() { g_application = "kelvane-demo"; }
+
+profile::Journal& History() {
+  static profile::Journal journal(DataFolder(), "kelvane-cli " KELVANE_VERSION, ansi::AnsiCodePage());
+  return journal;
+}
+
+void StartHistory() {
+  profile::Journal& journal = History();
+  journal.report = [](const std::string& why) { std::fprintf(stderr, "kelvane-cli: %s\n", why.c_str()); };
+  kelvane.on_post = [&journal](const HidData_t& frame) { journal.OnFrame(frame); };
+}
+
+int ChooseHub(std::string& hub) {
+  const auto known = profile::KnownHubs(DataFolder());
+  if (known.size() == 1) {
+    hub = known.front();
+    return kOk;
+  }
+  if (known.empty()) {
+    std::fprintf(stderr, "kelvane-cli: %s holds no backups and no history of any hub yet.\n", DataFolder().c_str());
+    return kFailed;
+  }
+  if (const int status = Connect(); status != kOk) return status;
+  hub = profile::HubIdentity(kelvane);
   return kOk;
 }
 

@@ -1,11 +1,12 @@
 // What every command that talks to the hub shares: the connection with its
-// explanation when it fails, and Ctrl-C.
+// explanation when it fails, Ctrl-C, and the history of the writes.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "device/HidPort.h"
+#include "shell/profile/Journal.h"
 
 namespace cli {
 
@@ -37,7 +38,19 @@ std::vector<ListedHub> ListPresentHubs();
 int Connect();
 
 // Connects and reads the whole configuration into the link's image. Returns
-// kOk only when the hub answered every read.
+// kOk only when the hub answered every read; the journal then knows the hub.
 int ReadHub();
+
+// The user's data folder (backups, the history): the studio's, or with
+// --simulate the demo's.
+std::string DataFolder();
+void UseDemoDataFolder();
+// The journal every write of the link goes to; the link hands it its frames
+// once StartHistory has run.
+profile::Journal& History();
+void StartHistory();
+// The hub whose history a command reads: the only one the data folder knows
+// of, else the one connected. kOk, or the reason on standard error.
+int ChooseHub(std::string& hub);
 
 }  // namespace cli

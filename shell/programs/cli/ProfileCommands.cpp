@@ -8,6 +8,8 @@
 #include "HubSession.h"
 #include "device/CKelvane.h"
 #include "lights/rules/AnsiCodec.h"
+#include "shell/profile/Backups.h"
+#include "shell/profile/Journal.h"
 #include "shell/profile/ProfileFile.h"
 #include "shell/profile/RestorePlan.h"
 
@@ -49,11 +51,12 @@ int Backup(const std::string& path) {
   std::vector<std::string> notes;
   const profile::Profile p = HubProfile(&notes);
   for (const std::string& n : notes) std::fprintf(stderr, "kelvane-cli: note: %s\n", n.c_str());
-  std::string error;
-  if (!profile::SaveFile(path, profile::ToJson(p, ansi::AnsiCodePage()), &error)) {
+  std::string error, note;
+  if (!profile::SaveFile(path, profile::ToJson(p, ansi::AnsiCodePage()), &error, &note)) {
     std::fprintf(stderr, "kelvane-cli: %s\n", error.c_str());
     return kBadProfile;
   }
+  if (!note.empty()) std::fprintf(stderr, "kelvane-cli: note: %s\n", note.c_str());
   std::printf("Saved the hub's settings to %s.\n", path.c_str());
   return kOk;
 }
@@ -73,7 +76,53 @@ int Diff(const std::string& path) {
   return 1;
 }
 
-int Restore(const std::string& path, bool dry_run, bool other_firmware, bool other_hub) {
+// Writes the plan after a backup of what the hub holds; the restore's and
+// undo's common end.
+int WritePlan(const profile::Profile& p, const profile::Plan& plan, bool other_firmware, bool no_backup) {
+  const int code_page = ansi::AnsiCodePage();
+  if (!no_backup) {
+    std::string error;
+    const auto backup = profile::TakeBackup(DataFolder(), profile::HubIdentity(kelvane), kelvane.image(),
+                                            kelvane.revision.load(), code_page, "restore", &History(), &error);
+    if (!backup) {
+      std::fprintf(stderr,
+                   "kelvane-cli: the hub's settings could not be saved first (%s); nothing was written. "
+                   "Add --no-backup to write without a backup.\n",
+                   error.c_str());
+      return kBadProfile;
+    }
+    std::printf("Saved what the hub held to %s.\n", backup->path.c_str());
+  }
+  std::fflush(stdout);
+  const profile::RestoreResult r = profile::Restore(kelvane, p, plan, code_page, other_firmware);
+  History().SetHub(profile::HubIdentity(kelvane), kelvane.image());
+  History().Flush();
+  if (r.outcome == profile::Outcome::kDone) {
+    std::printf("%s\n", r.message.c_str());
+    return kOk;
+  }
+  std::fprintf(stderr, "kelvane-cli: %s\n", r.message.c_str());
+  for (const std::string& d : r.differences) std::fprintf(stderr, "  %s\n", d.c_str());
+  return kFailed;
+}
+
+// Prints the plan of `p` against the hub; false when there is nothing to write.
+bool PrintPlan(const profile::Profile& p, const profile::Plan& plan, bool other_firmware) {
+  if (profile::OtherFirmware(p, kelvane.revision.load()))
+    std::fprintf(stderr, "kelvane-cli: the profile was saved from a hub on firmware %s, this hub runs %s.%s\n",
+                 profile::ReleaseText(p.header.firmware_release).c_str(),
+                 profile::ReleaseText(kelvane.revision.load()).c_str(),
+                 other_firmware ? "" : " Add --other-firmware to restore it anyway.");
+  if (plan.Empty()) {
+    std::printf("The hub already holds the profile's settings; nothing to write.\n");
+    return false;
+  }
+  std::printf("%zu settings differ (%zu write commands):\n", plan.changes.size(), plan.writes.size());
+  PrintLines(plan.changes, "  ");
+  return true;
+}
+
+int Restore(const std::string& path, bool dry_run, bool other_firmware, bool other_hub, bool no_backup) {
   const auto p = Load(path);
   if (!p) return kBadProfile;
   if (const int status = ReadHub(); status != kOk) return status;
@@ -85,37 +134,63 @@ int Restore(const std::string& path, bool dry_run, bool other_firmware, bool oth
     }
     std::printf("%s\n", other->c_str());
   }
-  const int code_page = ansi::AnsiCodePage();
-  const profile::Plan plan = profile::MakePlan(*p, kelvane.image(), code_page);
-  if (profile::OtherFirmware(*p, kelvane.revision.load()))
-    std::fprintf(stderr, "kelvane-cli: the profile was saved from a hub on firmware %s, this hub runs %s.%s\n",
-                 profile::ReleaseText(p->header.firmware_release).c_str(),
-                 profile::ReleaseText(kelvane.revision.load()).c_str(),
-                 other_firmware ? "" : " Add --other-firmware to restore it anyway.");
-  if (plan.Empty()) {
-    std::printf("The hub already holds the profile's settings; nothing to write.\n");
-    return kOk;
-  }
-  std::printf("%zu settings differ (%zu write commands):\n", plan.changes.size(), plan.writes.size());
-  PrintLines(plan.changes, "  ");
+  const profile::Plan plan = profile::MakePlan(*p, kelvane.image(), ansi::AnsiCodePage());
+  if (!PrintPlan(*p, plan, other_firmware)) return kOk;
   if (dry_run) {
     std::printf("Dry run: nothing was written.\n");
     return kOk;
   }
-  std::fflush(stdout);
-  const profile::RestoreResult r = profile::Restore(kelvane, *p, plan, code_page, other_firmware);
-  if (r.outcome == profile::Outcome::kDone) {
-    std::printf("%s\n", r.message.c_str());
-    return kOk;
-  }
-  std::fprintf(stderr, "kelvane-cli: %s\n", r.message.c_str());
-  for (const std::string& d : r.differences) std::fprintf(stderr, "  %s\n", d.c_str());
-  return kFailed;
+  return WritePlan(*p, plan, other_firmware, no_backup);
 }
 
-int Show(bool json) {
+int Undo(bool dry_run, bool no_backup) {
   if (const int status = ReadHub(); status != kOk) return status;
+  const std::string hub = profile::HubIdentity(kelvane);
+  const auto backups = profile::ListBackups(DataFolder(), hub);
+  if (backups.empty()) {
+    std::fprintf(stderr, "kelvane-cli: there is no backup of this hub in %s; nothing to undo.\n",
+                 DataFolder().c_str());
+    return kFailed;
+  }
+  const auto p = Load(backups.back().path);
+  if (!p) return kBadProfile;
+  std::printf("Back to the backup of %s (%s):\n", backups.back().time.c_str(), backups.back().path.c_str());
+  const profile::Plan plan = profile::MakePlan(*p, kelvane.image(), ansi::AnsiCodePage());
+  // A backup of this hub, on its firmware of then: restoring it is what undo is for.
+  if (!PrintPlan(*p, plan, true)) return kOk;
+  if (dry_run) {
+    std::printf("Dry run: nothing was written.\n");
+    return kOk;
+  }
+  return WritePlan(*p, plan, true, no_backup);
+}
+
+int Show(bool json, const std::string& at) {
   const int code_page = ansi::AnsiCodePage();
+  if (!at.empty()) {
+    const auto time = profile::ParseTime(at);
+    if (!time) {
+      std::fprintf(stderr, "kelvane-cli: --at %s is not a time such as 2026-12-21T14:02Z (UTC)\n", at.c_str());
+      return kUsage;
+    }
+    std::string hub;
+    if (const int status = ChooseHub(hub); status != kOk) return status;
+    const profile::Rebuilt r = profile::SettingsAt(DataFolder(), hub, *time, code_page);
+    if (!r.profile) {
+      std::fprintf(stderr, "kelvane-cli: %s.\n", r.error.c_str());
+      return kFailed;
+    }
+    std::fprintf(stderr, "kelvane-cli: the settings at %s, from the backup of %s and %zu journal lines after it.\n",
+                 time->c_str(), r.backup_time.c_str(), r.lines);
+    if (!r.warnings.empty()) {
+      std::fprintf(stderr, "kelvane-cli: the hub was changed where no journal saw it; these lines do not follow on:\n");
+      for (const std::string& w : r.warnings) std::fprintf(stderr, "  %s\n", w.c_str());
+    }
+    if (json) std::fputs(profile::ToJson(*r.profile, code_page).c_str(), stdout);
+    else PrintLines(profile::Listing(r.profile->image, code_page));
+    return kOk;
+  }
+  if (const int status = ReadHub(); status != kOk) return status;
   if (json) {
     std::fputs(profile::ToJson(HubProfile(nullptr), code_page).c_str(), stdout);
     return kOk;
@@ -129,24 +204,33 @@ int Show(bool json) {
 void AddProfileCommands(Cli& cli) {
   // The variables outlive Run, as the table requires.
   static std::string backup_file, restore_file, diff_file;
-  static bool dry_run = false, other_firmware = false, other_hub = false, json = false;
+  static std::string at;
+  static bool dry_run = false, other_firmware = false, other_hub = false, json = false, no_backup = false,
+              undo_dry_run = false;
   cli.Add("backup", "save the hub's settings to a profile file (.kelvane, JSON)", [] { return Backup(backup_file); })
       ->add_option("FILE", backup_file, "the profile file to write")
       ->required();
   CLI::App* restore = cli.Add("restore", "write a profile's settings to the hub: only what differs, then read back and check",
-                              [] { return Restore(restore_file, dry_run, other_firmware, other_hub); });
+                              [] { return Restore(restore_file, dry_run, other_firmware, other_hub, no_backup); });
   restore->add_option("FILE", restore_file, "the profile file to restore")->required();
   restore->add_flag("--dry-run", dry_run, "print what differs and write nothing");
   restore->add_flag("--other-firmware", other_firmware,
                     "restore a profile saved from a hub on other firmware");
   restore->add_flag("--other-hub", other_hub,
                     "restore a profile saved from another hub (another serial number or user name)");
+  restore->add_flag("--no-backup", no_backup, "write even when the hub's settings cannot be saved first");
+  CLI::App* undo = cli.Add("undo", "restore the newest backup of the hub: what it held before the last restore",
+                           [] { return Undo(undo_dry_run, no_backup); });
+  undo->add_flag("--dry-run", undo_dry_run, "print what differs and write nothing");
+  undo->add_flag("--no-backup", no_backup, "write even when the hub's settings cannot be saved first");
   cli.Add("diff", "print what differs between a profile and the hub; exit 0 equal, 1 different, 2 on any error",
           [] { return Diff(diff_file); })
       ->add_option("FILE", diff_file, "the profile file to compare with")
       ->required();
-  cli.Add("show", "print the hub's settings, one per line", [] { return Show(json); })
-      ->add_flag("--json", json, "as a profile file's JSON");
+  CLI::App* show = cli.Add("show", "print the hub's settings, one per line", [] { return Show(json, at); });
+  show->add_flag("--json", json, "as a profile file's JSON");
+  show->add_option("--at", at,
+                   "the settings at this UTC time (2026-12-21T14:02Z), rebuilt from the backups and the history");
 }
 
 }  // namespace cli
