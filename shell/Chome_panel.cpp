@@ -1,6 +1,7 @@
 #include "shell/Chome_panel.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QClipboard>
 #include <QFont>
@@ -191,18 +192,20 @@ void Chome_panel::LayoutHeader() {
 void Chome_panel::ShowIntroduction() {
   // Called at every pass while no hub is there: restacking repaints the
   // whole screen, so it is done only when the order is not already right.
+  std::vector<QWidget*> want{l[9], l[1], l[2]};
+  if (on_top)
+    for (QWidget* w : on_top())
+      if (w->isVisible()) want.push_back(w);
   if (l[9]->isVisible()) {
-    std::array<QWidget*, 3> top{};
+    std::vector<QWidget*> top(want.size(), nullptr);
     auto it = top.rbegin();
     const QObjectList& kids = parent->children();
     for (auto k = kids.crbegin(); k != kids.crend() && it != top.rend(); ++k)
-      if ((*k)->isWidgetType()) *it++ = static_cast<QWidget*>(*k);
-    if (top[0] == l[9] && top[1] == l[1] && top[2] == l[2]) return;
+      if ((*k)->isWidgetType() && static_cast<QWidget*>(*k)->isVisible()) *it++ = static_cast<QWidget*>(*k);
+    if (top == want) return;
   }
   l[9]->show();
-  l[9]->raise();
-  l[1]->raise();
-  l[2]->raise();
+  for (QWidget* w : want) w->raise();
 }
 
 void Chome_panel::HideIntroduction() {

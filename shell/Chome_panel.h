@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "device/AccessHint.h"
 #include "shell/controls/CCommon.h"
@@ -101,6 +102,10 @@ class Chome_panel : public CPanel, public chrome::WindowDrag {
   void OnClose();
   // Dragging (OnMouseDown, OnMouseMove, OnMouseUp, mouse_down,
   // mouse_location_to_controller) comes from chrome::WindowDrag.
+
+  // Plates kept over the connect screen beside the window buttons (the hub
+  // chip and its list), those shown at the time.
+  std::function<std::vector<QWidget*>()> on_top;
 
   // Ends the companion program when the close button shuts the studio down.
   std::function<void()> stop_companion;

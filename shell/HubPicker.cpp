@@ -90,6 +90,9 @@ void HubPicker::Refresh() {
   const std::string chosen = link_->ChosenHub();
   const hid::HidDeviceEntry open = link_->OpenHub();
   const bool connected = link_->connected.load() != 0;
+  // The open hub's name stays known after it is unplugged.
+  if (connected && open_user_name)
+    if (std::string name = open_user_name(); !name.empty()) names_[open.path] = name;
   rows_.clear();
   bool chosen_present = false;
   for (const auto& d : present) {
@@ -147,7 +150,19 @@ void HubPicker::Refresh() {
                                     (current->absent ? QStringLiteral(", unplugged") : QString())
                               : QStringLiteral("KELVANE"));
   }
+  const QString waiting = show && current && current->absent
+                              ? QStringLiteral("Waiting for %1").arg(HubInWords(current->device))
+                              : QString();
+  if (waiting != waiting_) {
+    waiting_ = waiting;
+    if (this->waiting) this->waiting(waiting);
+  }
   if (IsOpen()) Build();
+}
+
+std::vector<QWidget*> HubPicker::Plates() const {
+  if (!chip_) return {};
+  return {catcher_, list_, chip_};  // bottom to top
 }
 
 void HubPicker::LookAtOthers(const std::vector<hid::HidDeviceEntry>& hubs) {

@@ -39,6 +39,12 @@ class HubPicker : public QObject {
   // full; empty before.
   std::function<std::string()> open_user_name;
 
+  // The hub the link keeps to is unplugged: "Waiting for Car 7 (serial
+  // 0001A2)"; empty once it is back or nothing is waited for.
+  std::function<void(const QString& text)> waiting;
+  // The chip, the list and what closes it, for keeping them over the connect screen.
+  std::vector<QWidget*> Plates() const;
+
   // Looks at the hubs present now (every second by itself): chip, list, title.
   void Refresh();
   void Open();
@@ -81,4 +87,5 @@ class HubPicker : public QObject {
   std::map<std::string, std::string> busy_;
   std::vector<std::string> looked_at_;  // the paths last looked at
   std::thread looker_;
+  QString waiting_;
 };

@@ -129,6 +129,10 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
     if (Switching() || link_->OpenHub().path != read_path_) return {};
     return ansi::DecodeNameField(link_->image().bytes() + img::kUserName, ansi::AnsiCodePage());
   };
+  hub_picker.waiting = [this](const QString& text) {
+    if (!Switching()) panel_home.SetOpening(text);
+  };
+  panel_home.on_top = [this] { return hub_picker.Plates(); };
   hub_picker.Refresh();
 }
 
