@@ -11,7 +11,7 @@ mode=${1:-test}
 # Building and running the programs.
 run_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins libgl1-mesa-dev
+  qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins libgl1-mesa-dev qt6-l10n-tools
   libhidapi-dev libhidapi-hidraw0 libcli11-dev
   nlohmann-json3-dev
   fonts-noto-cjk

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QLabel>
@@ -17,17 +18,22 @@
 
 namespace {
 
-// The page's texts (English; translated with the others later).
-constexpr const char* kTitle = "Input Bench Test";
-constexpr const char* kHint =
+// The page's texts, in the interface's language where they are shown.
+constexpr const char* kTitle = QT_TRANSLATE_NOOP("BenchPage", "Input Bench Test");
+constexpr const char* kHint = QT_TRANSLATE_NOOP(
+    "BenchPage",
     "Work every input once: press each button and paddle, move each toggle both ways, turn each knob. "
-    "An input is ticked when the hub reports it.";
-constexpr const char* kHeadings[4] = {"Input", "Output channel", "Seen", ""};
-constexpr const char* kButtons[3] = {"Reset", "Copy result", "Save result\u2026"};
-constexpr const char* kComplete = "Complete: every input was seen.";
-constexpr const char* kWaiting = "Waiting for the hub's status reports.";
-constexpr const char* kCopied = "The result line is on the clipboard.";
-constexpr const char* kSaveTitle = "Save the bench test result";
+    "An input is ticked when the hub reports it.");
+constexpr const char* kHeadings[4] = {QT_TRANSLATE_NOOP("BenchPage", "Input"),
+                                      QT_TRANSLATE_NOOP("BenchPage", "Output channel"),
+                                      QT_TRANSLATE_NOOP("BenchPage", "Seen"), ""};
+constexpr const char* kButtons[3] = {QT_TRANSLATE_NOOP("BenchPage", "Reset"),
+                                     QT_TRANSLATE_NOOP("BenchPage", "Copy result"),
+                                     QT_TRANSLATE_NOOP("BenchPage", "Save result\u2026")};
+constexpr const char* kComplete = QT_TRANSLATE_NOOP("BenchPage", "Complete: every input was seen.");
+constexpr const char* kWaiting = QT_TRANSLATE_NOOP("BenchPage", "Waiting for the hub's status reports.");
+constexpr const char* kCopied = QT_TRANSLATE_NOOP("BenchPage", "The result line is on the clipboard.");
+constexpr const char* kSaveTitle = QT_TRANSLATE_NOOP("BenchPage", "Save the bench test result");
 
 const QColor kPanelFill(28, 28, 28);
 const QColor kPanelFrame(255, 255, 255, 30);
@@ -88,12 +94,12 @@ DrawnShape Mark(bench::State s) {
 
 QString StateWord(bench::State s) {
   switch (s) {
-    case bench::State::kSeen: return QStringLiteral("seen");
-    case bench::State::kStuck: return QStringLiteral("stuck: active all along");
-    case bench::State::kHeld: return QStringLiteral("held since the start: let go");
+    case bench::State::kSeen: return QCoreApplication::translate("BenchPage", "seen");
+    case bench::State::kStuck: return QCoreApplication::translate("BenchPage", "stuck: active all along");
+    case bench::State::kHeld: return QCoreApplication::translate("BenchPage", "held since the start: let go");
     case bench::State::kNotSeen: break;
   }
-  return QStringLiteral("not yet");
+  return QCoreApplication::translate("BenchPage", "not yet");
 }
 
 QColor StateColor(bench::State s) {
@@ -120,8 +126,8 @@ void BenchPage::Set(QWidget* parent) {
   connect(back, &MyLabel::mouseUp, this, [this](MyLabel*, QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) Hide();
   });
-  MyLabel* title = look::Text(base, QString::fromUtf8(kTitle), {30, 15}, 14, true);
-  auto* hint = new QLabel(QString::fromUtf8(kHint), base);
+  MyLabel* title = look::Text(base, QCoreApplication::translate("BenchPage", kTitle), {30, 15}, 14, true);
+  auto* hint = new QLabel(QCoreApplication::translate("BenchPage", kHint), base);
   hint->setGeometry(30, 52, kRowWidth, 40);
   hint->setWordWrap(true);
   hint->setFont(look::Font(10));
@@ -130,7 +136,7 @@ void BenchPage::Set(QWidget* parent) {
 
   const int heading_x[3] = {kNameX, kChannelX, kSeenX};
   for (int c = 0; c < 3; ++c)
-    look::Text(base, QString::fromUtf8(kHeadings[c]), {kRowLeft + heading_x[c], kFirstRowTop - 26}, 10, false, kDim);
+    look::Text(base, QCoreApplication::translate("BenchPage", kHeadings[c]), {kRowLeft + heading_x[c], kFirstRowTop - 26}, 10, false, kDim);
 
   for (int i = 0; i < bench::kInputs; ++i) {
     MyLabel* bar = look::Plate(base, {kRowLeft, kFirstRowTop + kRowPitch * i, kRowWidth, kRowHeight},
@@ -145,7 +151,7 @@ void BenchPage::Set(QWidget* parent) {
 
   count = look::Text(base, {}, {kSideLeft, kFirstRowTop - 6}, 20, true);
   verdict = look::Text(base, {}, {kSideLeft, kFirstRowTop + 40}, 10.5, false, kGrey);
-  look::Text(base, QStringLiteral("Result"), {kSideLeft, kFirstRowTop + 90}, 10, false, kDim);
+  look::Text(base, QCoreApplication::translate("BenchPage", "Result"), {kSideLeft, kFirstRowTop + 90}, 10, false, kDim);
   result = new QLabel(base);
   result->setGeometry(kSideLeft, kFirstRowTop + 114, kSideWidth, 112);  // room for four lines
   result->setWordWrap(true);
@@ -156,7 +162,7 @@ void BenchPage::Set(QWidget* parent) {
 
   int x = kSideLeft;
   for (int i = 0; i < 3; ++i) {
-    MyLabel* b = MakeButton(i, QString::fromUtf8(kButtons[i]), {x, kFirstRowTop + 236, 0, 32});
+    MyLabel* b = MakeButton(i, QCoreApplication::translate("BenchPage", kButtons[i]), {x, kFirstRowTop + 236, 0, 32});
     x += b->width() + 10;
   }
   note = look::Text(base, {}, {kSideLeft, kFirstRowTop + 282}, 10, false, kGrey);
@@ -218,17 +224,17 @@ void BenchPage::Refresh() {
     for (int c = 1; c <= 4; ++c) r[c]->move(r[c]->x(), (kRowHeight - r[c]->height()) / 2);
     r[4]->move(kRowWidth - 12 - r[4]->width(), r[4]->y());
   }
-  count->setText(QStringLiteral("%1 of %2 inputs seen").arg(test_->SeenCount()).arg(bench::kInputs));
+  count->setText(QCoreApplication::translate("BenchPage", "%1 of %2 inputs seen").arg(test_->SeenCount()).arg(bench::kInputs));
   if (test_->reports() == 0) {
-    verdict->setText(QString::fromUtf8(kWaiting));
+    verdict->setText(QCoreApplication::translate("BenchPage", kWaiting));
   } else if (test_->Complete()) {
-    verdict->setText(QString::fromUtf8(kComplete));
+    verdict->setText(QCoreApplication::translate("BenchPage", kComplete));
   } else {
     int stuck = 0;
     for (const bench::Row& r : now) stuck += r.state == bench::State::kStuck;
     const int left = bench::kInputs - test_->SeenCount() - stuck;
-    QString text = left == 1 ? QStringLiteral("1 input still to work") : QStringLiteral("%1 inputs still to work").arg(left);
-    if (stuck > 0) text += QStringLiteral("; %1 stuck: check the switch or its wiring").arg(stuck);
+    QString text = left == 1 ? QCoreApplication::translate("BenchPage", "1 input still to work") : QCoreApplication::translate("BenchPage", "%1 inputs still to work").arg(left);
+    if (stuck > 0) text += QCoreApplication::translate("BenchPage", "; %1 stuck: check the switch or its wiring").arg(stuck);
     verdict->setText(text + QLatin1Char('.'));
   }
   verdict->setForeColor(test_->Complete() ? kAmber : kGrey);
@@ -243,7 +249,7 @@ QString BenchPage::ResultLine() const {
 
 void BenchPage::CopyResult() {
   QApplication::clipboard()->setText(ResultLine());
-  note->setText(QString::fromUtf8(kCopied));
+  note->setText(QCoreApplication::translate("BenchPage", kCopied));
 }
 
 bool BenchPage::SaveResult(const QString& path, QString* error) {
@@ -258,17 +264,17 @@ bool BenchPage::SaveResult(const QString& path, QString* error) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
     if (error) *error = file.errorString();
-    note->setText(QStringLiteral("Not saved: %1").arg(file.errorString()));
+    note->setText(QCoreApplication::translate("BenchPage", "Not saved: %1").arg(file.errorString()));
     return false;
   }
-  note->setText(QStringLiteral("Saved to %1").arg(path));
+  note->setText(QCoreApplication::translate("BenchPage", "Saved to %1").arg(path));
   return true;
 }
 
 void BenchPage::AskSave() {
   const QString name = QStringLiteral("bench test %1.txt")
                            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HHmm")));
-  const QString path = QFileDialog::getSaveFileName(base->window(), QString::fromUtf8(kSaveTitle), name,
+  const QString path = QFileDialog::getSaveFileName(base->window(), QCoreApplication::translate("BenchPage", kSaveTitle), name,
                                                     QStringLiteral("Text (*.txt)"));
   if (path.isEmpty()) return;
   SaveResult(path, nullptr);

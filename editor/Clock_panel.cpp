@@ -16,6 +16,8 @@ constexpr int kWidth = 1160, kHeight = 615;
 // The options, one under the other; marks are placed by their centre.
 constexpr QPoint kResetMark{68, 166};
 constexpr QPoint kKeepMark{68, 210};
+constexpr QPoint kEnglishMark{68, 322};
+constexpr QPoint kChineseMark{68, 366};
 constexpr int kOptionTextX = 86;
 
 // A text centred on the height of its option's mark.
@@ -34,18 +36,33 @@ void Clock_panel::Set() {
   limage[1] = look::Picture(base, QStringLiteral("back_2.png"), {20, 18});
   limage[1]->setCursor(Qt::PointingHandCursor);
   limage[0] = look::Picture(base, QStringLiteral("setting_icon.png"), {64, 21});
-  ltext[0] = look::Text(base, QStringLiteral("Wheel Settings"), {}, 14, true);
-  ltext[0]->move(98, 33 - ltext[0]->height() / 2);
-
-  ltext[1] = look::Text(base, QStringLiteral("Button lock state after power-up"), {60, 104}, 12, true,
-                        QColor(255, 255, 255, 200));
+  ltext[0] = look::Text(base, {}, {}, 14, true);
+  ltext[1] = look::Text(base, {}, {60, 104}, 12, true, QColor(255, 255, 255, 200));
   limage[2] = new MyLabel(base);
   limage[3] = new MyLabel(base);
-  ltext[2] = look::Text(base, QStringLiteral("Reset: buttons in lock mode start released"), {}, 11);
-  ltext[3] = look::Text(base, QStringLiteral("Keep: buttons in lock mode keep the state they had"), {}, 11);
-  BesideMark(ltext[2], kResetMark);
-  BesideMark(ltext[3], kKeepMark);
+  ltext[2] = look::Text(base, {}, {}, 11);
+  ltext[3] = look::Text(base, {}, {}, 11);
   for (MyLabel* option : {limage[2], ltext[2], limage[3], ltext[3]}) option->setCursor(Qt::PointingHandCursor);
+
+  // Each language named in itself.
+  language_text[0] = look::Text(base, {}, {60, 260}, 12, true, QColor(255, 255, 255, 200));
+  language_text[1] = look::Text(base, QStringLiteral("English"), {}, 11);
+  language_text[2] = look::Text(base, QStringLiteral("中文（简体）"), {}, 11);
+  BesideMark(language_text[1], kEnglishMark);
+  BesideMark(language_text[2], kChineseMark);
+  for (int k = 0; k < 2; ++k) {
+    language_mark[k] = new MyLabel(base);
+    const QString lang = QString::fromLatin1(k == 0 ? "en" : "zh_CN");
+    for (MyLabel* option : {language_mark[k], language_text[1 + k]}) {
+      option->setCursor(Qt::PointingHandCursor);
+      connect(option, &MyLabel::mouseDown, this, [this, lang] {
+        if (lang == language_) return;
+        if (choose_language) choose_language(lang);
+      });
+    }
+  }
+  ShowLanguage(QStringLiteral("en"));
+  Translate();
 
   connect(limage[1], &MyLabel::mouseDown, this, [this] { HideBase(); });
   connect(limage[2], &MyLabel::mouseDown, this, [this] { Reset(); });
@@ -53,6 +70,23 @@ void Clock_panel::Set() {
   connect(limage[3], &MyLabel::mouseDown, this, [this] { Preserve(); });
   connect(ltext[3], &MyLabel::mouseDown, this, [this] { Preserve(); });
   Update(1);
+}
+
+void Clock_panel::Translate() {
+  ltext[0]->setText(tr("Wheel Settings"));
+  ltext[0]->move(98, 33 - ltext[0]->height() / 2);
+  ltext[1]->setText(tr("Button lock state after power-up"));
+  ltext[2]->setText(tr("Reset: buttons in lock mode start released"));
+  ltext[3]->setText(tr("Keep: buttons in lock mode keep the state they had"));
+  BesideMark(ltext[2], kResetMark);
+  BesideMark(ltext[3], kKeepMark);
+  language_text[0]->setText(tr("Language"));
+}
+
+void Clock_panel::ShowLanguage(const QString& lang) {
+  language_ = lang;
+  ShowChoiceMark(language_mark[0], kEnglishMark, lang != QLatin1String("zh_CN"));
+  ShowChoiceMark(language_mark[1], kChineseMark, lang == QLatin1String("zh_CN"));
 }
 
 void Clock_panel::Update(int reset) {

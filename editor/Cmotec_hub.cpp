@@ -144,17 +144,17 @@ bool Cmotec_hub::ConfirmSwitch(MotecMode to) const {
   const QString id = QString::number(context.Image().u16(img::kMotecCanId));
   if (to == MotecMode::kGeneral)
     return Cconfirm_form::Ask(
-        base, QStringLiteral("Switch to General?"),
-        QStringLiteral("The hub's CAN protocol changes at once from the MOTEC data stream to the general "
+        base, tr("Switch to General?"),
+        tr("The hub's CAN protocol changes at once from the MOTEC data stream to the general "
                        "protocol: the hub stops exchanging the data stream with the MOTEC M1 ECU."),
-        QStringLiteral("Switch to General"));
+        tr("Switch to General"));
   return Cconfirm_form::Ask(
-      base, QStringLiteral("Switch to MOTEC?"),
-      QStringLiteral("The hub's CAN protocol changes at once from the general protocol to the MOTEC data "
+      base, tr("Switch to MOTEC?"),
+      tr("The hub's CAN protocol changes at once from the general protocol to the MOTEC data "
                      "stream: the hub then exchanges the data stream with a MOTEC M1 ECU, sending on CAN\u00a0ID\u00a0"
                      "%1.")
           .arg(id),
-      QStringLiteral("Switch to MOTEC"));
+      tr("Switch to MOTEC"));
 }
 
 void Cmotec_hub::ToGeneralMode(MyLabel*, QMouseEvent* e) {

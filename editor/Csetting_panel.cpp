@@ -306,7 +306,7 @@ void Csetting_panel::UpdateSettings() {
   combobox1.Show(functions::CorrectCanRate(image.bytes()));
 
   const std::string user = ansi::DecodeNameField(image.bytes() + img::kUserName, ansi::AnsiCodePage());
-  l[1]->setText(QStringLiteral("User ID: ") + QString::fromStdString(user));
+  l[1]->setText(tr("User ID: %1").arg(QString::fromStdString(user)));
 
   // An input still selected shows what was just read: its panel and colour
   // are loaded again, and its panel stays as open or closed as it was.
@@ -408,17 +408,17 @@ void Csetting_panel::OpenHelpPage(MyLabel* sender, QMouseEvent* e) {
       !help_page.isEmpty() ? help_page : resources::FilePath(QStringLiteral("kelvane guidebook.htm"));
   QString problem;
   if (!QFileInfo(path).isFile()) {
-    problem = QStringLiteral("The help page is missing. It belongs at:\n%1\nReinstall the studio to restore it.")
+    problem = tr("The help page is missing. It belongs at:\n%1\nReinstall the studio to restore it.")
                   .arg(QDir::toNativeSeparators(path));
   } else {
     const auto open = open_url ? open_url : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     if (!open(QUrl::fromLocalFile(path)))
-      problem = QStringLiteral("The help page could not be opened:\n%1\nNo program is set up to show web pages.")
+      problem = tr("The help page could not be opened:\n%1\nNo program is set up to show web pages.")
                     .arg(QDir::toNativeSeparators(path));
   }
   if (problem.isEmpty()) return;
   // Told without stopping the window: the poll loop's reports keep coming.
-  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Help"), problem, QMessageBox::Ok, base->window());
+  auto* box = new QMessageBox(QMessageBox::Warning, tr("Help"), problem, QMessageBox::Ok, base->window());
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open();
 }

@@ -1,5 +1,7 @@
 #include "shell/BenchButton.h"
 
+#include <QCoreApplication>
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -9,8 +11,9 @@
 
 namespace {
 
-constexpr const char* kCaption = "Bench Test";  // translated with the others later
-constexpr const char* kTip = "Check every input of the wheel: buttons, toggles, paddles, knobs";
+constexpr const char* kCaption = QT_TRANSLATE_NOOP("BenchButton", "Bench Test");
+constexpr const char* kTip =
+    QT_TRANSLATE_NOOP("BenchButton", "Check every input of the wheel: buttons, toggles, paddles, knobs");
 
 // A ticked box.
 DrawnShape BenchIcon() {
@@ -27,10 +30,10 @@ DrawnShape BenchIcon() {
 }  // namespace
 
 MyLabel* AddBenchButton(QWidget* background, std::function<void()> open) {
-  MyLabel* caption = look::Text(background, QString::fromUtf8(kCaption), {}, 10);
+  MyLabel* caption = look::Text(background, QCoreApplication::translate("BenchButton", kCaption), {}, 10);
   const int width = 12 + 16 + 6 + caption->width() + 12;
   MyLabel* button = look::Button(background, {20, 11, width, 30});
-  button->setToolTip(QString::fromUtf8(kTip));
+  button->setToolTip(QCoreApplication::translate("BenchButton", kTip));
   auto* icon = new MyLabel(button);
   icon->setImage(BenchIcon());
   icon->setGeometry(12, 7, 16, 16);

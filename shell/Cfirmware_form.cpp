@@ -24,16 +24,13 @@ const QColor kGrey(82, 82, 82);
 const QColor kTrackGrey(53, 53, 53);
 
 // Texts are set Chinese first, then English, which stays.
-void SetText(MyLabel* label, const QString& zh, const QString& en) {
-  label->setText(zh);
-  label->setText(en);
-}
+void SetText(MyLabel* label, const QString& text) { label->setText(text); }
 
 }  // namespace
 
 Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget* parent)
     : QDialog(parent), chrome::WindowDrag(1), link_(link), options_(std::move(options)) {
-  setWindowTitle(QStringLiteral("Firmware Update"));
+  setWindowTitle(tr("Firmware Update"));
   setModal(true);
   setFixedSize(kWidth, kHeight);
   Transparent(this);
@@ -43,17 +40,16 @@ Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget*
   Attach(l[0]);
 
   l[1] = look::Text(l[0], {}, {15, 10}, 12, true);
-  SetText(l[1], QStringLiteral("固件更新"), QStringLiteral("Firmware Update"));
+  SetText(l[1], tr("Firmware Update"));
 
   l[2] = look::Plate(l[0], {kWidth - 55, 10, 45, 28});
   chrome::MakeButton(l[2], QStringLiteral("close"), [this] { done(Completed() ? Accepted : Rejected); });
-  l[2]->setToolTip(QStringLiteral("关闭"));
-  l[2]->setToolTip(QStringLiteral("Close"));
+  l[2]->setToolTip(tr("Close"));
 
   l[3] = look::Plate(l[0], {(kWidth - 98) / 2, 25, 98, 85}, look::Picture(QStringLiteral("alert.png")));
 
   l[4] = look::Text(l[0], {}, {}, 10.5);
-  SetText(l[4], QStringLiteral("需要新的固件"), QStringLiteral("New Firmware is required"));
+  SetText(l[4], tr("New Firmware is required"));
   CentreMessage(125);
 
   detail_ = new QLabel(l[0]);
@@ -67,7 +63,7 @@ Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget*
   l[5] = look::Plate(l[0], {15, 165, 300, 32});
   l[5]->setBackColor(kOrange);
   l[6] = look::Text(l[5], {}, {}, 10.5, true);
-  SetCaption(QStringLiteral("更新"), QStringLiteral("Update"), Qt::black);
+  SetCaption(tr("Update"), Qt::black);
   for (MyLabel* b : {l[5], l[6]})
     connect(b, &MyLabel::mouseDown, this, [this](MyLabel*, QMouseEvent* e) {
       if (e->button() == Qt::LeftButton) OnUpdate();
@@ -100,9 +96,9 @@ void Cfirmware_form::StopThreads() {
   firmware_worker.Join();
 }
 
-void Cfirmware_form::SetCaption(const QString& zh, const QString& en, QColor color) {
+void Cfirmware_form::SetCaption(const QString& text, QColor color) {
   l[6]->setForeColor(color);
-  SetText(l[6], zh, en);
+  SetText(l[6], text);
   l[6]->move((l[5]->width() - l[6]->width()) / 2, (l[5]->height() - l[6]->height()) / 2);
 }
 
@@ -115,9 +111,9 @@ void Cfirmware_form::OnUpdate() {
     l[7]->show();
     l[8]->resize(1, 10);
     l[4]->show();
-    SetText(l[4], QStringLiteral("正在更新"), QStringLiteral("Updating"));
+    SetText(l[4], tr("Updating"));
     CentreMessage(100);
-    SetCaption(QStringLiteral("完成"), QStringLiteral("Finished"), Qt::white);
+    SetCaption(tr("Finished"), Qt::white);
     l[5]->setBackColor(kGrey);
     phase_ = Phase::kUpdating;
 
@@ -187,7 +183,7 @@ void Cfirmware_form::ShowOffer(const QString& reason) {
   detail_->setGeometry(15, 112, 300, 48);
   detail_->setText(reason);
   detail_->show();
-  SetCaption(QStringLiteral("更新"), QStringLiteral("Update"), Qt::black);
+  SetCaption(tr("Update"), Qt::black);
   l[5]->setBackColor(kOrange);  // with the alert shown, a press starts again
   state.running.store(true);
 }
@@ -196,20 +192,20 @@ void Cfirmware_form::ShowFinished() {
   if (phase_ == Phase::kFinished) return;
   phase_ = Phase::kFinished;
   l[8]->resize(kTrack, 10);
-  SetText(l[4], QStringLiteral("更新完成"), QStringLiteral("Update completed"));
+  SetText(l[4], tr("Update completed"));
   CentreMessage(100);
-  SetCaption(QStringLiteral("完成"), QStringLiteral("Finished"), Qt::black);
+  SetCaption(tr("Finished"), Qt::black);
   l[5]->setBackColor(kOrange);
 }
 
 void Cfirmware_form::ShowFailed(const QString& reason) {
   phase_ = Phase::kFailed;
-  SetText(l[4], QStringLiteral("更新失败"), QStringLiteral("Update failed"));
+  SetText(l[4], tr("Update failed"));
   CentreMessage(100);
   detail_->setGeometry(15, 138, 300, 24);
   detail_->setText(reason);
   detail_->show();
-  SetCaption(QStringLiteral("关闭"), QStringLiteral("Close"), Qt::black);
+  SetCaption(tr("Close"), Qt::black);
   l[5]->setBackColor(kOrange);
 }
 

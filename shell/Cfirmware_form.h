@@ -60,7 +60,7 @@ class Cfirmware_form : public QDialog, public chrome::WindowDrag {
   void ShowOffer(const QString& reason);
   void ShowFinished();
   void ShowFailed(const QString& reason);
-  void SetCaption(const QString& zh, const QString& en, QColor color);
+  void SetCaption(const QString& text, QColor color);
   void CentreMessage(int top);
   void StopThreads();
 

@@ -101,7 +101,7 @@ void Chome_panel::Set() {
   l[11] = look::Text(l[9], QStringLiteral("将进入设置"), {905, 605}, 16);
   // Shown in place of the loading note while the hub is found but keeps
   // leaving its replies out.
-  silent_note = new QLabel(QString::fromLatin1(kHubSilentText), l[9]);
+  silent_note = new QLabel(tr(kHubSilentText), l[9]);
   silent_note->setObjectName(QStringLiteral("silent_note"));
   silent_note->setGeometry(905, 600, 285, 60);
   silent_note->setWordWrap(true);
@@ -167,14 +167,11 @@ void Chome_panel::Set() {
 }
 
 void Chome_panel::Translate() {
-  l[7]->setText(QStringLiteral("如需设置请联系您的ECU电脑技师，由专业人士操作，因非专业操作造成的设备损害概不负责"));
-  l[7]->setText(QStringLiteral("Talvix is not responsible for any damage caused by improper operaton."));
-  l[8]->setText(QStringLiteral("（此设备仅用于赛车）"));
-  l[8]->setText(QStringLiteral("（This device is only for racing.）"));
-  l[10]->setText(QStringLiteral("将您的设备成功连接至PC"));
-  l[10]->setText(opening_.isEmpty() ? QStringLiteral("Connect your hub to PC") : opening_);
-  l[11]->setText(QStringLiteral("将进入设置"));
-  l[11]->setText(QStringLiteral("Loading..."));
+  l[7]->setText(tr("Talvix is not responsible for any damage caused by improper operaton."));
+  l[8]->setText(tr("（This device is only for racing.）"));
+  l[10]->setText(opening_.isEmpty() ? tr("Connect your hub to PC") : opening_);
+  l[11]->setText(tr("Loading..."));
+  silent_note->setText(tr(kHubSilentText));
   access_copy_caption->setText(tr("Copy"));
   access_copy_caption->move((access_copy->width() - access_copy_caption->width()) / 2,
                             (access_copy->height() - access_copy_caption->height()) / 2);

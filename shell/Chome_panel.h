@@ -55,7 +55,7 @@ void MakeButton(MyLabel* button, const QString& stem, std::function<void()> acti
 
 }  // namespace chrome
 
-inline constexpr char kHubSilentText[] = "The hub does not answer. Unplug it and plug it in again.";
+inline constexpr char kHubSilentText[] = QT_TRANSLATE_NOOP("Chome_panel", "The hub does not answer. Unplug it and plug it in again.");
 
 class Chome_panel : public CPanel, public chrome::WindowDrag {
   Q_DECLARE_TR_FUNCTIONS(Chome_panel)

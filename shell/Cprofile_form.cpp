@@ -165,18 +165,18 @@ void Cprofile_form::ShowPlan(const QString& file) {
   QString saved = QString::fromStdString(h.saved_at);
   if (saved.size() == 20 && saved[10] == u'T' && saved.endsWith(u'Z'))
     saved = saved.left(10) + u' ' + saved.mid(11, 8) + QStringLiteral(" UTC");
-  QString from = QStringLiteral("%1 — saved %2 by studio %3 from a hub on firmware %4")
+  QString from = tr("%1 — saved %2 by studio %3 from a hub on firmware %4")
                      .arg(file, saved, QString::fromStdString(h.studio_version),
                           QString::fromStdString(profile::ReleaseText(h.firmware_release)));
-  if (!h.owner.user_name.empty()) from += QStringLiteral(", user \"%1\"").arg(QString::fromStdString(h.owner.user_name));
+  if (!h.owner.user_name.empty()) from += tr(", user \"%1\"").arg(QString::fromStdString(h.owner.user_name));
   info_->setText(from + QStringLiteral("."));
   list_->clear();
   list_->addItems(ToQt(plan_.changes));
   if (plan_.Empty()) {
-    heading_->setText(QStringLiteral("The hub already holds every setting of this profile; there is nothing to write."));
+    heading_->setText(tr("The hub already holds every setting of this profile; there is nothing to write."));
     list_->hide();
     l[3]->hide();
-    SetButton(5, 6, QStringLiteral("Close"), true);
+    SetButton(5, 6, tr("Close"), true);
     phase_ = Phase::kResult;
     return;
   }
@@ -187,19 +187,19 @@ void Cprofile_form::ShowPlan(const QString& file) {
   if (other) {
     // Its own line in amber, first; the heading and the list move down under it.
     if (!other_hub_) other_hub_ = Wrapped(l[0], {kMargin, 92, kTrack, 44}, 10.5, kAmber);
-    other_hub_->setText(QStringLiteral("This profile was %1.").arg(QString::fromStdString(*other)));
+    other_hub_->setText(tr("This profile was %1.").arg(QString::fromStdString(*other)));
     other_hub_->show();
     heading_->move(kMargin, 136);
     list_->setGeometry(kMargin, 184, kTrack, 206);
   }
-  heading_->setText(QStringLiteral("%1 %2 from the hub. Restoring sends only %3 to the hub, then reads it back to "
+  heading_->setText(tr("%1 %2 from the hub. Restoring sends only %3 to the hub, then reads it back to "
                                    "check. The user name, distributor, factory date and car number are never written.")
                         .arg(n)
-                        .arg(n == 1 ? QStringLiteral("setting differs") : QStringLiteral("settings differ"))
-                        .arg(n == 1 ? QStringLiteral("it") : QStringLiteral("these")));
+                        .arg(n == 1 ? tr("setting differs") : tr("settings differ"))
+                        .arg(n == 1 ? tr("it") : tr("these")));
   // Restoring changes the hub: Cancel is the default.
-  SetButton(5, 6, other ? QStringLiteral("Restore anyway") : QStringLiteral("Restore"), false);
-  SetButton(3, 4, QStringLiteral("Cancel"), true);
+  SetButton(5, 6, other ? tr("Restore anyway") : tr("Restore"), false);
+  SetButton(3, 4, tr("Cancel"), true);
 }
 
 void Cprofile_form::OnRestore() {
@@ -215,7 +215,7 @@ void Cprofile_form::OnRestore() {
   l[2]->hide();
   l[7]->show();
   l[8]->resize(1, 10);
-  heading_->setText(QStringLiteral("Writing 0 of %1 commands to the hub…").arg(plan_.writes.size()));
+  heading_->setText(tr("Writing 0 of %1 commands to the hub…").arg(plan_.writes.size()));
   // The poll loop keeps off the link while the restore owns it, as during a
   // firmware update; its pending status read gives way at once.
   link_->updating.store(1);
@@ -240,8 +240,8 @@ void Cprofile_form::OnProgress(profile::Progress p) {
   const int total = std::max<int>(1, static_cast<int>(p.total));
   const int width = p.verifying ? kTrack * 9 / 10 : kTrack * 9 / 10 * static_cast<int>(p.sent) / total;
   l[8]->resize(std::max(1, width), 10);
-  heading_->setText(p.verifying ? QStringLiteral("Reading the hub back to check…")
-                                : QStringLiteral("Writing %1 of %2 commands to the hub…").arg(p.sent).arg(p.total));
+  heading_->setText(p.verifying ? tr("Reading the hub back to check…")
+                                : tr("Writing %1 of %2 commands to the hub…").arg(p.sent).arg(p.total));
 }
 
 void Cprofile_form::OnRestoreEnded() {
@@ -281,7 +281,7 @@ void Cprofile_form::ShowResult(const QString& message, const QStringList& lines,
   list_->addItems(lines);
   list_->setVisible(!lines.isEmpty());
   if (l[7]->isVisible() && !ok) l[8]->setBackColor(kRed);
-  SetButton(5, 6, QStringLiteral("Close"), true);
+  SetButton(5, 6, tr("Close"), true);
 }
 
 void Cprofile_form::reject() {

@@ -79,21 +79,21 @@ void Cprofile_panel::Set(MyLabel* page, CKelvane& link, QWidget* window) {
   link_ = &link;
   window_ = window;
   // Right of "User ID:", right-aligned with the buttons at the page's top.
-  import_button = IconButton(page, QStringLiteral("Import profile…"), TrayIcon(false), 800, 549);
-  export_button = IconButton(page, QStringLiteral("Export profile…"), TrayIcon(true), import_button->x() - 10, 549);
+  import_button = IconButton(page, tr("Import profile…"), TrayIcon(false), 800, 549);
+  export_button = IconButton(page, tr("Export profile…"), TrayIcon(true), import_button->x() - 10, 549);
   OnClick(export_button, this, [this] { OnExport(); });
   OnClick(import_button, this, [this] { OnImport(); });
   folder_ = QDir::homePath();
 }
 
 QString Cprofile_panel::NotReady() const {
-  if (!link_->connected.load()) return QStringLiteral("No hub is connected. Connect the hub and try again.");
+  if (!link_->connected.load()) return tr("No hub is connected. Connect the hub and try again.");
   if (link_->revision.load() != kExpectedRevision)
-    return QStringLiteral("The hub runs firmware %1; profiles need %2.")
+    return tr("The hub runs firmware %1; profiles need %2.")
         .arg(QString::fromStdString(profile::ReleaseText(link_->revision.load())),
              QString::fromStdString(profile::ReleaseText(kExpectedRevision)));
   if (link_->needs_full_read.load() || link_->updating.load())
-    return QStringLiteral("The hub's settings are still being read. Try again in a moment.");
+    return tr("The hub's settings are still being read. Try again in a moment.");
   return {};
 }
 
@@ -108,7 +108,7 @@ void Cprofile_panel::Report(const QString& title, const QString& message, const 
 }
 
 void Cprofile_panel::OnExport() {
-  const QString title = QStringLiteral("Export profile");
+  const QString title = tr("Export profile");
   if (const QString why = NotReady(); !why.isEmpty()) return Report(title, why, {}, false);
   const int code_page = ansi::AnsiCodePage();
   const std::string user = ansi::DecodeNameField(link_->image().bytes() + img::kUserName, code_page);
@@ -127,18 +127,18 @@ void Cprofile_panel::OnExport() {
   p.header.hub_serial = link_->OpenHub().serial;
   std::string error, note;
   if (!profile::SaveFile(resources::FilePathText(path), profile::ToJson(p, code_page), &error, &note))
-    return Report(title, QStringLiteral("The profile was not saved: %1.").arg(QString::fromStdString(error)), {}, false);
+    return Report(title, tr("The profile was not saved: %1.").arg(QString::fromStdString(error)), {}, false);
   QStringList lines;
   for (const std::string& n : notes) lines << QString::fromStdString(n);
-  QString message = QStringLiteral("Saved the hub's settings to %1.").arg(QDir::toNativeSeparators(path));
+  QString message = tr("Saved the hub's settings to %1.").arg(QDir::toNativeSeparators(path));
   if (!note.empty()) message += QStringLiteral(" It %1.").arg(QString::fromStdString(note));
   if (!lines.isEmpty())
-    message += QStringLiteral(" The hub holds values the studio shows corrected; the profile has them as shown:");
+    message += tr(" The hub holds values the studio shows corrected; the profile has them as shown:");
   Report(title, message, lines, true);
 }
 
 void Cprofile_panel::OnImport() {
-  const QString title = QStringLiteral("Import profile");
+  const QString title = tr("Import profile");
   if (const QString why = NotReady(); !why.isEmpty()) return Report(title, why, {}, false);
   const QString path = choose_file ? choose_file(false, folder_)
                                    : QFileDialog::getOpenFileName(window_, title, folder_, kFilter);
@@ -150,7 +150,7 @@ void Cprofile_panel::OnImport() {
   if (!loaded.profile) {
     QStringList lines;
     for (const std::string& e : loaded.errors) lines << QString::fromStdString(e);
-    return Report(title, QStringLiteral("%1 is not a profile this studio can restore; nothing was written:").arg(name),
+    return Report(title, tr("%1 is not a profile this studio can restore; nothing was written:").arg(name),
                   lines, false);
   }
   // The hub may have gone while the file was chosen.
@@ -163,7 +163,7 @@ void Cprofile_panel::OnImport() {
             .arg(name, QString::fromStdString(profile::ReleaseText(loaded.profile->header.firmware_release)),
                  QString::fromStdString(profile::ReleaseText(link_->revision.load())));
     const bool yes = confirm ? confirm(title, question)
-                             : Cconfirm_form::Ask(window_, title, question, QStringLiteral("Restore Anyway"));
+                             : Cconfirm_form::Ask(window_, title, question, tr("Restore Anyway"));
     if (!yes) return;
     other_firmware = true;
   }

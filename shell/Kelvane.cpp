@@ -27,6 +27,7 @@
 #include "shell/ProfileSession.h"
 #include "shell/Translate.h"
 #include "shell/Wiring.h"
+#include "shell/controls/Language.h"
 #include "shell/controls/MyControls.h"
 #include "shell/controls/Resources.h"
 #include "shell/controls/TextFitting.h"
@@ -42,8 +43,10 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   // The Chinese texts the panels and Translate() give first are replaced
   // before the window shows: they are not measured (the plates that keep
   // one are fitted when the constructor ends).
+  // In Chinese they are the texts shown, measured as they are set, so that
+  // the layouts following them see their widths.
   std::optional<text_fitting::Postponement> postpone;
-  if (!options_.fit_texts_at_once) postpone.emplace();
+  if (!options_.fit_texts_at_once && language::Current() == QLatin1String(language::kEnglish)) postpone.emplace();
   // 1. data_ready, the registry and the worker are members.
   data_ready.store(false);
   if (options_.firmware.file_path.empty()) options_.firmware.file_path = resources::FilePathText(resources::FirmwarePath());
@@ -111,7 +114,10 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   bench_page.Set(background);
   bench_button = AddBenchButton(background, [this] { ShowBenchTest(); });
 
-  // 10. The shown texts.
+  // 10. The shown texts, and the language choice of the settings panel.
+  lock_panel.choose_language = [this](const QString& lang) {
+    if (SetLanguage(lang) && options_.remember_language) options_.remember_language(lang);
+  };
   Translate();
 
   // A profile file in place of a hub: the connect screen's buttons, the header while one is open.
@@ -205,7 +211,15 @@ void Kelvane::ShowLock() {
   lock_panel.base->raise();
 }
 
+bool Kelvane::SetLanguage(const QString& lang) {
+  const bool ok = language::Install(lang);
+  Translate();
+  return ok;
+}
+
 void Kelvane::Translate() {
+  lock_panel.ShowLanguage(language::Current());
+  lock_panel.Translate();
   panel_home.Translate();
   clutch_panel.Translate();
   keil_panel.Translate();

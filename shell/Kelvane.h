@@ -53,6 +53,8 @@ struct KelvaneOptions {
   // Every text fitted as it is set, the Chinese ones replaced at once too;
   // for tests comparing the window against it.
   bool fit_texts_at_once = false;
+  // Keeps the language picked on the settings page for the next start.
+  std::function<void(const QString&)> remember_language;
   // The simulated hub a profile file is opened on; without it the studio
   // edits hubs only.
   OfflineHubMaker offline_hub;
@@ -78,6 +80,9 @@ class Kelvane : public QWidget {
   void ShowLock();
   void ShowBenchTest();
   void Translate();
+  // Installs `lang` ("en", "zh_CN"), gives every text of the window again
+  // and marks it on the settings panel; false when its translation is missing.
+  bool SetLanguage(const QString& lang);
   // Runs on the interface thread for each progress report of the poll loop.
   void LinkProgressChanged();
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "device/HidPort.h"
 #include "device/SKelvane_Flash.h"
@@ -18,5 +19,7 @@ class OfflineHub {
   virtual SKelvane_Flash Configuration() = 0;
 };
 
-// A hub holding `image`; empty when the program has none to offer.
-using OfflineHubMaker = std::function<std::unique_ptr<OfflineHub>(const SKelvane_Flash& image)>;
+// A hub holding `image`, with the USB serial number `serial` (empty: none);
+// empty when the program has none to offer.
+using OfflineHubMaker =
+    std::function<std::unique_ptr<OfflineHub>(const SKelvane_Flash& image, const std::string& serial)>;

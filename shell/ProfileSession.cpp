@@ -55,8 +55,8 @@ ProfileSession::ProfileSession(Kelvane& window, CKelvane& link, OfflineHubMaker 
   Chome_panel& home = window_.panel_home;
   // On the connect screen, below the prompt.
   if (make_hub_) {
-    new_button = TextButton(home.l[9], QStringLiteral("New profile"), 1180, 650, 32, this, [this] { New(); });
-    open_button = TextButton(home.l[9], QStringLiteral("Open profile…"), new_button->x() - 10, 650, 32, this,
+    new_button = TextButton(home.l[9], tr("New profile"), 1180, 650, 32, this, [this] { New(); });
+    open_button = TextButton(home.l[9], tr("Open profile…"), new_button->x() - 10, 650, 32, this,
                              [this] { OnOpen(); });
     open_button->setObjectName(QStringLiteral("open_profile"));
     new_button->setObjectName(QStringLiteral("new_profile"));
@@ -69,8 +69,8 @@ ProfileSession::ProfileSession(Kelvane& window, CKelvane& link, OfflineHubMaker 
   file_label->setTextFormat(Qt::PlainText);
   file_label->setStyleSheet(QStringLiteral("color: rgb(214, 214, 214); background: transparent;"));
   file_label->hide();
-  save_as_button = TextButton(window_.background, QStringLiteral("Save as…"), 1075, 12, 30, this, [this] { SaveAs(); });
-  save_button = TextButton(window_.background, QStringLiteral("Save"), save_as_button->x() - 8, 12, 30, this,
+  save_as_button = TextButton(window_.background, tr("Save as…"), 1075, 12, 30, this, [this] { SaveAs(); });
+  save_button = TextButton(window_.background, tr("Save"), save_as_button->x() - 8, 12, 30, this,
                            [this] { Save(); });
   save_button->setObjectName(QStringLiteral("save_profile"));
   save_as_button->setObjectName(QStringLiteral("save_profile_as"));
@@ -95,8 +95,8 @@ bool ProfileSession::Open(const QString& path) {
   profile::LoadResult loaded = profile::LoadFile(path.toStdString(), ansi::AnsiCodePage());
   const QString name = QFileInfo(path).fileName();
   if (!loaded.profile) {
-    Report(QStringLiteral("Open profile"),
-           QStringLiteral("%1 is not a profile this studio can open; nothing was opened:").arg(name),
+    Report(tr("Open profile"),
+           tr("%1 is not a profile this studio can open; nothing was opened:").arg(name),
            ToQt(loaded.errors), false);
     return false;
   }
@@ -113,7 +113,7 @@ bool ProfileSession::Start(profile::Profile p, const QString& path) {
   if (IsOpen() && !MayClose()) return false;
   base_ = std::move(p);
   path_ = path;
-  hub_ = make_hub_(profile::HubImage(base_, ansi::AnsiCodePage()));
+  hub_ = make_hub_(profile::HubImage(base_, ansi::AnsiCodePage()), base_.header.hub_serial);
   // The link finds the file's hub on its next pass and reads it in full,
   // as it would a hub plugged in; the pages then show it.
   link_.UsePort(hub_->Port());
@@ -126,7 +126,7 @@ bool ProfileSession::Start(profile::Profile p, const QString& path) {
 
 void ProfileSession::OnOpen() {
   const QString path = choose_file ? choose_file(false, folder_)
-                                   : QFileDialog::getOpenFileName(&window_, QStringLiteral("Open profile"), folder_, kFilter);
+                                   : QFileDialog::getOpenFileName(&window_, tr("Open profile"), folder_, kFilter);
   if (!path.isEmpty()) Open(path);
 }
 
@@ -151,7 +151,7 @@ bool ProfileSession::SaveAs() {
   QString suggested = path_;
   if (suggested.isEmpty()) suggested = QDir(folder_).filePath(QStringLiteral("Kelvane profile.kelvane"));
   QString path = choose_file ? choose_file(true, suggested)
-                             : QFileDialog::getSaveFileName(&window_, QStringLiteral("Save profile as"), suggested,
+                             : QFileDialog::getSaveFileName(&window_, tr("Save profile as"), suggested,
                                                             kFilter);
   if (path.isEmpty()) return false;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".kelvane");
@@ -166,8 +166,8 @@ bool ProfileSession::SaveTo(const QString& path) {
   const profile::Profile p = Current();
   std::string error;
   if (!profile::SaveFile(path.toStdString(), profile::ToJson(p, code_page), &error)) {
-    Report(QStringLiteral("Save profile"),
-           QStringLiteral("The profile was not saved: %1.").arg(QString::fromStdString(error)), {}, false);
+    Report(tr("Save profile"),
+           tr("The profile was not saved: %1.").arg(QString::fromStdString(error)), {}, false);
     return false;
   }
   base_ = p;
@@ -178,8 +178,8 @@ bool ProfileSession::SaveTo(const QString& path) {
 
 QString ProfileSession::HeaderText() const {
   if (!hub_) return {};
-  QString text = path_.isEmpty() ? QStringLiteral("New profile (not saved yet)") : QFileInfo(path_).fileName();
-  if (!path_.isEmpty() && HasUnsavedChanges()) text += QStringLiteral(" · unsaved changes");
+  QString text = path_.isEmpty() ? tr("New profile (not saved yet)") : QFileInfo(path_).fileName();
+  if (!path_.isEmpty() && HasUnsavedChanges()) text += tr(" · unsaved changes");
   return text + QStringLiteral(" · ") + QLatin1String(kNoHubText);
 }
 
@@ -217,10 +217,10 @@ void ProfileSession::Report(const QString& title, const QString& message, const 
 
 bool ProfileSession::MayClose() {
   if (!HasUnsavedChanges()) return true;
-  const QString name = path_.isEmpty() ? QStringLiteral("The new profile") : QFileInfo(path_).fileName();
-  const int answer = Ask(QStringLiteral("Unsaved changes"),
-                         QStringLiteral("%1 has changes that are not saved. Save them before closing?").arg(name),
-                         {QStringLiteral("Don't save"), QStringLiteral("Cancel"), QStringLiteral("Save")}, 2, 1);
+  const QString name = path_.isEmpty() ? tr("The new profile") : QFileInfo(path_).fileName();
+  const int answer = Ask(tr("Unsaved changes"),
+                         tr("%1 has changes that are not saved. Save them before closing?").arg(name),
+                         {tr("Don't save"), tr("Cancel"), tr("Save")}, 2, 1);
   if (answer == 1) return false;
   if (answer == 0) return true;
   // The pages' edits not yet sent belong to what is saved.
@@ -259,14 +259,14 @@ void ProfileSession::CheckForHub() {
   hub_present_ = present;
   if (!plugged) return;
   busy_ = true;
-  const QString name = path_.isEmpty() ? QStringLiteral("a new profile") : QFileInfo(path_).fileName();
+  const QString name = path_.isEmpty() ? tr("a new profile") : QFileInfo(path_).fileName();
   const int answer = Ask(
-      QStringLiteral("A hub is plugged in"),
+      tr("A hub is plugged in"),
       QStringLiteral("A Kelvane hub was plugged in while %1 is open for editing. The studio stays with the file. "
                      "Compare the hub with it, or restore the file's settings onto the hub? A restore shows what "
                      "it changes and asks before it writes anything.")
           .arg(name),
-      {QStringLiteral("Keep editing"), QStringLiteral("Compare"), QStringLiteral("Restore…")}, kKeepEditing,
+      {tr("Keep editing"), tr("Compare"), tr("Restore…")}, kKeepEditing,
       kKeepEditing);
   if (answer != kCompare && answer != kRestore) {
     busy_ = false;
@@ -293,13 +293,13 @@ void ProfileSession::ReadHub(int answer) {
       if (!link->connected.load()) link->Pause(20);
     }
     if (!link->connected.load()) {
-      failure = QStringLiteral("The hub could not be opened. %1").arg(QString::fromStdString(link->OpenError()));
+      failure = tr("The hub could not be opened. %1").arg(QString::fromStdString(link->OpenError()));
     } else if (link->revision.load() != kExpectedRevision) {
       failure = QStringLiteral("The hub runs firmware %1; its settings are not read. Close the file and let the "
                                "studio update the hub first.")
                     .arg(QString::fromStdString(profile::ReleaseText(link->revision.load())));
     } else if (!FullRead(*link)) {
-      failure = QStringLiteral("The hub did not answer every read; nothing was compared or written.");
+      failure = tr("The hub did not answer every read; nothing was compared or written.");
     }
     QMetaObject::invokeMethod(this, [self, answer, failure] {
       if (self) self->ShowHub(answer, failure);
@@ -309,18 +309,18 @@ void ProfileSession::ReadHub(int answer) {
 
 void ProfileSession::ShowHub(int answer, const QString& failure) {
   if (reader_.joinable()) reader_.join();
-  const QString title = answer == kCompare ? QStringLiteral("Compare with the hub") : QStringLiteral("Restore onto the hub");
-  const QString name = path_.isEmpty() ? QStringLiteral("The new profile") : QFileInfo(path_).fileName();
+  const QString title = answer == kCompare ? tr("Compare with the hub") : tr("Restore onto the hub");
+  const QString name = path_.isEmpty() ? tr("The new profile") : QFileInfo(path_).fileName();
   if (!failure.isEmpty()) {
     Report(title, failure, {}, false);
   } else if (answer == kCompare) {
     const int code_page = ansi::AnsiCodePage();
     const profile::Plan plan = profile::MakePlan(Current(), hub_image_, code_page);
     if (plan.Empty())
-      Report(title, QStringLiteral("The hub holds the settings of %1.").arg(name), {}, true);
+      Report(title, tr("The hub holds the settings of %1.").arg(name), {}, true);
     else
       Report(title,
-             QStringLiteral("%1 settings differ between %2 and the hub; a restore of the file would change them so:")
+             tr("%1 settings differ between %2 and the hub; a restore of the file would change them so:")
                  .arg(plan.changes.size())
                  .arg(name),
              ToQt(plan.changes), true);
@@ -333,7 +333,7 @@ void ProfileSession::ShowHub(int answer, const QString& failure) {
                          "here. Restore it anyway?")
               .arg(name, QString::fromStdString(profile::ReleaseText(p.header.firmware_release)),
                    QString::fromStdString(profile::ReleaseText(hub_link_->revision.load())));
-      other_firmware = Ask(title, question, {QStringLiteral("Cancel"), QStringLiteral("Restore anyway")}, 0, 0) == 1;
+      other_firmware = Ask(title, question, {tr("Cancel"), tr("Restore anyway")}, 0, 0) == 1;
     }
     if (!profile::OtherFirmware(p, hub_link_->revision.load()) || other_firmware) {
       Cprofile_form form(*hub_link_, std::move(p), path_.isEmpty() ? name : QFileInfo(path_).fileName(),

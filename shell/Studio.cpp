@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QSettings>
 #include <QTimer>
 #include <cstdio>
 #include <exception>
@@ -14,7 +15,9 @@
 #ifndef _WIN32
 #include "shell/EndRequest.h"
 #endif
+#include "shell/controls/Accessible.h"
 #include "shell/controls/Fonts.h"
+#include "shell/controls/Language.h"
 #include "shell/controls/Resources.h"
 
 void ReportStartupFailure(const std::string& why) {
@@ -23,6 +26,22 @@ void ReportStartupFailure(const std::string& why) {
   if (qApp && platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
     QMessageBox::critical(nullptr, QStringLiteral("KELVANE"),
                           QStringLiteral("The Kelvane studio cannot start.\n\n") + QString::fromStdString(why));
+}
+
+QString LanguageOption(const QStringList& args, bool* valid) {
+  QString value;
+  bool given = false;
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    if (args[i] == QLatin1String("--lang")) {
+      given = true;
+      value = i + 1 < args.size() ? args[i + 1] : QString();
+    } else if (args[i].startsWith(QLatin1String("--lang="))) {
+      given = true;
+      value = args[i].mid(7);
+    }
+  }
+  if (valid) *valid = !given || !language::Normalise(value).isEmpty();
+  return given ? value : QString();
 }
 
 int RunStudio(int argc, char** argv, StudioSetup setup) {
@@ -35,6 +54,7 @@ int RunStudio(int argc, char** argv, StudioSetup setup) {
   QCoreApplication::setApplicationName(setup.application_name);
   QGuiApplication::setDesktopFileName(setup.desktop_file_name);
   InstallFontSubstitutions();
+  accessible::Install();
   if (!older_gone) {
     ReportStartupFailure("an older instance of this program is still running and could not be ended.");
     return 1;
@@ -42,6 +62,18 @@ int RunStudio(int argc, char** argv, StudioSetup setup) {
   try {
     resources::CheckPictures();
     MigrateColorSlots();
+    // The language: --lang, else the one chosen on the settings page before.
+    {
+      const QSettings settings(language::SettingsPath(), QSettings::IniFormat);
+      const QString lang = language::Choose(setup.language, &settings);
+      if (!language::Install(lang))
+        std::fprintf(stderr, "The Kelvane studio: the %s translation was not found in %s; it stays in English.\n",
+                     qPrintable(lang), qPrintable(language::TranslationDirs().join(QStringLiteral(", "))));
+    }
+    setup.options.remember_language = [](const QString& lang) {
+      QSettings settings(language::SettingsPath(), QSettings::IniFormat);
+      language::Remember(settings, lang);
+    };
     if (setup.prepare) setup.prepare(setup.options);
     Kelvane window(QApplication::arguments(), std::move(setup.options));
     if (setup.window_ready) setup.window_ready(window);

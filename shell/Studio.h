@@ -23,7 +23,14 @@ struct StudioSetup {
   std::function<void(KelvaneOptions&)> prepare;
   // Called once the window is built, before it is shown.
   std::function<void(Kelvane&)> window_ready;
+  // The interface's language from --lang ("zh_CN", "en"); empty: the one
+  // remembered in the user's settings, else the system locale's.
+  QString language;
 };
+
+// The value of --lang VALUE or --lang=VALUE among `args`; empty without one.
+// `valid` is false when --lang is given without a language the studio has.
+QString LanguageOption(const QStringList& args, bool* valid = nullptr);
 
 // Ends older instances of this program, moves the favourite colours of an
 // older studio to the user's data folder, checks the pictures, builds and runs

@@ -8,8 +8,8 @@ foreach(f IN LISTS PROGRAMS DLLS)
   endif()
   file(COPY "${f}" DESTINATION ${FOLDER})
 endforeach()
-# Pictures, the help page and the firmware when it is there.
-file(COPY ${BIN}/images ${BIN}/files DESTINATION ${FOLDER})
+# Pictures, the help page and the firmware when it is there; the translations.
+file(COPY ${BIN}/images ${BIN}/files ${BIN}/translations DESTINATION ${FOLDER})
 # Qt finds its plugins in these folders beside the executable.
 file(COPY ${QT_PLUGINS}/platforms/qwindows.dll DESTINATION ${FOLDER}/platforms)
 file(COPY ${QT_PLUGINS}/styles DESTINATION ${FOLDER})

@@ -3,20 +3,28 @@
 #include "device/SKelvane_Flash.h"
 #include "editor/rules/Inputs.h"
 
+// Marks the texts the interface shows translated (context "functions"); they
+// stay plain strings here, below the toolkit.
+#ifndef QT_TRANSLATE_NOOP
+#define QT_TRANSLATE_NOOP(context, text) text
+#endif
+
 namespace functions {
 
+// clang-format off
 const std::array<const char*, 28> kEcuConditions = {
-    "Launch Control Enabled", "Coming Soon 1",          "Coming Soon 2",
-    "Coming Soon 3",          "Fuel Pressure Alert",    "Crankcase Pressure Alert",
-    "Knock Alert",            "Oil Pressure Alert",     "Oil Temp Alert",
-    "Engine Speed Alert",     "Coolant Pressure Alert", "Coolant Temp Alert",
-    "Fuel Pump Status On",    "Fuel Pump Status Off",   "Fuel Pump Status Prime",
-    "Fuel Pump Status Hold",  "Fuel Pump Status Test",  "Coming Soon 4",
-    "Anti Lag Armed",         "Anti Lag Enabled",       "Reverse Gear",
-    "Neutral Gear",           "1st Gear",               "2nd Gear",
-    "3rd Gear",               "4th Gear",               "5th Gear",
-    "6th Gear",
+    QT_TRANSLATE_NOOP("functions", "Launch Control Enabled"), QT_TRANSLATE_NOOP("functions", "Coming Soon 1"),          QT_TRANSLATE_NOOP("functions", "Coming Soon 2"),
+    QT_TRANSLATE_NOOP("functions", "Coming Soon 3"),          QT_TRANSLATE_NOOP("functions", "Fuel Pressure Alert"),    QT_TRANSLATE_NOOP("functions", "Crankcase Pressure Alert"),
+    QT_TRANSLATE_NOOP("functions", "Knock Alert"),            QT_TRANSLATE_NOOP("functions", "Oil Pressure Alert"),     QT_TRANSLATE_NOOP("functions", "Oil Temp Alert"),
+    QT_TRANSLATE_NOOP("functions", "Engine Speed Alert"),     QT_TRANSLATE_NOOP("functions", "Coolant Pressure Alert"), QT_TRANSLATE_NOOP("functions", "Coolant Temp Alert"),
+    QT_TRANSLATE_NOOP("functions", "Fuel Pump Status On"),    QT_TRANSLATE_NOOP("functions", "Fuel Pump Status Off"),   QT_TRANSLATE_NOOP("functions", "Fuel Pump Status Prime"),
+    QT_TRANSLATE_NOOP("functions", "Fuel Pump Status Hold"),  QT_TRANSLATE_NOOP("functions", "Fuel Pump Status Test"),  QT_TRANSLATE_NOOP("functions", "Coming Soon 4"),
+    QT_TRANSLATE_NOOP("functions", "Anti Lag Armed"),         QT_TRANSLATE_NOOP("functions", "Anti Lag Enabled"),       QT_TRANSLATE_NOOP("functions", "Reverse Gear"),
+    QT_TRANSLATE_NOOP("functions", "Neutral Gear"),           QT_TRANSLATE_NOOP("functions", "1st Gear"),               QT_TRANSLATE_NOOP("functions", "2nd Gear"),
+    QT_TRANSLATE_NOOP("functions", "3rd Gear"),               QT_TRANSLATE_NOOP("functions", "4th Gear"),               QT_TRANSLATE_NOOP("functions", "5th Gear"),
+    QT_TRANSLATE_NOOP("functions", "6th Gear"),
 };
+// clang-format on
 
 std::vector<std::string> OutputTexts() {
   std::vector<std::string> s;
@@ -25,7 +33,7 @@ std::vector<std::string> OutputTexts() {
 }
 
 std::vector<std::string> InputTexts() {
-  std::vector<std::string> s{"Off"};
+  std::vector<std::string> s{QT_TRANSLATE_NOOP("functions", "Off")};
   for (int i = 1; i <= 12; ++i) s.push_back("IN " + std::to_string(i));
   for (const char* c : kEcuConditions) s.emplace_back(c);
   return s;

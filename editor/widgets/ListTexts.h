@@ -1,6 +1,7 @@
 // The function lists' start-up texts as the drop-downs hold them.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -18,7 +19,12 @@ inline QStringList ToStringList(const std::vector<std::string>& texts) {
 }
 
 inline QStringList DefaultOutputList() { return ToStringList(OutputTexts()); }
-inline QStringList DefaultInputList() { return ToStringList(InputTexts()); }
+// "Off" and the ECU conditions in the interface's language; channel names stay.
+inline QStringList DefaultInputList() {
+  QStringList list;
+  for (const std::string& t : InputTexts()) list << QCoreApplication::translate("functions", t.c_str());
+  return list;
+}
 inline QStringList DefaultKnobAnalogList() { return ToStringList(KnobAnalogTexts()); }
 inline QStringList DefaultKnobSwitchList() { return ToStringList(KnobSwitchTexts()); }
 inline QStringList CanRateList() { return ToStringList(CanRateTexts()); }

@@ -206,13 +206,13 @@ QString Cname_panel::LossText(const ansi::NameLoss& loss, const QString& name, i
   if (!loss.unencodable.empty()) {
     QStringList chars;
     for (const std::string& c : loss.unencodable) chars << QString::fromStdString(c);
-    parts << QStringLiteral("The hub's code page (%1) cannot hold %2.").arg(code_page).arg(chars.join(QStringLiteral(" ")));
+    parts << tr("The hub's code page (%1) cannot hold %2.").arg(code_page).arg(chars.join(QStringLiteral(" ")));
   }
   if (!loss.cut.empty())
-    parts << QStringLiteral("The hub keeps %1 bytes of a name: \"%2\" at the end is cut off.")
+    parts << tr("The hub keeps %1 bytes of a name: \"%2\" at the end is cut off.")
                  .arg(ansi::kMaxNameBytes)
                  .arg(QString::fromStdString(loss.cut));
-  parts << QStringLiteral("Stored as \"%1\".").arg(StoredAs(name, code_page));
+  parts << tr("Stored as \"%1\".").arg(StoredAs(name, code_page));
   return parts.join(QLatin1Char(' '));
 }
 
@@ -235,16 +235,16 @@ bool Cname_panel::ConfirmLosses() {
   for (int i = 0; i < kNameCount; ++i) {
     if (LossOf(i).empty()) continue;
     const QString name = textbox[i]->text();
-    lines << QStringLiteral("%1 \"%2\" becomes \"%3\"").arg(NameCaption(i), name, StoredAs(name, code_page));
+    lines << tr("%1 \"%2\" becomes \"%3\"").arg(NameCaption(i), name, StoredAs(name, code_page));
   }
   if (lines.isEmpty()) return true;
-  const QString text = QStringLiteral(
+  const QString text = tr(
                            "The hub stores names in code page %1, which cannot hold %2 as typed:\n\n%3\n\n"
                            "Store the names as the hub will keep them?")
                            .arg(code_page)
-                           .arg(lines.size() == 1 ? QStringLiteral("this name") : QStringLiteral("these names"))
+                           .arg(lines.size() == 1 ? tr("this name") : tr("these names"))
                            .arg(lines.join(QLatin1Char('\n')));
-  if (Cconfirm_form::Ask(base, QStringLiteral("Names lose characters"), text, QStringLiteral("Store Anyway")))
+  if (Cconfirm_form::Ask(base, tr("Names lose characters"), text, tr("Store Anyway")))
     return true;
   // No: the user goes on typing in the first name that loses characters.
   for (int i = 0; i < kNameCount && !Cconfirm_form::Refusing(); ++i) {

@@ -2,6 +2,7 @@
 #include "shell/controls/Backdrop.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMouseEvent>
 
 #include <chrono>
@@ -37,21 +38,20 @@ constexpr int kButtonPad = 50;     // a button is this much wider than its capti
 const QColor kDarkButton(40, 40, 40);
 const QColor kAmber(255, 187, 40);
 
-// The page's texts: set in Chinese when built, then in English.
+// The page's texts, in the interface's language.
 struct Text {
   int label;
-  const char* chinese;
   const char* english;
 };
 constexpr Text kTexts[] = {
-    {2, "转速灯map设置", "RPM Light Map Setting"},
-    {3, "转速/RPM", "RPM"},
-    {4, "灯光/LED", "LED"},
-    {5, "换挡提示", "Shift Indicator"},
-    {6, "MAP表格灯光", "RPM Table LED Setting"},
-    {7, "清空配置", "Clear Configuration"},
-    {8, "恢复到修改前", "Restore to Previous Settings"},
-    {9, "完成编辑", "Done"},
+    {2, QT_TRANSLATE_NOOP("Crpm_panel", "RPM Light Map Setting")},
+    {3, QT_TRANSLATE_NOOP("Crpm_panel", "RPM")},
+    {4, QT_TRANSLATE_NOOP("Crpm_panel", "LED")},
+    {5, QT_TRANSLATE_NOOP("Crpm_panel", "Shift Indicator")},
+    {6, QT_TRANSLATE_NOOP("Crpm_panel", "RPM Table LED Setting")},
+    {7, QT_TRANSLATE_NOOP("Crpm_panel", "Clear Configuration")},
+    {8, QT_TRANSLATE_NOOP("Crpm_panel", "Restore to Previous Settings")},
+    {9, QT_TRANSLATE_NOOP("Crpm_panel", "Done")},
 };
 
 // A plate's rounded background at its current size.
@@ -87,7 +87,6 @@ void Crpm_panel::Set() {
     l[i - 3] = look::Text(l[i], {}, {}, 10, true);
   }
   l[9]->setForeColor(Qt::black);
-  for (const Text& t : kTexts) l[t.label]->setText(QString::fromUtf8(t.chinese));
 
   map.parent = base;
   map.context = context;
@@ -140,14 +139,10 @@ void Crpm_panel::Clickable(MyLabel* plate, void (Crpm_panel::*handler)()) {
 }
 
 void Crpm_panel::Translate() {
-  // Chinese first, then the English that is shown.
-  for (const Text& t : kTexts) {
-    l[t.label]->setText(QString::fromUtf8(t.chinese));
-    l[t.label]->setText(QString::fromUtf8(t.english));
-  }
+  for (const Text& t : kTexts) l[t.label]->setText(tr(t.english));
   for (Ccolor_slot& s : led_panel.color_slot) {
-    if (s.item_delete) s.item_delete->setText(QStringLiteral("Delete"));
-    if (s.item_add) s.item_add->setText(QStringLiteral("Add"));
+    if (s.item_delete) s.item_delete->setText(QCoreApplication::translate("texts", "Delete"));
+    if (s.item_add) s.item_add->setText(QCoreApplication::translate("texts", "Add"));
   }
   LayOut();
 }

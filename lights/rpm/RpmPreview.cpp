@@ -1,5 +1,6 @@
 #include "lights/rpm/RpmPreview.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,12 +15,13 @@
 
 namespace {
 
-// The page's texts (English; translated with the others later).
-constexpr const char* kHeading = "Preview";
-constexpr const char* kButtons[2] = {"Preview sweep", "Live"};
-constexpr const char* kSweepCaption = "Sweep: %1 s up and down";
-constexpr const char* kHoldCaption = "Hold a speed (drag, or \u2212 and +)";
-constexpr const char* kLiveWaiting = "Live: waiting for the hub's engine speed";
+// The page's texts, in the interface's language where they are shown.
+constexpr const char* kHeading = QT_TRANSLATE_NOOP("RpmPreview", "Preview");
+constexpr const char* kButtons[2] = {QT_TRANSLATE_NOOP("RpmPreview", "Preview sweep"),
+                                     QT_TRANSLATE_NOOP("RpmPreview", "Live")};
+constexpr const char* kSweepCaption = QT_TRANSLATE_NOOP("RpmPreview", "Sweep: %1 s up and down");
+constexpr const char* kHoldCaption = QT_TRANSLATE_NOOP("RpmPreview", "Hold a speed (drag, or \u2212 and +)");
+constexpr const char* kLiveWaiting = QT_TRANSLATE_NOOP("RpmPreview", "Live: waiting for the hub's engine speed");
 
 const QColor kHeadingGrey(200, 200, 200);
 const QColor kGrey(160, 160, 160);
@@ -41,14 +43,14 @@ void RpmPreview::Set(QWidget* page, QPoint bar_at, QPoint readout_at, QRect area
                          PaintLabelA(2, 0, 4, rpm::kFrameSize, kAmber, kAmber, kAmber));
   row_mark->hide();
   bar = look::Plate(page, {bar_at.x() - kBarPad, bar_at.y(), kBarWidth, kBarHeight});
-  readout = look::Text(page, QStringLiteral("0 rpm"), readout_at, 10.5, true, kAmber);
+  readout = look::Text(page, QCoreApplication::translate("RpmPreview", "0 rpm"), readout_at, 10.5, true, kAmber);
 
   controls = look::Plate(page, area);
-  look::Text(controls, QString::fromUtf8(kHeading), {5, 0}, 10.5, false, kHeadingGrey);
+  look::Text(controls, QCoreApplication::translate("RpmPreview", kHeading), {5, 0}, 10.5, false, kHeadingGrey);
   int x = 5;
-  for (int i = 0; i < 2; ++i) x += MakeButton(i, QString::fromUtf8(kButtons[i]), {x, 30})->width() + 10;
+  for (int i = 0; i < 2; ++i) x += MakeButton(i, QCoreApplication::translate("RpmPreview", kButtons[i]), {x, 30})->width() + 10;
 
-  MyLabel* sweep_caption = look::Text(controls, QString::fromUtf8(kSweepCaption).arg(kStartSweepS), {5, 82}, 10,
+  MyLabel* sweep_caption = look::Text(controls, QCoreApplication::translate("RpmPreview", kSweepCaption).arg(kStartSweepS), {5, 82}, 10,
                                       false, kGrey);
   sweep.parent = controls;
   sweep.location = QPoint(0, 104);
@@ -58,13 +60,13 @@ void RpmPreview::Set(QWidget* page, QPoint bar_at, QPoint readout_at, QRect area
   sweep.Set();
   auto on_sweep = [this, sweep_caption](int v) {
     SetSweepSeconds(v);
-    sweep_caption->setText(QString::fromUtf8(kSweepCaption).arg(v));
+    sweep_caption->setText(QCoreApplication::translate("RpmPreview", kSweepCaption).arg(v));
   };
   connect(&sweep, &Ctrackbar::moved, this, on_sweep);
   connect(&sweep, &Ctrackbar::added, this, on_sweep);
   connect(&sweep, &Ctrackbar::minused, this, on_sweep);
 
-  look::Text(controls, QString::fromUtf8(kHoldCaption), {5, 152}, 10, false, kGrey);
+  look::Text(controls, QCoreApplication::translate("RpmPreview", kHoldCaption), {5, 152}, 10, false, kGrey);
   hold.parent = controls;
   hold.location = QPoint(0, 174);
   hold.min = 0;
@@ -77,7 +79,7 @@ void RpmPreview::Set(QWidget* page, QPoint bar_at, QPoint readout_at, QRect area
   connect(&hold, &Ctrackbar::minused, this, on_hold);
 
   row_text = look::Text(controls, {}, {5, 226}, 10);
-  assumption = new QLabel(QString::fromUtf8(rpm::kShiftLightsAssumption), controls);
+  assumption = new QLabel(QCoreApplication::translate("RpmPreview", rpm::kShiftLightsAssumption), controls);
   assumption->setGeometry(5, 256, area.width() - 10, 40);
   assumption->setWordWrap(true);
   assumption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -188,7 +190,7 @@ void RpmPreview::Tick(long long ms) {
     row_mark->setVisible(shown_.row >= 0);
     if (shown_.row >= 0) row_mark->move(row_mark->x(), grid_at_.y() + rpm::kPitchY * shown_.row);
   }
-  const QString text = QStringLiteral("%1 rpm").arg(speed_);
+  const QString text = QCoreApplication::translate("RpmPreview", "%1 rpm").arg(speed_);
   if (readout->text() != text) readout->setText(text);
   // The hold slider shows the speed however it is set, unless it is being dragged.
   const int top = std::max(rpm::SweepTop(s.steps), held_);
@@ -203,12 +205,12 @@ void RpmPreview::Tick(long long ms) {
 void RpmPreview::ShowRowText(const Settings& s) {
   QString text;
   if (mode_ == Mode::kLive && (live_at_ms_ < 0 || now_ms_ - live_at_ms_ > kLiveStaleMs)) {
-    text = QString::fromUtf8(kLiveWaiting);
+    text = QCoreApplication::translate("RpmPreview", kLiveWaiting);
   } else if (shown_.row < 0) {
-    text = QStringLiteral("Below the bottom step (%1 rpm): all dark").arg(s.steps[rpm::kSteps - 1]);
+    text = QCoreApplication::translate("RpmPreview", "Below the bottom step (%1 rpm): all dark").arg(s.steps[rpm::kSteps - 1]);
   } else {
-    text = QStringLiteral("The %1 rpm row").arg(s.steps[static_cast<std::size_t>(shown_.row)]);
-    if (shown_.flashing) text += QStringLiteral(", flashing: the shift row is reached");
+    text = QCoreApplication::translate("RpmPreview", "The %1 rpm row").arg(s.steps[static_cast<std::size_t>(shown_.row)]);
+    if (shown_.flashing) text += QCoreApplication::translate("RpmPreview", ", flashing: the shift row is reached");
   }
   if (row_text->text() != text) row_text->setText(text);
 }

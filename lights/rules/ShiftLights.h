@@ -20,9 +20,14 @@ namespace rpm {
 // Half a flash period: lights on this long, then dark this long (4 Hz).
 inline constexpr int kShiftFlashHalfMs = 125;
 
+// Marks the texts the interface shows translated; plain strings here.
+#ifndef QT_TRANSLATE_NOOP
+#define QT_TRANSLATE_NOOP(context, text) text
+#endif
+
 // The assumption above in one line, as the page and the README state it.
 inline constexpr const char* kShiftLightsAssumption =
-    "Assumed: a row lights from its RPM up; from the shift row up the lights flash.";
+    QT_TRANSLATE_NOOP("RpmPreview", "Assumed: a row lights from its RPM up; from the shift row up the lights flash.");
 
 // The row the hub shows at `speed` rpm: the top-most row whose step is at or
 // below the speed; -1 when the speed is below every step.

@@ -1,6 +1,8 @@
 #include "shell/controls/Backdrop.h"
 #include "shell/motec/Cmotec_panel.h"
 
+#include <QCoreApplication>
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -70,7 +72,7 @@ const QColor kEntryFrame(70, 70, 70);
 const QColor kWarningText(255, 140, 40);
 
 // The CAN checks beside the entry.
-constexpr const char* kBitRateCaption = "CAN bit rate";
+constexpr const char* kBitRateCaption = QT_TRANSLATE_NOOP("texts", "CAN bit rate");
 constexpr int kCanCheckLeft = 347;  // right of the entry's plate
 constexpr int kCanCheckGap = 24;
 
@@ -208,7 +210,7 @@ void Cmotec_panel::ShowCanId(uint16_t id) {
 
 void Cmotec_panel::ShowBitRate(uint8_t rate_index) {
   if (!lcan[1]) return;
-  lcan[1]->setText(QString::fromUtf8(kBitRateCaption) + QStringLiteral(": ") +
+  lcan[1]->setText(QCoreApplication::translate("texts", kBitRateCaption) + QStringLiteral(": ") +
                    QString::fromStdString(can::BitRateText(rate_index)));
   LayOutCanChecks();
 }

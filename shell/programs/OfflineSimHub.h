@@ -9,14 +9,17 @@
 
 class OfflineSimHub final : public OfflineHub {
  public:
-  explicit OfflineSimHub(const SKelvane_Flash& image) : hub_(std::make_shared<sim::SimHub>()) {
+  OfflineSimHub(const SKelvane_Flash& image, const std::string& serial) : hub_(std::make_shared<sim::SimHub>()) {
     hub_->SetConfiguration(image);
+    if (!serial.empty()) hub_->SetIdentity(sim::kHubPath, serial);
   }
   std::shared_ptr<hid::HidPort> Port() override { return hub_; }
   SKelvane_Flash Configuration() override { return hub_->Configuration(); }
 
   static OfflineHubMaker Maker() {
-    return [](const SKelvane_Flash& image) { return std::make_unique<OfflineSimHub>(image); };
+    return [](const SKelvane_Flash& image, const std::string& serial) {
+      return std::make_unique<OfflineSimHub>(image, serial);
+    };
   }
 
  private:

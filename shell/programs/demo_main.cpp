@@ -36,6 +36,7 @@
 #include "device/AccessHint.h"
 #include "device/CKelvane.h"
 #include "shell/Studio.h"
+#include "shell/controls/Language.h"
 #include "shell/controls/MyControls.h"
 #include "shell/controls/Resources.h"
 #include "shell/programs/OfflineSimHub.h"
@@ -136,6 +137,11 @@ int main(int argc, char** argv) {
       QStringLiteral("With --no-access, the permission note of one case, as if the udev rule were missing, "
                      "installed, or the session remote: missing, installed or remote."),
       QStringLiteral("CASE"));
+  const QCommandLineOption lang_option(
+      QStringLiteral("lang"),
+      QStringLiteral("The interface in Chinese (zh_CN) or English (en); without it, the language chosen on the "
+                     "settings page, else the system's."),
+      QStringLiteral("LANG"));
   const QCommandLineOption rate_option(QStringLiteral("status-rate"),
                                        QStringLiteral("The hub's status reports per second, 0 to 100000 (200)."),
                                        QStringLiteral("N"));
@@ -149,7 +155,7 @@ int main(int argc, char** argv) {
       QStringLiteral("restless"),
       QStringLiteral("Give outputs, inputs, knobs and engine speed new values in every status report."));
   parser.addOptions({help_option, version_option, firmware_option, unplugged_option, no_access_option, access_case_option,
-                     rate_option, still_option, restless_option, hubs_option});
+                     lang_option, rate_option, still_option, restless_option, hubs_option});
   parser.addPositionalArgument(QStringLiteral("FILE.kelvane"),
                                QStringLiteral("A profile file to edit (with --unplugged, F5 then plugs the demo's hub in)."),
                                QStringLiteral("[FILE.kelvane]"));
@@ -192,6 +198,8 @@ int main(int argc, char** argv) {
     else if (c == QLatin1String("remote")) access_case = AccessCase::kRemoteSession;
     else return fail(QStringLiteral("--access-case takes missing, installed or remote"));
   }
+  if (parser.isSet(lang_option) && language::Normalise(parser.value(lang_option)).isEmpty())
+    return fail(QStringLiteral("--lang takes zh_CN or en"));
   int hub_count = 1;
   if (parser.isSet(hubs_option)) {
     bool ok = false;
@@ -234,6 +242,7 @@ int main(int argc, char** argv) {
   };
 
   StudioSetup setup;
+  if (parser.isSet(lang_option)) setup.language = parser.value(lang_option);
   if (!parser.positionalArguments().isEmpty()) setup.profile_file = parser.positionalArguments()[0];
   setup.options.offline_hub = OfflineSimHub::Maker();
   setup.desktop_file_name = QStringLiteral("io.kelvane.Studio.Demo");

@@ -1,12 +1,13 @@
-// The Kelvane studio. Its one argument is a profile file to edit without a
-// hub; --help and --version answer on standard output before any window or
-// display is needed.
+// The Kelvane studio. Its arguments are --lang and a profile file to edit
+// without a hub; --help and --version answer on standard output before any
+// window or display is needed.
 #include <QString>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "shell/Studio.h"
+#include "shell/controls/Language.h"
 #include "shell/programs/OfflineSimHub.h"
 
 namespace {
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::printf(
-          "Usage: kelvane [FILE.kelvane | --open-profile | --new-profile]\n"
+          "Usage: kelvane [--lang zh_CN|en] [FILE.kelvane | --open-profile | --new-profile]\n"
           "The Kelvane studio: configures the Kelvane steering-wheel hub (USB vendor 0x1818, product 2).\n"
           "Plug the hub in and start it. A newer start ends an older one; an older one editing a profile\n"
           "saves its changes first.\n"
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
           "  FILE.kelvane    edit this profile without a hub (\"Open profile...\" on the connect screen too)\n"
           "  --open-profile  start with the file dialog of \"Open profile...\"\n"
           "  --new-profile   start editing a new profile of a factory-fresh hub's values\n"
+          "  --lang LANG     the interface in Chinese (zh_CN) or English (en); without it, the language\n"
+          "                  chosen on the settings page, else the system's (zh_* gives Chinese)\n"
           "  -h, --help      print this help and exit\n"
           "  --version       print the version and exit\n"
           "\n"
@@ -46,6 +49,16 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--version") == 0) {
       std::printf("kelvane %s\n", KELVANE_VERSION);
       return 0;
+    }
+    const bool lang_eq = std::strncmp(argv[i], "--lang=", 7) == 0;
+    if (lang_eq || std::strcmp(argv[i], "--lang") == 0) {
+      const char* value = lang_eq ? argv[i] + 7 : (i + 1 < argc ? argv[++i] : "");
+      setup.language = language::Normalise(QString::fromLocal8Bit(value));
+      if (setup.language.isEmpty()) {
+        std::fprintf(stderr, "kelvane: --lang takes zh_CN or en\n");
+        return 2;
+      }
+      continue;
     }
     if (std::strcmp(argv[i], "--open-profile") == 0) {
       setup.choose_profile = true;

@@ -125,6 +125,46 @@ TEST_F(HubFaultsTest, OneUnansweredReadThenAnAnsweredOneNeverShowsTheNotice) {
   }
 }
 
+TEST_F(HubFaultsTest, AFrameSentAndWaitedForGoesOutAfterWritesAlreadyHandedOver) {
+  link->ReadInput();
+  hub->ClearReceived();
+  gate->SetOpen(false);
+  link->SetCAN(1);
+  gate->AwaitWriter();  // the first on its way, the second queued behind it
+  link->SetCAN(2);
+  std::thread restart([this] {
+    link->SendFrame([](HidData_t& f) {
+      f.command = 16;  // as the firmware restart builds its frame
+      f.sub = 1;
+    });
+  });
+  std::this_thread::sleep_for(milliseconds(20));
+  gate->SetOpen(true);
+  restart.join();
+  ASSERT_TRUE(link->FlushWrites());
+  const auto frames = hub->ReceivedFrames();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0].data[0], 1);
+  EXPECT_EQ(frames[1].data[0], 2);
+  EXPECT_EQ(frames[2].command, 16);
+}
+
+TEST_F(HubFaultsTest, ALinkDestroyedWithFramesQueuedSendsThemFirst) {
+  link->ReadInput();
+  hub->ClearReceived();
+  gate->SetOpen(false);
+  for (uint8_t i = 0; i < 4; ++i) link->SetName(i);
+  gate->AwaitWriter();
+  std::thread end([this] { link.reset(); });
+  std::this_thread::sleep_for(milliseconds(20));
+  gate->SetOpen(true);
+  end.join();
+  const auto frames = hub->ReceivedFrames();
+  ASSERT_EQ(frames.size(), 4u);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(frames[static_cast<std::size_t>(i)].value_b, i);
+  EXPECT_EQ(hub->open_handles(), 0);
+}
+
 TEST_F(HubFaultsTest, WritesGoOutInOrderWithTheImageAsItWasAtTheCall) {
   link->ReadInput();
   hub->ClearReceived();

@@ -1,8 +1,10 @@
 // The poll loop and the full read against the simulated hub.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 #include "device/CKelvane.h"
@@ -68,12 +70,17 @@ TEST_F(PollLoopTest, FirstPassConnectsAndReadsEverythingInOrder) {
 }
 
 TEST_F(PollLoopTest, OtherFirmwareIsNeverRead) {
-  hub->SetReleaseNumber(0x0301);
-  Pass();
-  EXPECT_EQ(link->connected.load(), 1);
-  EXPECT_EQ(link->revision.load(), 0x0301);
-  EXPECT_FALSE(data_ready.load());
-  EXPECT_TRUE(hub->Received().empty());
+  // Older, a minor release, and newer firmware alike.
+  for (const uint16_t release : {uint16_t{0x0200}, uint16_t{0x0301}, uint16_t{0x0400}}) {
+    hub->SetReleaseNumber(release);
+    link->CloseHandle();
+    link->connected = 0;
+    Pass();
+    EXPECT_EQ(link->connected.load(), 1) << release;
+    EXPECT_EQ(link->revision.load(), release);
+    EXPECT_FALSE(data_ready.load()) << release;
+    EXPECT_TRUE(hub->Received().empty()) << release;
+  }
 }
 
 TEST_F(PollLoopTest, UnplugDuringTheFullReadThenReplugReadsEverythingAgain) {
@@ -217,6 +224,47 @@ TEST_F(PollLoopTest, ASlowStreamIsNoSilence) {
   while (steady_clock::now() - t0 < milliseconds(CKelvane::kSilenceMs + 600)) Pass();
   EXPECT_EQ(link->connected.load(), 1);
   EXPECT_EQ(link->unanswered_reads.load(), 0);
+}
+
+// Passes the hub's reports on, but never the reply to one indexed request.
+class LosesOneReply : public hid::ForwardingPort {
+ public:
+  LosesOneReply(std::shared_ptr<hid::HidPort> hub, uint8_t sub, int32_t index)
+      : ForwardingPort(std::move(hub)), sub_(sub), index_(index) {}
+  int ReadTimeout(Handle h, uint8_t* data, std::size_t length, int milliseconds) override {
+    const int n = ForwardingPort::ReadTimeout(h, data, length, milliseconds);
+    HidData_t f;
+    std::memcpy(f.bytes(), data, std::min<std::size_t>(static_cast<std::size_t>(std::max(n, 0)), 64));
+    if (n >= 12 && f.command == 17 && f.sub == sub_ && f.value_b == index_) return 0;
+    return n;
+  }
+
+ private:
+  uint8_t sub_;
+  int32_t index_;
+};
+
+TEST_F(PollLoopTest, AnIndexedRequestUnansweredOnItsRetryEndsTheFullRead) {
+  struct Lost {
+    uint8_t sub;
+    int32_t index;
+  };
+  for (const Lost lost : {Lost{5, 17}, Lost{8, 6}}) {  // a name and an RPM page, both past the first
+    SetHidPort(std::make_shared<LosesOneReply>(hub, lost.sub, lost.index));
+    link->CloseHandle();
+    link->connected = 0;
+    link->ReadInput();
+    ASSERT_EQ(link->connected.load(), 1);
+    hub->ClearReceived();
+    EXPECT_FALSE(FullRead(*link));
+    const auto frames = hub->ReceivedFrames();
+    ASSERT_GE(frames.size(), 2u);
+    // The lost request twice, and nothing after it.
+    for (const HidData_t& f : {frames[frames.size() - 2], frames.back()}) {
+      EXPECT_EQ(f.sub, lost.sub);
+      EXPECT_EQ(f.value_b, lost.index);
+    }
+  }
 }
 
 }  // namespace

@@ -272,6 +272,7 @@ TEST_F(ProfileCliTest, ProfileAndSaveCarryTheHubFromCallToCall) {
   own["owner"]["user_name"] = "Team K";
   own["owner"]["car"] = 7;
   own["firmware_release"] = "0x0301";
+  own["hub_serial"] = "K-0007";
   std::ofstream(FsPath(file)) << own.dump(2);
 
   EXPECT_EQ(Cli({"--profile", file, "diff", target}).status, 1);
@@ -284,12 +285,27 @@ TEST_F(ProfileCliTest, ProfileAndSaveCarryTheHubFromCallToCall) {
   const auto saved = nlohmann::ordered_json::parse(Slurp(file));
   EXPECT_EQ(saved["owner"], own["owner"]);
   EXPECT_EQ(saved["firmware_release"], "0x0301");
+  EXPECT_EQ(saved["hub_serial"], "K-0007");
   EXPECT_EQ(saved["settings"], doc["settings"]);
   // Without --save the file stays as it is.
   const std::string before = Slurp(file);
   ASSERT_EQ(Cli({"--profile", file, "restore", dir + "/car 7.kelvane"}).status, 0);
   EXPECT_EQ(Cli({"--profile", file, "show"}).status, 0);
   EXPECT_EQ(Slurp(file), before);
+}
+
+TEST_F(ProfileCliTest, ADryRunAgainstAHubThatKeepsItsStateWritesNothing) {
+  ASSERT_EQ(Cli({"backup", file}).status, 0);
+  const std::string target = dir + "/target.kelvane";
+  ASSERT_EQ(Cli({"backup", target}).status, 0);
+  auto doc = nlohmann::ordered_json::parse(Slurp(target));
+  doc["settings"]["led_brightness"] = 99;
+  std::ofstream(FsPath(target)) << doc.dump(2);
+  const CliRun r = Cli({"--profile", file, "restore", target, "--dry-run", "--save"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Dry run: nothing was written."), std::string::npos) << r.out;
+  EXPECT_EQ((r.out + r.err).find("Restored"), std::string::npos) << r.out << r.err;
+  EXPECT_EQ(Cli({"--profile", file, "diff", target}).status, 1) << "the hub still differs";
 }
 
 TEST_F(ProfileCliTest, ProfileMisuseAndRefusedFiles) {
@@ -330,6 +346,7 @@ TEST_F(ProfileCliTest, EditChangesOnlyTheNamedKeysAndGetReadsThemBack) {
   expected["right_knob"] = {{"output_mode", "analog"}, {"output_channel", "AN2"}};
   EXPECT_EQ(after["settings"], expected);
   EXPECT_EQ(after["owner"], before["owner"]);
+  EXPECT_EQ(after["hub_serial"], before["hub_serial"]);
 
   const CliRun g = Cli({"edit", file, "--get", "names.OUT7"});
   EXPECT_EQ(g.status, 0);

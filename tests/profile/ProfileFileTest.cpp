@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -55,6 +56,26 @@ TEST(ProfileFileTest, TheTableNamesEveryFieldOnceAndNoOwnerByte) {
     const bool owner_block = i <= img::kCar;  // bytes 0..116 and the car byte 117
     const bool reserved = i == img::kMotecReserved || i >= 2049;
     EXPECT_EQ(owners[i], owner_block || reserved ? 0 : 1) << "offset " << i;
+  }
+}
+
+TEST(ProfileFileTest, KeysSitAtTheirFieldsOfTheImage) {
+  // Offsets and widths as the hub lays out its storage, written out here
+  // rather than taken from the table the round trip goes through.
+  struct Pin {
+    const char* path;
+    std::size_t offset, width;
+  };
+  for (const Pin& pin : {Pin{"push_button_1.output_channel", 120, 1}, Pin{"push_button_3.input_channel", 145, 1},
+                         Pin{"push_button_3.hold_mode", 146, 1}, Pin{"push_button_3.lighting_colour", 148, 4},
+                         Pin{"push_button_3.trigger_colour", 152, 4}, Pin{"led_brightness", 118, 1},
+                         Pin{"button_brightness", 119, 1}, Pin{"rpm_map", 262, 360}, Pin{"rpm_steps", 622, 20},
+                         Pin{"shift_level", 642, 1}, Pin{"can_bit_rate", 643, 1}, Pin{"names.OUT1", 644, 50}, Pin{"names.IN1", 1244, 50},
+                         Pin{"names.OUT7", 944, 50}, Pin{"protocol_mode", 2045, 1}, Pin{"motec_can_id", 2047, 2}}) {
+    const auto k = std::find_if(Keys().begin(), Keys().end(), [&](const Key& key) { return key.Path() == pin.path; });
+    ASSERT_NE(k, Keys().end()) << pin.path;
+    EXPECT_EQ(k->offset, pin.offset) << pin.path;
+    EXPECT_EQ(k->width, pin.width) << pin.path;
   }
 }
 

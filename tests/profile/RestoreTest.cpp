@@ -193,6 +193,38 @@ TEST_P(UnplugTest, AnUnplugStopsTheRestoreAndASecondOneCompletesIt) {
   ExpectHubHolds(p);
 }
 
+TEST_F(RestoreTest, ALostWriteStopsTheRestoreSayingHowFarItGot) {
+  std::mt19937 rng(12);
+  const Profile p = FromImage(profile_test::RandomImage(rng), 0x0300, NowUtc(), kCodePage);
+  const Plan plan = MakePlan(p, image, kCodePage);
+  const std::size_t k = 5;
+  ASSERT_GT(plan.writes.size(), k);
+  const RestoreResult r = Restore(*link, p, plan, kCodePage, false, [&](const Progress& pr) {
+    if (!pr.verifying && pr.sent == k) hub->FailNextWrite();
+  });
+  EXPECT_EQ(r.outcome, Outcome::kFailed);
+  EXPECT_EQ(r.message.rfind("Stopped after ", 0), 0u) << r.message;
+  EXPECT_NE(r.message.find(" of " + std::to_string(plan.writes.size()) + " writes"), std::string::npos) << r.message;
+}
+
+TEST_F(RestoreTest, NamesWithBytesAfterTheirZeroMatchTheirOwnBackup) {
+  hub->MutateConfiguration([](SKelvane_Flash& c) {
+    // "Oil P", its zero, then what an older tool left behind.
+    std::memcpy(c.bytes() + img::NameOffset(6) + 6, "stale", 5);
+    std::memset(c.bytes() + img::NameOffset(9), 0, img::kTextLength);
+    std::memcpy(c.bytes() + img::NameOffset(9) + 1, "\x01\xff", 2);  // an empty name with junk
+  });
+  link->needs_full_read = 1;
+  ASSERT_TRUE(FullRead(*link));
+  const LoadResult backup = Parse(ToJson(FromImage(image, 0x0300, NowUtc(), kCodePage), kCodePage), kCodePage);
+  ASSERT_TRUE(backup.profile) << backup.errors.front();
+  const Plan plan = MakePlan(*backup.profile, image, kCodePage);
+  EXPECT_TRUE(plan.Empty()) << plan.changes.front();
+  hub->ClearReceived();
+  EXPECT_EQ(Restore(*link, *backup.profile, plan, kCodePage, false).outcome, Outcome::kDone);
+  EXPECT_TRUE(Writes().empty());
+}
+
 // The simulated hub behind a port that notes when each write ended.
 class TimedPort : public hid::ForwardingPort {
  public:

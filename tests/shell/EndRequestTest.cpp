@@ -162,3 +162,31 @@ TEST_F(EndRequestTest, APlainCloseSendsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+volatile std::sig_atomic_t g_caught = 0;
+extern "C" void CatchForTest(int) { g_caught = 1; }
+
+TEST(EndRequestListener, SigtermGoesBackToWhatItWasOnceTheListenerIsGone) {
+  struct sigaction test_action {}, before {};
+  test_action.sa_handler = CatchForTest;
+  sigemptyset(&test_action.sa_mask);
+  ASSERT_EQ(sigaction(SIGTERM, &test_action, &before), 0);
+  int requests = 0;
+  {
+    EndRequest listener([&] { ++requests; });
+    ASSERT_TRUE(listener.listening());
+    std::raise(SIGTERM);
+    for (int i = 0; i < 200 && requests == 0; ++i) QTest::qWait(10);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(g_caught, 0);
+  }
+  std::raise(SIGTERM);  // the handler from before the listener takes it again
+  EXPECT_EQ(g_caught, 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(requests, 1);
+  sigaction(SIGTERM, &before, nullptr);
+}
+
+}  // namespace

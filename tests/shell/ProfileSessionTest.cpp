@@ -75,6 +75,7 @@ class ProfileSessionTest : public ::testing::Test {
     p.header.owner.user_name = "Team K";
     p.header.owner.car = 7;
     p.header.firmware_release = 0x0301;
+    p.header.hub_serial = "K-0042";
     original = p;
     path = dir.filePath(QStringLiteral("car 7.kelvane"));
     std::string error;
@@ -140,6 +141,7 @@ TEST_F(ProfileSessionTest, OpenEditSaveChangesOnlyTheEditedKeysAndRestoresEqual)
   const Json after = Read(path);
   EXPECT_EQ(after["owner"], before["owner"]);
   EXPECT_EQ(after["firmware_release"], "0x0301");
+  EXPECT_EQ(after["hub_serial"], "K-0042");
   Json expected = before["settings"];
   expected["push_button_3"]["output_channel"] = "OUT 5";
   expected["toggle_switch_1"]["lighting_colour"] = {{"h", 10}, {"s", 20}, {"v", 30}};

@@ -19,10 +19,12 @@ struct LineCase {
 };
 
 const LineCase kCases[] = {
-    {"StudioHelp", KELVANE_STUDIO_PATH, {"--help"}, 0, "Usage: kelvane [FILE.kelvane | --open-profile | --new-profile]\n", ""},
-    {"StudioShortHelp", KELVANE_STUDIO_PATH, {"-h"}, 0, "Usage: kelvane [FILE.kelvane | --open-profile | --new-profile]\n", ""},
+    {"StudioHelp", KELVANE_STUDIO_PATH, {"--help"}, 0, "Usage: kelvane [--lang zh_CN|en] [FILE.kelvane | --open-profile | --new-profile]\n", ""},
+    {"StudioShortHelp", KELVANE_STUDIO_PATH, {"-h"}, 0, "Usage: kelvane [--lang zh_CN|en] [FILE.kelvane | --open-profile | --new-profile]\n", ""},
     {"StudioTwoFiles", KELVANE_STUDIO_PATH, {"a.kelvane", "b.kelvane"}, 2, "",
      "kelvane: one profile file at a time; see kelvane --help\n"},
+    {"StudioBadLanguage", KELVANE_STUDIO_PATH, {"--lang", "fr"}, 2, "", "kelvane: --lang takes zh_CN or en\n"},
+    {"DemoBadLanguage", KELVANE_DEMO_PATH, {"--lang=xx"}, 2, "", "kelvane-demo: --lang takes zh_CN or en"},
     {"StudioVersion", KELVANE_STUDIO_PATH, {"--version"}, 0, "kelvane 3.0\n", ""},
     {"DemoHelp", KELVANE_DEMO_PATH, {"--help"}, 0, "Usage: kelvane-demo [options] [FILE.kelvane]\n", ""},
     {"DemoVersion", KELVANE_DEMO_PATH, {"--version"}, 0, "kelvane-demo 3.0\n", ""},

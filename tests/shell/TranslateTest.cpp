@@ -1,5 +1,5 @@
-// The interface texts: Chinese first, English last, and the layout that
-// follows the English texts, in the studio's window.
+// The interface texts in English (no translation installed), and the
+// layout that follows them, in the studio's window.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -22,14 +22,13 @@
 
 namespace {
 
-TEST(TranslateApply, ChineseThenEnglishAndSkipsWhatIsNotBuilt) {
+TEST(TranslateApply, SetsEachTextOnceAndSkipsWhatIsNotBuilt) {
   std::vector<QString> seen;
   const auto record = [&](const QString& s) { seen.push_back(s); };
-  texts::Apply({{record, "中文", "English"},
-                {{}, "不在", "Missing"},  // a control that was not built
-                {record, nullptr, "Only"},
-                {record, "", "Empty first"}});
-  EXPECT_EQ(seen, (std::vector<QString>{"中文", "English", "Only", "", "Empty first"}));
+  texts::Apply({{record, "English"},
+                {{}, "Missing"},  // a control that was not built
+                {record, "Only"}});
+  EXPECT_EQ(seen, (std::vector<QString>{"English", "Only"}));
   EXPECT_FALSE(texts::Label(nullptr));
   EXPECT_FALSE(texts::Action(nullptr));
 }
@@ -102,7 +101,9 @@ TEST_F(TranslateTest, NoChineseLeftOnAnyPlate) {
   // Every plate of the window, hidden panels included.
   static const QRegularExpression han(QStringLiteral("\\p{Han}"));
   for (const MyLabel* l : window->findChildren<MyLabel*>())
-    EXPECT_FALSE(l->text().contains(han)) << l->text().toStdString();
+    if (l != window->lock_panel.language_text[2]) {  // Chinese named in itself
+      EXPECT_FALSE(l->text().contains(han)) << l->text().toStdString();
+    }
 }
 
 // The Chinese texts are not measured while the window is built; every

@@ -20,6 +20,8 @@ int SimulatedProfile::Load(const std::string& path, sim::SimHub& hub) {
   path_ = path;
   loaded_ = std::move(r.profile);
   hub.SetConfiguration(profile::HubImage(*loaded_, ansi::AnsiCodePage()));
+  // The hub the file came from, as far as the file knows it: its serial number too.
+  if (!loaded_->header.hub_serial.empty()) hub.SetIdentity(sim::kHubPath, loaded_->header.hub_serial);
   return kOk;
 }
 

@@ -245,6 +245,13 @@ TEST_F(ColorSlotsTest, AReadOnlyFolderIsReportedAndTheOldFileStays) {
 // Something other than a plain file where the slots are kept is not read:
 // a pipe nobody writes to must not hold the start-up forever. It is said
 // once, without a modal box, and the built-in slots are used.
+TEST_F(ColorSlotsTest, AFirstStartWithNoFileReportsNothing) {
+  EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_EQ(LoadColorSlots(path), 0u);
+  EXPECT_EQ(SlotsToBytes(slot_data), SlotsToBytes(BuiltInSlots()));
+  EXPECT_TRUE(Messages.empty()) << Messages.front();
+}
+
 TEST_F(ColorSlotsTest, APipeOrFolderInPlaceOfTheFileIsNoFile) {
   QDir().mkpath(dir.filePath(QStringLiteral("files")));
   ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
