@@ -360,7 +360,7 @@ Store the names as the hub will keep them?</source>
         <translation>正在向设备写入命令：%1 / %2…</translation>
     </message>
     <message>
-        <source>This profile was %1. </source>
+        <source>This profile was %1.</source>
         <translation>此配置文件%1。</translation>
     </message>
     <message>
