@@ -126,11 +126,11 @@ void HubPicker::Refresh() {
   QString chip;
   if (current) {
     const std::string name = NameOf(current->device);
-    chip = QStringLiteral("Hub: ") + QString::fromStdString(name.empty() ? current->device.path : name);
+    chip = tr("Hub: ") + QString::fromStdString(name.empty() ? current->device.path : name);
     if (!current->device.serial.empty()) chip += QStringLiteral(" \u00b7 ") + QString::fromStdString(current->device.serial);
-    if (current->absent) chip += QStringLiteral(" \u00b7 unplugged");
+    if (current->absent) chip += QStringLiteral(" \u00b7 ") + tr("unplugged");
   } else {
-    chip = QStringLiteral("Choose a hub");
+    chip = tr("Choose a hub");
   }
   if (chip != chip_text_->text()) {
     chip_text_->setText(chip);
@@ -147,11 +147,11 @@ void HubPicker::Refresh() {
   if (show) chip_->raise();
   if (set_title) {
     set_title(show && current ? QStringLiteral("KELVANE \u2014 ") + HubInWords(current->device) +
-                                    (current->absent ? QStringLiteral(", unplugged") : QString())
+                                    (current->absent ? QStringLiteral(", ") + tr("unplugged") : QString())
                               : QStringLiteral("KELVANE"));
   }
   const QString waiting = show && current && current->absent
-                              ? QStringLiteral("Waiting for %1").arg(HubInWords(current->device))
+                              ? tr("Waiting for %1").arg(HubInWords(current->device))
                               : QString();
   if (waiting != waiting_) {
     waiting_ = waiting;
@@ -205,7 +205,7 @@ void HubPicker::Build() {
                             : look::Plate(list_, {kMargin, kMargin + i * kRowHeight + 2, kListWidth - 2 * kMargin,
                                                   kRowHeight - 4});
     row->setObjectName(QStringLiteral("hub_row_%1").arg(i));
-    QString mark = r.open ? QStringLiteral("Open") : r.absent ? QStringLiteral("Unplugged") : QString();
+    QString mark = r.open ? tr("Open") : r.absent ? tr("Unplugged") : QString();
     if (!mark.isEmpty()) {
       MyLabel* tag = look::Text(row, mark, {}, 9, true, kAmber);
       tag->move(row->width() - tag->width() - 10, (row->height() - tag->height()) / 2);

@@ -151,7 +151,7 @@ void Kelvane::SwitchHub(const std::string& identity) {
   }
   switching_to_ = identity;
   for (const auto& d : ListHubs())
-    if (HubNamed(d, identity)) panel_home.SetOpening(QStringLiteral("Opening %1…").arg(hub_picker.HubInWords(d)));
+    if (HubNamed(d, identity)) panel_home.SetOpening(tr("Opening %1…").arg(hub_picker.HubInWords(d)));
   panel_home.ShowIntroduction();
   link_->ChooseHub(identity);
   hub_picker.Refresh();
