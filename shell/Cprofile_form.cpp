@@ -46,14 +46,14 @@ QStringList ToQt(const std::vector<std::string>& lines) {
 }  // namespace
 
 Cprofile_form::Cprofile_form(CKelvane& link, profile::Profile p, const QString& file, bool other_firmware_confirmed,
-                             int code_page, QWidget* parent)
+                             int code_page, QWidget* parent, const QString& title)
     : QDialog(parent),
       chrome::WindowDrag(1),
       link_(&link),
       profile_(std::move(p)),
       other_firmware_confirmed_(other_firmware_confirmed),
       code_page_(code_page) {
-  Build(QStringLiteral("Import profile"));
+  Build(title);
   plan_ = profile::MakePlan(profile_, link.image(), code_page_);
   ShowPlan(file);
 }
@@ -204,6 +204,20 @@ void Cprofile_form::ShowPlan(const QString& file) {
 
 void Cprofile_form::OnRestore() {
   if (phase_ != Phase::kPlan || !link_) return;
+  if (back_up && !without_backup_) {
+    if (const auto why = back_up()) {
+      // Said before anything is sent; a second press writes without it.
+      without_backup_ = true;
+      heading_->setText(tr("What the hub holds could not be saved first (%1), so this restore could "
+                           "not be undone. Nothing was written.")
+                            .arg(*why));
+      heading_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Css(kRed)));
+      SetButton(5, 6, tr("Restore Without Backup"), true);
+      SetButton(3, 4, QStringLiteral("Cancel"), false);
+      return;
+    }
+  }
+  heading_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
   phase_ = Phase::kWriting;
   if (other_hub_ && other_hub_->isVisible()) {
     other_hub_->hide();

@@ -30,7 +30,7 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
 
   // An import: the plan of `p` against the link's image, asking before it writes.
   Cprofile_form(CKelvane& link, profile::Profile p, const QString& file, bool other_firmware_confirmed,
-                int code_page, QWidget* parent = nullptr);
+                int code_page, QWidget* parent = nullptr, const QString& title = QStringLiteral("Import profile"));
   // A result only (an export, or a file refused before any plan).
   Cprofile_form(const QString& title, const QString& message, const QStringList& lines, bool ok,
                 QWidget* parent = nullptr);
@@ -48,6 +48,8 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
   // Runs on the interface thread once a restore has ended (the image then
   // holds what was read back, or what was sent before the hub went away).
   std::function<void()> restored;
+  // Saves what the hub holds before the first write; the reason when it cannot.
+  std::function<std::optional<QString>()> back_up;
 
   // 0 background, 1 title, 2 close, 3 left button, 4 its caption, 5 right
   // button, 6 its caption, 7 progress track, 8 progress bar.
@@ -72,6 +74,7 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
   profile::Profile profile_;
   profile::Plan plan_;
   bool other_firmware_confirmed_ = false;
+  bool without_backup_ = false;  // the user chose to write though the backup failed
   int code_page_ = 0;
   Phase phase_ = Phase::kResult;
   QLabel* info_ = nullptr;     // where the file came from

@@ -15,6 +15,7 @@
 #include "lights/paint/Paint.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/Cprofile_form.h"
+#include "shell/StudioHistory.h"
 #include "shell/controls/MyControls.h"
 #include "shell/controls/Resources.h"
 #include "shell/profile/ProfileFile.h"
@@ -37,6 +38,21 @@ DrawnShape TrayIcon(bool out) {
     const double tip = out ? 2 : 10.5, back = out ? 5.5 : 7;
     p.drawLine(QPointF(8, tip), QPointF(4.8, back));
     p.drawLine(QPointF(8, tip), QPointF(11.2, back));
+  });
+}
+
+// A bent arrow back, 16 x 16.
+DrawnShape UndoIcon() {
+  return PaintedShape({16, 16}, [](QPainter& p) {
+    p.setPen(QPen(Qt::white, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPainterPath back;
+    back.moveTo(3, 6);
+    back.lineTo(10, 6);
+    back.cubicTo(15, 6, 15, 14, 10, 14);
+    back.lineTo(6, 14);
+    p.drawPath(back);
+    p.drawLine(QPointF(3, 6), QPointF(6, 3));
+    p.drawLine(QPointF(3, 6), QPointF(6, 9));
   });
 }
 
@@ -67,10 +83,11 @@ void OnClick(MyLabel* button, QObject* context, std::function<void()> action) {
   }
 }
 
+// A file name's stem without spaces: "Demo Team" -> "demo-team".
 QString SafeName(QString s) {
   for (QChar& c : s)
-    if (!c.isLetterOrNumber() && c != u' ' && c != u'-' && c != u'_') c = u' ';
-  return s.simplified();
+    if (!c.isLetterOrNumber() && c != u'-' && c != u'_') c = u' ';
+  return s.simplified().replace(u' ', u'-').toLower();
 }
 
 }  // namespace
@@ -83,6 +100,9 @@ void Cprofile_panel::Set(MyLabel* page, CKelvane& link, QWidget* window) {
   export_button = IconButton(page, tr("Export profile…"), TrayIcon(true), import_button->x() - 10, 549);
   OnClick(export_button, this, [this] { OnExport(); });
   OnClick(import_button, this, [this] { OnImport(); });
+  undo_button = IconButton(page, tr("Undo last restore"), UndoIcon(), export_button->x() - 10, 549);
+  OnClick(undo_button, this, [this] { OnUndo(); });
+  undo_button->hide();
   folder_ = QDir::homePath();
 }
 
@@ -113,9 +133,9 @@ void Cprofile_panel::OnExport() {
   const int code_page = ansi::AnsiCodePage();
   const std::string user = ansi::DecodeNameField(link_->image().bytes() + img::kUserName, code_page);
   QString stem = SafeName(QString::fromStdString(user));
-  if (stem.isEmpty()) stem = QStringLiteral("Kelvane");
+  if (stem.isEmpty()) stem = QStringLiteral("kelvane");
   const QString suggested =
-      QDir(folder_).filePath(stem + u' ' + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".kelvane"));
+      QDir(folder_).filePath(stem + u'-' + QDate::currentDate().toString(Qt::ISODate) + QStringLiteral(".kelvane"));
   QString path = choose_file ? choose_file(true, suggested)
                              : QFileDialog::getSaveFileName(window_, title, suggested, kFilter);
   if (path.isEmpty()) return;
@@ -168,8 +188,41 @@ void Cprofile_panel::OnImport() {
     other_firmware = true;
   }
   Cprofile_form form(*link_, std::move(*loaded.profile), name, other_firmware, code_page, window_);
+  RunRestore(form);
+}
+
+void Cprofile_panel::RunRestore(Cprofile_form& form) {
+  if (history) form.back_up = [this] { return history->BackUp("restore"); };
   form.restored = [this] {
     if (refresh) refresh();
+    UpdateUndo();
   };
   Run(form);
+}
+
+void Cprofile_panel::UpdateUndo() {
+  if (!undo_button) return;
+  const bool shown = history && link_->connected.load() && history->NewestBackup().has_value();
+  undo_button->setVisible(shown);
+}
+
+void Cprofile_panel::OnUndo() {
+  const QString title = tr("Undo last restore");
+  if (const QString why = NotReady(); !why.isEmpty()) return Report(title, why, {}, false);
+  const auto backup = history ? history->NewestBackup() : std::nullopt;
+  if (!backup) return Report(title, tr("There is no backup of this hub to go back to."), {}, false);
+  const int code_page = ansi::AnsiCodePage();
+  profile::LoadResult loaded = profile::LoadFile(backup->path, code_page);
+  if (!loaded.profile) {
+    QStringList lines;
+    for (const std::string& e : loaded.errors) lines << QString::fromStdString(e);
+    return Report(title, tr("The backup %1 cannot be read; nothing was written:")
+                             .arg(QDir::toNativeSeparators(QString::fromStdString(backup->path))),
+                  lines, false);
+  }
+  // What this hub held before: its firmware of then needs no question.
+  const QString when = QString::fromStdString(backup->time.substr(0, 10) + " " + backup->time.substr(11, 8) + " UTC");
+  Cprofile_form form(*link_, std::move(*loaded.profile), tr("The backup of %1").arg(when), true, code_page,
+                     window_, title);
+  RunRestore(form);
 }

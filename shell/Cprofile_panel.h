@@ -9,6 +9,7 @@
 
 class CKelvane;
 class Cprofile_form;
+class StudioHistory;
 class MyLabel;
 class QWidget;
 
@@ -21,6 +22,10 @@ class Cprofile_panel : public QObject {
 
   void OnExport();
   void OnImport();
+  // "Undo last restore": the plan back to the hub's newest backup.
+  void OnUndo();
+  // Shows "Undo last restore" while the open hub has a backup.
+  void UpdateUndo();
 
   // What the user is asked; tests and the demo may answer instead. The file
   // dialogs (save: a file to write) return an empty path when cancelled.
@@ -29,12 +34,17 @@ class Cprofile_panel : public QObject {
   std::function<void(Cprofile_form&)> run_form;  // shows the dialog, modal by default
   // Refreshes the pages from the image once a restore has ended.
   std::function<void()> refresh;
+  // The backups and the journal; without it nothing is backed up and undo is hidden.
+  StudioHistory* history = nullptr;
 
   MyLabel* export_button = nullptr;
   MyLabel* import_button = nullptr;
+  MyLabel* undo_button = nullptr;
 
  private:
   void Run(Cprofile_form& form);
+  // The restore's dialog, with the backup it takes first.
+  void RunRestore(Cprofile_form& form);
   void Report(const QString& title, const QString& message, const QStringList& lines, bool ok);
   // The hub's image may be read and written: connected, read, expected firmware.
   QString NotReady() const;

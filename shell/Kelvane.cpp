@@ -23,6 +23,7 @@
 #include "lights/paint/Paint.h"
 #include "shell/Cfirmware_form.h"
 #include "shell/Cchoice_form.h"
+#include "shell/Cprofile_form.h"
 #include "shell/Process.h"
 #include "shell/ProfileSession.h"
 #include "shell/Translate.h"
@@ -113,6 +114,14 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   // The input bench test, opened from the header; the connect screen covers both.
   bench_page.Set(background);
   bench_button = AddBenchButton(background, [this] { ShowBenchTest(); });
+  profile_panel.history = &history_;
+  history_.report = [this](const QString& why) {
+    // Said once, without stopping the edit that found it.
+    auto* form = new Cprofile_form(tr("History"), why, {}, false, this);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->setModal(false);
+    form->show();
+  };
 
   // 10. The shown texts, and the language choice of the settings panel.
   lock_panel.choose_language = [this](const QString& lang) {
@@ -277,6 +286,10 @@ void Kelvane::LinkProgressChanged() {
       panel_home.HideIntroduction();
       hub_picker.Refresh();
     }
+    // A profile file open on the simulated hub is no hub of the history's.
+    if (profile_session_ && profile_session_->IsOpen()) history_.journal().ClearHub();
+    else history_.OnHubRead(true);
+    profile_panel.UpdateUndo();
     setting_panel.UpdateSettings();
     motec_panel.Update(link.image().u16(img::kMotecCanId));
     lock_panel.Update(link.image().at(img::kKeilReset));

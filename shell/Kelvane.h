@@ -25,6 +25,7 @@
 #include "shell/HubPicker.h"
 #include "shell/KelvaneWorker.h"
 #include "shell/OfflineHub.h"
+#include "shell/StudioHistory.h"
 #include "shell/controls/CCommon.h"
 #include "shell/motec/Cmotec_panel.h"
 
@@ -71,6 +72,8 @@ class Kelvane : public QWidget {
   KelvaneOptions options_;
   bool firmware_open_ = false;
   bool ending_ = false;
+  // Backups and the journal of every write the link sends.
+  StudioHistory history_{*link_};
 
  public:
   explicit Kelvane(const QStringList& args = {}, KelvaneOptions options = {});
@@ -112,6 +115,7 @@ class Kelvane : public QWidget {
   CKelvane& link() { return *link_; }
   // The open profile file, when the studio edits one instead of a hub.
   ProfileSession& profile_session() { return *profile_session_; }
+  StudioHistory& history() { return history_; }
 
   MyLabel* background = nullptr;  // the 1200 x 700 plate, parent of every panel
   Chome_panel panel_home;

@@ -18,6 +18,7 @@
 #include "shell/Cprofile_form.h"
 #include "shell/Kelvane.h"
 #include "shell/controls/MyControls.h"
+#include "shell/controls/Resources.h"
 #include "shell/profile/ProfileEdit.h"
 #include "shell/profile/RestorePlan.h"
 
@@ -92,7 +93,7 @@ ProfileSession::~ProfileSession() {
 
 bool ProfileSession::Open(const QString& path) {
   if (!make_hub_) return false;
-  profile::LoadResult loaded = profile::LoadFile(path.toStdString(), ansi::AnsiCodePage());
+  profile::LoadResult loaded = profile::LoadFile(resources::FilePathText(path), ansi::AnsiCodePage());
   const QString name = QFileInfo(path).fileName();
   if (!loaded.profile) {
     Report(tr("Open profile"),
@@ -165,7 +166,7 @@ bool ProfileSession::SaveTo(const QString& path) {
   const int code_page = ansi::AnsiCodePage();
   const profile::Profile p = Current();
   std::string error;
-  if (!profile::SaveFile(path.toStdString(), profile::ToJson(p, code_page), &error)) {
+  if (!profile::SaveFile(resources::FilePathText(path), profile::ToJson(p, code_page), &error)) {
     Report(tr("Save profile"),
            tr("The profile was not saved: %1.").arg(QString::fromStdString(error)), {}, false);
     return false;
@@ -242,7 +243,7 @@ bool ProfileSession::KeepOnEnd() {
   const int code_page = ansi::AnsiCodePage();
   const profile::Profile p = Current();
   std::string error;
-  if (!profile::SaveFile(path.toStdString(), profile::ToJson(p, code_page), &error)) {
+  if (!profile::SaveFile(resources::FilePathText(path), profile::ToJson(p, code_page), &error)) {
     std::fprintf(stderr, "kelvane: the open profile's changes could not be kept: %s\n", error.c_str());
     return false;
   }

@@ -120,6 +120,10 @@ echo "dump --raw: the same 2051 bytes as on Linux"
 echo "== kelvane-demo.exe under wine in Xvfb"
 shot=$build/demo-wine.png
 rm -f "$shot"
+# A wine started without a display (the kelvane-cli.exe runs above) keeps
+# its desktop without one, and the demo's window would be drawn nowhere.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 # On the X server, not the tests' offscreen platform (wine passes it on).
 env -u QT_QPA_PLATFORM xvfb-run -a -s "-screen 0 1400x900x24" bash -c '
   start=$(date +%s%N)

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "device/FilePath.h"
 #include "shell/profile/SystemFile.h"
 
 namespace profile {
@@ -36,7 +37,7 @@ std::optional<std::string> NameToTime(const std::string& name) {
 }
 
 std::string BackupFolder(const std::string& data_folder, const std::string& hub_identity) {
-  return (fs::path(data_folder) / "backups" / FileNameOf(hub_identity)).string();
+  return PathText(FsPath(data_folder) / "backups" / FileNameOf(hub_identity));
 }
 
 bool Digits(const std::string& s, std::size_t at, std::size_t n, int& out) {
@@ -53,8 +54,9 @@ bool Digits(const std::string& s, std::size_t at, std::size_t n, int& out) {
 
 std::string DataFolder(const std::string& application) {
 #ifdef _WIN32
-  const char* appdata = std::getenv("APPDATA");
-  return (fs::path(appdata && *appdata ? appdata : ".") / application).string();
+  // The wide environment: the narrow one holds the folder in the ANSI code page.
+  const wchar_t* appdata = _wgetenv(L"APPDATA");
+  return PathText((appdata && *appdata ? fs::path(appdata) : fs::path(L".")) / application);
 #else
   const char* data_home = std::getenv("XDG_DATA_HOME");
   if (data_home && *data_home == '/') return (fs::path(data_home) / application).string();
@@ -76,8 +78,8 @@ std::string FileNameOf(const std::string& hub_identity) {
 
 bool MakeFolders(const std::string& path, std::string* error) {
   std::error_code ec;
-  fs::create_directories(path, ec);
-  if (ec || !fs::is_directory(path, ec)) {
+  fs::create_directories(FsPath(path), ec);
+  if (ec || !fs::is_directory(FsPath(path), ec)) {
     if (error) *error = "cannot create the folder " + path + ": " + (ec ? ec.message() : "not a folder");
     return false;
   }
@@ -146,10 +148,10 @@ std::optional<std::string> ParseTime(const std::string& raw) {
 std::vector<Backup> ListBackups(const std::string& data_folder, const std::string& hub_identity) {
   std::vector<Backup> out;
   std::error_code ec;
-  for (fs::directory_iterator it(BackupFolder(data_folder, hub_identity), ec), end; !ec && it != end;
+  for (fs::directory_iterator it(FsPath(BackupFolder(data_folder, hub_identity)), ec), end; !ec && it != end;
        it.increment(ec)) {
     if (!it->is_regular_file(ec)) continue;
-    if (auto time = NameToTime(it->path().filename().string())) out.push_back({it->path().string(), *time});
+    if (auto time = NameToTime(PathText(it->path().filename()))) out.push_back({PathText(it->path()), *time});
   }
   std::sort(out.begin(), out.end(), [](const Backup& a, const Backup& b) { return a.time < b.time; });
   return out;
@@ -175,12 +177,12 @@ std::optional<Backup> SaveBackup(const std::string& data_folder, const std::stri
     std::snprintf(digits, sizeof digits, "%03d", ms + 1);
     time = last.substr(0, 20) + digits + "Z";
   }
-  Backup b{(fs::path(folder) / TimeToName(time)).string(), time};
+  Backup b{PathText(FsPath(folder) / TimeToName(time)), time};
   if (!SaveFile(b.path, ToJson(p, code_page), error)) return std::nullopt;
   kept.push_back(b);
   for (std::size_t i = 0; i + kKeptBackups < kept.size(); ++i) {
     std::error_code ec;
-    fs::remove(kept[i].path, ec);
+    fs::remove(FsPath(kept[i].path), ec);
   }
   return b;
 }

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "device/CKelvane.h"
+#include "device/FilePath.h"
 #include "device/Hubs.h"
 #include "device/WriteSlices.h"
 #include "shell/profile/RestorePlan.h"
@@ -18,6 +19,7 @@
 #include "shell/profile/Backups.h"
 #include "shell/profile/ProfileKeys.h"
 #include "shell/profile/ProfileValues.h"
+#include "shell/profile/SystemFile.h"
 
 namespace profile {
 
@@ -51,7 +53,7 @@ std::string RotatedPath(const std::string& path, int n) { return path + "." + st
 }  // namespace
 
 std::string JournalPath(const std::string& data_folder, const std::string& hub_identity) {
-  return (fs::path(data_folder) / "history" / (FileNameOf(hub_identity) + kSuffix)).string();
+  return PathText(FsPath(data_folder) / "history" / (FileNameOf(hub_identity) + kSuffix));
 }
 
 Journal::Journal(std::string data_folder, std::string program, int code_page, std::uintmax_t rotate_bytes)
@@ -139,7 +141,7 @@ void Journal::NoteBackup(const std::string& reason, const std::string& file) {
   e.program = program_;
   e.event = "backup";
   e.reason = reason;
-  e.file = fs::path(file).filename().string();
+  e.file = PathText(FsPath(file).filename());
   WriteLocked(e);
 }
 
@@ -154,14 +156,14 @@ bool Journal::OpenLocked() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
   std::string error;
-  if (!MakeFolders(fs::path(path).parent_path().string(), &error)) {
+  if (!MakeFolders(PathText(FsPath(path).parent_path()), &error)) {
     errno = 0;
     throw std::runtime_error(error);
   }
-  file_ = std::fopen(path.c_str(), "ab");
+  file_ = sys::OpenForAppend(path.c_str());
   if (!file_) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
   std::error_code ec;
-  size_ = fs::file_size(path, ec);
+  size_ = fs::file_size(FsPath(path), ec);
   if (ec) size_ = 0;
   open_path_ = path;
   return true;
@@ -175,9 +177,10 @@ void Journal::WriteLocked(const Entry& e) {
       std::fclose(file_);
       file_ = nullptr;
       std::error_code ec;
-      fs::remove(RotatedPath(open_path_, kJournalKept), ec);
-      for (int n = kJournalKept - 1; n >= 1; --n) fs::rename(RotatedPath(open_path_, n), RotatedPath(open_path_, n + 1), ec);
-      fs::rename(open_path_, RotatedPath(open_path_, 1), ec);
+      fs::remove(FsPath(RotatedPath(open_path_, kJournalKept)), ec);
+      for (int n = kJournalKept - 1; n >= 1; --n)
+        fs::rename(FsPath(RotatedPath(open_path_, n)), FsPath(RotatedPath(open_path_, n + 1)), ec);
+      fs::rename(FsPath(open_path_), FsPath(RotatedPath(open_path_, 1)), ec);
       if (ec) throw std::runtime_error("cannot rotate " + open_path_ + ": " + ec.message());
       open_path_.clear();
       OpenLocked();
@@ -265,7 +268,7 @@ std::vector<Entry> ReadJournal(const std::string& data_folder, const std::string
   std::vector<Entry> out;
   std::size_t bad_lines = 0;
   for (int n = kJournalKept; n >= 0; --n) {
-    std::ifstream in(n ? RotatedPath(path, n) : path, std::ios::binary);
+    std::ifstream in(FsPath(n ? RotatedPath(path, n) : path), std::ios::binary);
     if (!in) continue;
     std::ostringstream s;
     s << in.rdbuf();
@@ -279,14 +282,14 @@ std::vector<Entry> ReadJournal(const std::string& data_folder, const std::string
 std::vector<std::string> KnownHubs(const std::string& data_folder) {
   std::set<std::string> hubs;
   std::error_code ec;
-  for (fs::directory_iterator it(fs::path(data_folder) / "history", ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
+  for (fs::directory_iterator it(FsPath(data_folder) / "history", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = PathText(it->path().filename());
     const std::string suffix = kSuffix;
     if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
       hubs.insert(name.substr(0, name.size() - suffix.size()));
   }
-  for (fs::directory_iterator it(fs::path(data_folder) / "backups", ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_directory(ec)) hubs.insert(it->path().filename().string());
+  for (fs::directory_iterator it(FsPath(data_folder) / "backups", ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_directory(ec)) hubs.insert(PathText(it->path().filename()));
   return {hubs.begin(), hubs.end()};
 }
 
@@ -373,6 +376,16 @@ bool KeepHistoryWhole(const std::string& data_folder, const std::string& hub_ide
   std::string error;
   return TakeBackup(data_folder, hub_identity, image, firmware_release, code_page, "connect", journal, &error)
       .has_value();
+}
+
+std::optional<Backup> UndoTarget(const std::string& data_folder, const std::string& hub_identity) {
+  std::set<std::string> on_connect;
+  for (const Entry& e : ReadJournal(data_folder, hub_identity))
+    if (e.event == "backup" && e.reason == "connect") on_connect.insert(e.file);
+  const auto backups = ListBackups(data_folder, hub_identity);
+  for (auto it = backups.rbegin(); it != backups.rend(); ++it)
+    if (!on_connect.count(fs::path(it->path).filename().string())) return *it;
+  return std::nullopt;
 }
 
 std::string HubIdentity(const CKelvane& link) { return ::HubIdentity(link.OpenHub()); }

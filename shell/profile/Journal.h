@@ -133,6 +133,10 @@ std::optional<Backup> TakeBackup(const std::string& data_folder, const std::stri
 bool KeepHistoryWhole(const std::string& data_folder, const std::string& hub_identity, const SKelvane_Flash& image,
                       int firmware_release, int code_page, Journal* journal);
 
+// What undo goes back to: the newest backup taken before a restore, a
+// firmware update or a protocol switch (not one taken on connecting).
+std::optional<Backup> UndoTarget(const std::string& data_folder, const std::string& hub_identity);
+
 // The hub's identity for its backups and journal.
 std::string HubIdentity(const CKelvane& link);
 

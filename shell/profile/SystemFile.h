@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #ifdef _WIN32
@@ -43,6 +44,15 @@ inline int CreateForWrite(const char* path) {
   return ::_wopen(WideText(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
   return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+#endif
+}
+
+// A file to append to, made when missing; binary on Windows.
+inline std::FILE* OpenForAppend(const char* path) {
+#ifdef _WIN32
+  return ::_wfopen(WideText(path).c_str(), L"ab");
+#else
+  return std::fopen(path, "ab");
 #endif
 }
 

@@ -367,6 +367,14 @@ Store the names as the hub will keep them?</source>
         <source>Restore anyway</source>
         <translation>仍然恢复</translation>
     </message>
+    <message>
+        <source>What the hub holds could not be saved first (%1), so this restore could not be undone. Nothing was written.</source>
+        <translation>无法先保存集线器当前的设置（%1），因此这次恢复将无法撤销。未写入任何内容。</translation>
+    </message>
+    <message>
+        <source>Restore Without Backup</source>
+        <translation>不备份直接恢复</translation>
+    </message>
 </context>
 <context>
     <name>Cprofile_panel</name>
@@ -417,6 +425,22 @@ Store the names as the hub will keep them?</source>
     <message>
         <source>Restore Anyway</source>
         <translation>仍然恢复</translation>
+    </message>
+    <message>
+        <source>Undo last restore</source>
+        <translation>撤销上次恢复</translation>
+    </message>
+    <message>
+        <source>There is no backup of this hub to go back to.</source>
+        <translation>这个集线器没有可以返回的备份。</translation>
+    </message>
+    <message>
+        <source>The backup %1 cannot be read; nothing was written:</source>
+        <translation>无法读取备份 %1；未写入任何内容：</translation>
+    </message>
+    <message>
+        <source>The backup of %1</source>
+        <translation>%1 的备份</translation>
     </message>
 </context>
 <context>
@@ -1213,6 +1237,10 @@ No program is set up to show web pages.</source>
     <message>
         <source>Opening %1…</source>
         <translation>正在打开 %1…</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>历史记录</translation>
     </message>
 </context>
 </TS>

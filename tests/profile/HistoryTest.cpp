@@ -10,6 +10,7 @@
 
 #include "ProfileSupport.h"
 #include "device/CKelvane.h"
+#include "device/FilePath.h"
 #include "device/Protocol.h"
 #include "shell/profile/Backups.h"
 #include "shell/profile/Journal.h"
@@ -17,6 +18,7 @@
 #include "shell/profile/ProfileValues.h"
 #include "shell/profile/RestorePlan.h"
 #include "sim/SimHub.h"
+#include "tests/support/UnicodePaths.h"
 
 using namespace profile;
 using profile_test::kCodePage;
@@ -190,6 +192,32 @@ TEST_F(HistoryTest, TheJournalRotatesAndKeepsFiveOlderFiles) {
   ASSERT_GT(lines.size(), 100u);
   for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_LE(lines[i - 1].time, lines[i].time);
   EXPECT_EQ(lines.back().new_value, 50 + 399 % 200);
+}
+
+// A data folder under a user folder in any script (C:\Users\张伟\AppData on
+// Windows): backups and the history are written, listed and read back.
+TEST_F(HistoryTest, BackupsAndTheHistoryLiveInADataFolderOfAnyScript) {
+  uint8_t brightness = 70;
+  for (const std::string& relative : test_paths::UnicodeProfilePaths()) {
+    SCOPED_TRACE(relative);
+    const std::string folder = PathText(FsPath(data) / FsPath(relative).parent_path() / "AppData");
+    ++brightness;
+    StartJournal(folder);
+    std::string error;
+    const auto backup = TakeBackup(folder, kHub, image, 0x0300, kCodePage, "restore", journal.get(), &error);
+    ASSERT_TRUE(backup) << error;
+    image.at(img::kLedBrightness) = brightness;
+    link->SetBrightness(1);
+    journal->Flush();
+    const auto kept = ListBackups(folder, kHub);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].path, backup->path);
+    EXPECT_TRUE(LoadFile(kept[0].path, kCodePage).profile);
+    const auto lines = ReadJournal(folder, kHub);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().new_value, brightness);
+    EXPECT_EQ(KnownHubs(folder), std::vector<std::string>{"serial_0001A2"});
+  }
 }
 
 TEST_F(HistoryTest, AnUnwritableDataFolderNeverStopsAWriteAndIsReportedOnce) {

@@ -46,7 +46,11 @@ class ProfileCliTest : public ::testing::Test {
     file = dir + "/car 7.kelvane";
     // Backups and the history go to a data folder of the test's own.
     data = dir + "/data";
+#ifdef _WIN32
+    _wputenv_s(L"APPDATA", WideText(data).c_str());
+#else
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+#endif
   }
   void TearDown() override { fs::remove_all(FsPath(dir)); }
 
@@ -193,7 +197,7 @@ TEST_F(ProfileCliTest, ARestoreIsBackedUpJournalledAndRebuiltByShowAt) {
   });
   const CliRun r = Cli({"restore", file});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("\nSaved what the hub held to " + data + "/kelvane-demo/backups"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nSaved what the hub held to " + PathText(FsPath(data) / "kelvane-demo" / "backups")), std::string::npos) << r.out;
 
   const CliRun b = Cli({"backups"});
   EXPECT_EQ(b.status, 0);

@@ -22,6 +22,8 @@
 #include "lights/rules/AnsiCodec.h"
 #include "shell/Cprofile_form.h"
 #include "shell/Kelvane.h"
+#include "shell/profile/Journal.h"
+#include "shell/profile/ProfileKeys.h"
 #include "shell/controls/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/QtInput.h"
@@ -144,6 +146,51 @@ TEST_F(ProfileDialogTest, ImportShowsThePlanAsksAndRestoresWithProgress) {
   // The pages show what was read back at the next report.
   window->RunPass();
   EXPECT_EQ(window->setting_panel.led_brightness.value, 120);
+}
+
+TEST_F(ProfileDialogTest, ARestoreIsBackedUpFirstAndUndoLastRestorePutsTheHubBack) {
+  const SKelvane_Flash before = hub->Configuration();
+  // On connecting the history took a backup to rebuild from, which is no restore to undo.
+  EXPECT_TRUE(panel().undo_button->isHidden());
+  Click(panel().export_button);
+  EditFile([](Json& d) {
+    d["settings"]["left_paddle"]["output_channel"] = "OUT 9";
+    d["settings"]["led_brightness"] = 99;
+  });
+  QString title;
+  on_form = [&](Cprofile_form& f) {
+    ASSERT_EQ(f.phase(), Cprofile_form::Phase::kPlan) << f.Message().toStdString();
+    title = f.windowTitle();
+    Click(f.l[6]);
+    WaitForResult(f);
+  };
+  Click(panel().import_button);
+  EXPECT_EQ(hub->Configuration().at(img::kLedBrightness), 99);
+  const auto backup = window->history().NewestBackup();
+  ASSERT_TRUE(backup);
+  const profile::LoadResult kept = profile::LoadFile(backup->path, ansi::AnsiCodePage());
+  ASSERT_TRUE(kept.profile);
+  EXPECT_EQ(kept.profile->image.at(img::kLedBrightness), before.at(img::kLedBrightness));
+  EXPECT_FALSE(panel().undo_button->isHidden());
+
+  Click(panel().undo_button);
+  EXPECT_EQ(title, QStringLiteral("Undo last restore"));
+  const SKelvane_Flash after = hub->Configuration();
+  for (const profile::Key& k : profile::Keys())
+    EXPECT_EQ(std::memcmp(before.bytes() + k.offset, after.bytes() + k.offset, k.width), 0) << k.Path();
+  // Both restores are in the history, in the page's words.
+  window->history().journal().Flush();
+  QStringList words;
+  for (const profile::Entry& e : profile::ReadJournal(window->history().data_folder(), profile::HubIdentity(kelvane)))
+    words << QString::fromStdString(profile::Words(e));
+  EXPECT_TRUE(words.contains(QStringLiteral("Left paddle: output channel OUT 11 → OUT 9"))) << words.join('\n').toStdString();
+  EXPECT_TRUE(words.contains(QStringLiteral("Left paddle: output channel OUT 9 → OUT 11"))) << words.join('\n').toStdString();
+
+  // Without a hub nothing is backed up.
+  const auto count = profile::ListBackups(window->history().data_folder(), profile::HubIdentity(kelvane)).size();
+  kelvane.Drop();
+  EXPECT_FALSE(window->history().BackUp("protocol switch"));
+  EXPECT_EQ(profile::ListBackups(window->history().data_folder(), profile::HubIdentity(kelvane)).size(), count);
 }
 
 // Export and import in folders whose names the ANSI code page cannot hold.

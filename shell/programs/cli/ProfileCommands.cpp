@@ -146,15 +146,15 @@ int Restore(const std::string& path, bool dry_run, bool other_firmware, bool oth
 int Undo(bool dry_run, bool no_backup) {
   if (const int status = ReadHub(); status != kOk) return status;
   const std::string hub = profile::HubIdentity(kelvane);
-  const auto backups = profile::ListBackups(DataFolder(), hub);
-  if (backups.empty()) {
-    std::fprintf(stderr, "kelvane-cli: there is no backup of this hub in %s; nothing to undo.\n",
+  const auto target = profile::UndoTarget(DataFolder(), hub);
+  if (!target) {
+    std::fprintf(stderr, "kelvane-cli: there is no backup of this hub from before a restore in %s; nothing to undo.\n",
                  DataFolder().c_str());
     return kFailed;
   }
-  const auto p = Load(backups.back().path);
+  const auto p = Load(target->path);
   if (!p) return kBadProfile;
-  std::printf("Back to the backup of %s (%s):\n", backups.back().time.c_str(), backups.back().path.c_str());
+  std::printf("Back to the backup of %s (%s):\n", target->time.c_str(), target->path.c_str());
   const profile::Plan plan = profile::MakePlan(*p, kelvane.image(), ansi::AnsiCodePage());
   // A backup of this hub, on its firmware of then: restoring it is what undo is for.
   if (!PrintPlan(*p, plan, true)) return kOk;
