@@ -360,7 +360,7 @@ Store the names as the hub will keep them?</source>
         <translation>正在向设备写入命令：%1 / %2…</translation>
     </message>
     <message>
-        <source>This profile was %1. </source>
+        <source>This profile was %1.</source>
         <translation>此配置文件%1。</translation>
     </message>
     <message>
@@ -1206,7 +1206,38 @@ No program is set up to show web pages.</source>
     </message>
 </context>
 <context>
+    <name>HubPicker</name>
+    <message>
+        <source>Hub: </source>
+        <translation>集线器：</translation>
+    </message>
+    <message>
+        <source>unplugged</source>
+        <translation>已拔出</translation>
+    </message>
+    <message>
+        <source>Choose a hub</source>
+        <translation>选择集线器</translation>
+    </message>
+    <message>
+        <source>Waiting for %1</source>
+        <translation>正在等待 %1</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>已打开</translation>
+    </message>
+    <message>
+        <source>Unplugged</source>
+        <translation>已拔出</translation>
+    </message>
+</context>
+<context>
     <name>Kelvane</name>
+    <message>
+        <source>Opening %1…</source>
+        <translation>正在打开 %1…</translation>
+    </message>
     <message>
         <source>History</source>
         <translation>历史记录</translation>
