@@ -306,6 +306,10 @@ std::vector<Clock::time_point> SimHub::ReceivedTimes() const {
 
 std::vector<HidData_t> SimHub::ReceivedFrames() const {
   Settle();
+  return ArrivedFrames();
+}
+
+std::vector<HidData_t> SimHub::ArrivedFrames() const {
   std::lock_guard lock(mutex_);
   std::vector<HidData_t> frames;
   frames.reserve(received_.size());

@@ -138,6 +138,9 @@ class SimHub : public hid::HidPort {
   // Every report the hub accepted, as written, and when it arrived.
   std::vector<Report> Received() const;
   std::vector<HidData_t> ReceivedFrames() const;
+  // The same without the settle hook: what has arrived so far, however
+  // long the link's writer still needs.
+  std::vector<HidData_t> ArrivedFrames() const;
   std::vector<Clock::time_point> ReceivedTimes() const;
   void ClearReceived();
   // Run before the hub's record or configuration is looked at, so that a

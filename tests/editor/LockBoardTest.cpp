@@ -56,6 +56,8 @@ TEST_F(LockPanelTest, ResetAndKeepStoreTheByteAndSendIt) {
   EXPECT_EQ(flash.at(2044), 1);
   EXPECT_TRUE(ResetChosen());
   Press(panel.limage[3]);
+  EXPECT_EQ(ArrivedValues(*hub, 18, 20, 3, [](const HidData_t& f) { return int{f.data[0]}; }), (std::vector<int>{0, 1, 0}))
+      << "without a flush";
   EXPECT_EQ(Sent(), (std::vector<int>{0, 1, 0}));
   EXPECT_EQ(panel.ltext[2]->text().left(5), "Reset");
   EXPECT_EQ(panel.ltext[3]->text().left(4), "Keep");

@@ -168,6 +168,10 @@ TEST_P(FunctionChoiceTest, StoresTheEntryAndSendsItsFieldCode) {
   Ccombobox& box = c.box();
   Choose(box, c.entry);
   EXPECT_EQ(flash.at(c.offset), c.entry) << c.what;
+  EXPECT_EQ(ArrivedValues(*hub, kWrite, kFunctionSub, 1,
+                          [](const HidData_t& f) { return ::Sent{f.data[1], f.param, f.data[0]}; }),
+            std::vector<::Sent>{c.sent})
+      << c.what << " (without a flush)";
   EXPECT_EQ(FunctionsSent(), std::vector<::Sent>{c.sent}) << c.what;
   EXPECT_EQ(Shown(box), c.shown) << c.what;
   EXPECT_FALSE(box.IsOpen()) << c.what << ": the focus went to the page";

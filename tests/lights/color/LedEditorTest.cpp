@@ -181,6 +181,9 @@ TEST_P(LedDragTest, WritesTheEditedColourAndSendsItsLed) {
       ASSERT_EQ(image.at(i), before.at(i)) << "offset " << i;
     }
 
+  EXPECT_EQ(ArrivedValues(*hub, kWrite, kLedSub, 2, [](const HidData_t& f) { return int{f.param}; }),
+            (std::vector<int>{c.led, c.led}))
+      << "without a flush";
   EXPECT_EQ(LedsSent(), (std::vector<int>{c.led, c.led}));  // one per move
   ExpectLastSendCarriesImage(c.led);
   const Rgb rgb = ToRgb(H, S, V);

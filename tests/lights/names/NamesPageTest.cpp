@@ -386,6 +386,10 @@ TEST_F(NamesWithHubTest, ClearThenDoneErasesAllTwentyEightInTheHub) {
   Click(names().buttonl[0]);
   Click(names().buttonl[2]);
   EXPECT_FALSE(names().base->isVisible());
+  EXPECT_EQ(ArrivedValues(*hub, proto::kWriteGroup, proto::kName, AllFields().size(),
+                          [](const HidData_t& f) { return int32_t{f.value_b}; }),
+            AllFields())
+      << "without a flush";
   EXPECT_EQ(NamesSent(), AllFields());
   const SKelvane_Flash hub_config = hub->Configuration();
   for (int i = 0; i < kNameCount; ++i) {

@@ -27,6 +27,7 @@
 #include "lights/rules/ColorModel.h"
 #include "shell/controls/MyControls.h"
 #include "sim/SimHub.h"
+#include "tests/support/HubFrames.h"
 
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -400,6 +401,8 @@ TEST_F(RpmPageTest, DoneSendsTheEightPagesThenTheSteps) {
   EXPECT_FALSE(BlockShown());
   EXPECT_EQ(box->text(), "8199");
 
+  EXPECT_EQ(ArrivedValues(*hub, kWrite, kRpmSub, 8, [](const HidData_t& f) { return int{f.sub}; }).size(), 8u)
+      << "without a flush";
   const std::vector<HidData_t> frames = hub->ReceivedFrames();
   ASSERT_EQ(frames.size(), 9u);
   // Each page is followed by its pause, frame to frame at the hub.

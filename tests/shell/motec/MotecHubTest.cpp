@@ -105,6 +105,8 @@ TEST_F(MotecHubTest, SwitchSendsTheModeWithTheUnchangedCanId) {
   EXPECT_TRUE(question->title.contains(QStringLiteral("MOTEC")));
   EXPECT_TRUE(question->text.contains(QStringLiteral("CAN\u00a0ID\u00a0512")));
   EXPECT_EQ(flash.at(img::kMotecMode), 1);
+  EXPECT_EQ(ArrivedValues(*hub, 18, 19, 1, [](const HidData_t& f) { return int{f.data[2]}; }), (std::vector<int>{1}))
+      << "without a flush";
   EXPECT_EQ(MotecFrames(), (std::vector<std::pair<int, int>>{{512, 1}}));
   EXPECT_EQ(box.shown(), MotecMode::kMotec);
   EXPECT_EQ(hub->Configuration().at(img::kMotecMode), 1);
