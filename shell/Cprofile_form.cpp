@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "device/CKelvane.h"
+#include "editor/rules/HubSettings.h"
 #include "editor/widgets/Look.h"
 #include "lights/rules/AnsiCodec.h"
 #include "lights/paint/Paint.h"
@@ -45,16 +46,17 @@ QStringList ToQt(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-Cprofile_form::Cprofile_form(CKelvane& link, profile::Profile p, const QString& file, bool other_firmware_confirmed,
+Cprofile_form::Cprofile_form(settings::HubSettings& hub, profile::Profile p, const QString& file, bool other_firmware_confirmed,
                              int code_page, QWidget* parent, const QString& title)
     : QDialog(parent),
       chrome::WindowDrag(1),
-      link_(&link),
+      hub_(&hub),
+      link_(hub.Link()),
       profile_(std::move(p)),
       other_firmware_confirmed_(other_firmware_confirmed),
       code_page_(code_page) {
   Build(title);
-  plan_ = profile::MakePlan(profile_, link.image(), code_page_);
+  plan_ = profile::MakePlan(profile_, hub.Image(), code_page_);
   ShowPlan(file);
 }
 
@@ -223,10 +225,11 @@ void Cprofile_form::OnRestore() {
   // firmware update; its pending status read gives way at once.
   link_->updating.store(1);
   CKelvane* link = link_;
-  worker_ = QThread::create([this, link] {
+  settings::HubSettings* hub = hub_;
+  worker_ = QThread::create([this, link, hub] {
     link->Pause(2 * CKelvane::kIoSliceMs);  // a status read already in its slice ends first
     const profile::RestoreResult r =
-        profile::Restore(*link, profile_, plan_, code_page_, other_firmware_confirmed_, [this](const profile::Progress& p) {
+        profile::Restore(*hub, profile_, plan_, code_page_, other_firmware_confirmed_, [this](const profile::Progress& p) {
           QMetaObject::invokeMethod(this, [this, p] { OnProgress(p); }, Qt::QueuedConnection);
         });
     QMetaObject::invokeMethod(this, [this, r] {

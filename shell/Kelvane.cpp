@@ -37,7 +37,7 @@ std::chrono::milliseconds FrameInterval(const QScreen* screen) {
 }
 
 Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptions options)
-    : link_(options.link ? options.link : &kelvane), options_(std::move(options)) {
+    : link_(options.link ? options.link : &kelvane), options_(std::move(options)), model_(*link_) {
   // The Chinese texts the panels and Translate() give first are replaced
   // before the window shows: they are not measured (the plates that keep
   // one are fitted when the constructor ends).
@@ -45,8 +45,7 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   // the layouts following them see their widths.
   std::optional<text_fitting::Postponement> postpone;
   if (!options_.fit_texts_at_once && language::Current() == QLatin1String(language::kEnglish)) postpone.emplace();
-  // 1. data_ready, the registry and the worker are members.
-  data_ready.store(false);
+  // 1. The model (its full-read flag clear), the registry and the worker are members.
   if (options_.firmware.file_path.empty()) options_.firmware.file_path = resources::FilePathText(resources::FirmwarePath());
   if (!options_.firmware.stop_companion) options_.firmware.stop_companion = [] { process::StopCompanion(); };
   if (!options_.firmware.start_companion) options_.firmware.start_companion = [] { process::StartCompanion(); };
@@ -82,13 +81,11 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   AddPanel(CCommon::kLock, lock_panel);
   setting_panel.names_page = [this] { return name_panel.base; };
   setting_panel.show_rpm = [this] { rpm_panel.Show(); };
-  setting_panel.refresh_rpm = [] { Crpm_panel::UpdateSettings(); };
   setting_panel.drag_window = [this](MyLabel* plate) { panel_home.Attach(plate); };
   AddPanel(CCommon::kSetting, setting_panel);
 
   // 7. Colour slots and palettes of the four colour editors.
-  WireColorEditors(setting_panel, t80a_panel.led_panel, keil_panel.led_panel, respond_led.led_panel, rpm_panel,
-                    link_);
+  WireColorEditors(setting_panel, t80a_panel.led_panel, keil_panel.led_panel, respond_led.led_panel, rpm_panel);
 
   // 8. The poll loop, its handler attached before it starts.
   kelvane_worker.progress_changed = [this] { LinkProgressChanged(); };
@@ -97,7 +94,7 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
     // coming faster are shown together, the newest values always among them.
     kelvane_worker.SetShortestInterval(FrameInterval(screen()));
     kelvane_worker.Start(
-        [this] { LinkDoWork(*link_, data_ready, [this] { kelvane_worker.ReportProgress(); }); },
+        [this] { LinkDoWork(*link_, model_.FullReadDone(), [this] { kelvane_worker.ReportProgress(); }); },
         [this] { link_->RequestStop(); });
   }
 
@@ -105,9 +102,8 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   setting_panel.show_motec = [this] { ShowMotec(); };
   setting_panel.show_lock = [this] { ShowLock(); };
   WireNamesPage(name_panel, setting_panel);
-  // Profiles: the pages show what a restore read back at the next report.
-  profile_panel.Set(setting_panel.base, *link_, this);
-  profile_panel.refresh = [this] { data_ready.store(true); };
+  // Profiles: the pages show what a restore read back.
+  profile_panel.Set(setting_panel.base, model_, this);
   // The input bench test, opened from the header; the connect screen covers both.
   bench_page.Set(background);
   bench_button = AddBenchButton(background, [this] { ShowBenchTest(); });
@@ -171,7 +167,7 @@ void Kelvane::InitializeComponent() {
 void Kelvane::AddPanel(CCommon::Slot slot, CPanel& panel) {
   CCommon::PanelPtrs[slot] = &panel;
   panel.parent = background;
-  panel.context.link = link_;
+  panel.model = &model_;
   panel.Set();
 }
 
@@ -250,15 +246,14 @@ void Kelvane::LinkProgressChanged() {
     }
   }
 
-  if (data_ready.exchange(false)) {
+  if (model_.FullReadDone().load()) {
     // A profile file open on the simulated hub is no hub of the history's.
     if (profile_session_ && profile_session_->IsOpen()) history_.journal().ClearHub();
     else history_.OnHubRead(true);
     profile_panel.UpdateUndo();
-    setting_panel.UpdateSettings();
-    motec_panel.Update(link.image().u16(img::kMotecCanId));
-    lock_panel.Update(link.image().at(img::kKeilReset));
   }
+  // A full read done: the model tells the pages, and each shows what it read.
+  model_.TakeFullRead();
 }
 
 bool Kelvane::RunFirmwareDialog() {
@@ -309,6 +304,6 @@ void Kelvane::EndOnRequest() {
 }
 
 void Kelvane::RunPass() {
-  LinkPass(*link_, data_ready, [this] { kelvane_worker.ReportProgress(); });
+  LinkPass(*link_, model_.FullReadDone(), [this] { kelvane_worker.ReportProgress(); });
   QCoreApplication::sendPostedEvents(&kelvane_worker, QEvent::MetaCall);
 }

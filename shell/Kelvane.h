@@ -26,6 +26,7 @@
 #include "shell/OfflineHub.h"
 #include "shell/StudioHistory.h"
 #include "shell/controls/CCommon.h"
+#include "shell/controls/HubModel.h"
 #include "shell/motec/Cmotec_panel.h"
 
 class CKelvane;
@@ -69,6 +70,8 @@ class Kelvane : public QWidget {
   // First: they outlive everything below, the worker included.
   CKelvane* link_;
   KelvaneOptions options_;
+  // The settings of the window's hub, which every page works on.
+  HubModel model_;
   bool firmware_open_ = false;
   bool ending_ = false;
   // Backups and the journal of every write the link sends.
@@ -106,6 +109,7 @@ class Kelvane : public QWidget {
   static constexpr int kEndFlushMs = 1500;
 
   CKelvane& link() { return *link_; }
+  HubModel& model() { return model_; }
   // The open profile file, when the studio edits one instead of a hub.
   ProfileSession& profile_session() { return *profile_session_; }
   StudioHistory& history() { return history_; }
@@ -125,7 +129,9 @@ class Kelvane : public QWidget {
   Cprofile_panel profile_panel;  // "Export profile…" and "Import profile…" on the settings page
   BenchPage bench_page;          // the input bench test, opened from the header
   MyLabel* bench_button = nullptr;
-  std::atomic<bool> data_ready{false};
+  // The model's flag: set by the poll loop after a full read, cleared when
+  // the model has told the pages.
+  std::atomic<bool>& data_ready = model_.FullReadDone();
   CCommon ccommon;
   // Last: it is stopped and joined before anything it touches goes away.
   KelvaneWorker kelvane_worker;

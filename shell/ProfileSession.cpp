@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "device/CKelvane.h"
+#include "editor/rules/HubSettings.h"
 #include "editor/widgets/Look.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/Cchoice_form.h"
@@ -337,7 +338,8 @@ void ProfileSession::ShowHub(int answer, const QString& failure) {
       other_firmware = Ask(title, question, {tr("Cancel"), tr("Restore anyway")}, 0, 0) == 1;
     }
     if (!profile::OtherFirmware(p, hub_link_->revision.load()) || other_firmware) {
-      Cprofile_form form(*hub_link_, std::move(p), path_.isEmpty() ? name : QFileInfo(path_).fileName(),
+      settings::HubSettings hub(*hub_link_);  // the plugged-in hub's own settings
+      Cprofile_form form(hub, std::move(p), path_.isEmpty() ? name : QFileInfo(path_).fileName(),
                          other_firmware, ansi::AnsiCodePage(), &window_);
       Run(form);
     }

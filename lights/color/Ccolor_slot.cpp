@@ -97,15 +97,14 @@ void AddColor(ColorEditing& ctx, int n, bool right_button) {
   Sslot& slot = MutableSlotAt(n);
   if (slot.empty == 0) return;  // a filled slot is never overwritten
 
-  ColorPage& page = ctx.page;
-  const int index = page.index ? *page.index : 0;
-  if (GroupOf(index) == LedGroup::kRpm && ctx.rpm.anchor_color && page.H && page.S && page.V)
-    ctx.rpm.anchor_color(*page.H, *page.S, *page.V);
+  ColorSelection& page = ctx.Selection();
+  const int index = page.index;
+  if (GroupOf(index) == LedGroup::kRpm && ctx.rpm.anchor_color) ctx.rpm.anchor_color(page.H, page.S, page.V);
 
   SlotColor color;
-  color.H = page.H ? *page.H : 0;
-  color.S = page.S ? *page.S : 0;
-  color.V = page.V ? *page.V : 0;
+  color.H = page.H;
+  color.S = page.S;
+  color.V = page.V;
   if (const Cled_panel* editor = ctx.EditorOf(index)) {
     const CursorCorner at = editor->CursorAt();
     color.has_cursor = true;
@@ -144,23 +143,21 @@ void PickColor(ColorEditing& ctx, int n, bool right_button) {
   color_id = n;
   ShowFrames(ctx, n, true);
 
-  ColorPage& page = ctx.page;
-  const int index = page.index ? *page.index : 0;
+  ColorSelection& page = ctx.Selection();
   QColor shown;
-  if (GroupOf(index) == LedGroup::kRpm && ctx.rpm.pick) {
-    if (page.H) *page.H = slot.H;
-    if (page.S) *page.S = slot.S;
+  if (GroupOf(page.index) == LedGroup::kRpm && ctx.rpm.pick) {
+    page.H = slot.H;
+    page.S = slot.S;
     shown = ctx.rpm.pick(slot);
   } else if (ApplySlotToInput(ctx, slot)) {
-    shown = page.color ? *page.color : QColor();
+    shown = page.color;
   } else {
     // Nothing is edited: the current colour still takes the slot's hue and
     // saturation, and the cursors show it.
-    if (page.H) *page.H = slot.H;
-    if (page.S) *page.S = slot.S;
-    const double V = page.V ? *page.V : 100;
-    shown = ToQColor(ToRgb(slot.H, slot.S, V));
-    if (page.color) *page.color = shown;
+    page.H = slot.H;
+    page.S = slot.S;
+    shown = ToQColor(ToRgb(slot.H, slot.S, page.V));
+    page.color = shown;
   }
   const SlotCorner at = SlotCursor(slot);
   for (Cled_panel* e : ctx.editors) {
