@@ -111,6 +111,15 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   bench_page.Set(background);
   bench_button = AddBenchButton(background, [this] { ShowBenchTest(); });
   profile_panel.history = &history_;
+  setting_panel.motec_hub.before_switch = [this] {
+    const auto why = history_.BackUp("protocol switch");
+    if (!why) return true;
+    return Cconfirm_form::Ask(this, tr("Switch without a backup?"),
+                              tr("What the hub holds could not be saved first (%1), so this switch could not be "
+                                 "undone. Switch anyway?")
+                                  .arg(*why),
+                              tr("Switch Anyway"));
+  };
   history_.report = [this](const QString& why) {
     // Said once, without stopping the edit that found it.
     auto* form = new Cprofile_form(tr("History"), why, {}, false, this);

@@ -1242,5 +1242,17 @@ No program is set up to show web pages.</source>
         <source>History</source>
         <translation>历史记录</translation>
     </message>
+    <message>
+        <source>Switch without a backup?</source>
+        <translation>不备份就切换？</translation>
+    </message>
+    <message>
+        <source>What the hub holds could not be saved first (%1), so this switch could not be undone. Switch anyway?</source>
+        <translation>无法先保存集线器当前的设置（%1），因此这次切换将无法撤销。仍然切换？</translation>
+    </message>
+    <message>
+        <source>Switch Anyway</source>
+        <translation>仍然切换</translation>
+    </message>
 </context>
 </TS>
