@@ -159,11 +159,13 @@ bool Cmotec_hub::ConfirmSwitch(MotecMode to) const {
 void Cmotec_hub::ToGeneralMode(MyLabel*, QMouseEvent* e) {
   if (e && e->button() != Qt::LeftButton) return;
   if (!ConfirmSwitch(MotecMode::kGeneral)) return;
+  if (before_switch && !before_switch()) return;
   SetMode(MotecMode::kGeneral);
 }
 
 void Cmotec_hub::ToMotecMode(MyLabel*, QMouseEvent* e) {
   if (e && e->button() != Qt::LeftButton) return;
   if (!ConfirmSwitch(MotecMode::kMotec)) return;
+  if (before_switch && !before_switch()) return;
   SetMode(MotecMode::kMotec);
 }

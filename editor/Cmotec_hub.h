@@ -48,6 +48,9 @@ class Cmotec_hub : public QObject {
   HubModel* model = &HubModel::Default();  // the settings page's
   // Called on mouse-down on either view's title bar, icon or title.
   std::function<void()> show_motec;
+  // Called once a switch is confirmed, before it is sent; false stops it
+  // (the studio saves what the hub holds here).
+  std::function<bool()> before_switch;
 
   MyLabel* base = nullptr;
   MyLabel* general_base = nullptr;

@@ -186,9 +186,15 @@ void Cprofile_form::ShowPlan(const QString& file) {
   // A profile of another car's wheel says so first, and the button asks again.
   const std::string user = ansi::DecodeNameField(link_->image().bytes() + img::kUserName, code_page_);
   const auto other = profile::OtherHub(profile_, link_->OpenHub().serial, user);
-  QString intro;
-  if (other) intro = tr("This profile was %1. ").arg(QString::fromStdString(*other));
-  heading_->setText(intro + tr("%1 %2 from the hub. Restoring sends only %3 to the hub, then reads it back to "
+  if (other) {
+    // Its own line in amber, first; the heading and the list move down under it.
+    if (!other_hub_) other_hub_ = Wrapped(l[0], {kMargin, 92, kTrack, 44}, 10.5, kAmber);
+    other_hub_->setText(tr("This profile was %1.").arg(QString::fromStdString(*other)));
+    other_hub_->show();
+    heading_->move(kMargin, 136);
+    list_->setGeometry(kMargin, 184, kTrack, 206);
+  }
+  heading_->setText(tr("%1 %2 from the hub. Restoring sends only %3 to the hub, then reads it back to "
                                    "check. The user name, distributor, factory date and car number are never written.")
                         .arg(n)
                         .arg(n == 1 ? tr("setting differs") : tr("settings differ"))
@@ -215,6 +221,11 @@ void Cprofile_form::OnRestore() {
   }
   heading_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
   phase_ = Phase::kWriting;
+  if (other_hub_ && other_hub_->isVisible()) {
+    other_hub_->hide();
+    heading_->move(kMargin, 92);
+    list_->setGeometry(kMargin, 140, kTrack, 250);
+  }
   l[3]->hide();
   l[5]->hide();
   l[2]->hide();

@@ -84,6 +84,7 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
   Phase phase_ = Phase::kResult;
   QLabel* info_ = nullptr;     // where the file came from
   QLabel* heading_ = nullptr;  // what the list shows, or the result
+  QLabel* other_hub_ = nullptr;  // a profile of another hub says so, above the heading
   QListWidget* list_ = nullptr;
   QThread* worker_ = nullptr;
   std::optional<profile::RestoreResult> result_;

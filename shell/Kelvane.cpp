@@ -1,4 +1,7 @@
 #include "shell/Kelvane.h"
+
+#include "device/Hubs.h"
+#include "lights/rules/AnsiCodec.h"
 #include "shell/BenchButton.h"
 
 #include <QCloseEvent>
@@ -108,6 +111,15 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   bench_page.Set(background);
   bench_button = AddBenchButton(background, [this] { ShowBenchTest(); });
   profile_panel.history = &history_;
+  setting_panel.motec_hub.before_switch = [this] {
+    const auto why = history_.BackUp("protocol switch");
+    if (!why) return true;
+    return Cconfirm_form::Ask(this, tr("Switch without a backup?"),
+                              tr("What the hub holds could not be saved first (%1), so this switch could not be "
+                                 "undone. Switch anyway?")
+                                  .arg(*why),
+                              tr("Switch Anyway"));
+  };
   history_.report = [this](const QString& why) {
     // Said once, without stopping the edit that found it.
     auto* form = new Cprofile_form(tr("History"), why, {}, false, this);
@@ -124,6 +136,64 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
 
   // A profile file in place of a hub: the connect screen's buttons, the header while one is open.
   profile_session_ = std::make_unique<ProfileSession>(*this, *link_, options_.offline_hub);
+
+  // Several hubs: the chip left of the window buttons, over the racing-only note.
+  hub_picker.Set(background, *link_, panel_home.l[1]->x() - 10);
+  hub_picker.choose = [this](const std::string& identity) { SwitchHub(identity); };
+  hub_picker.hidden = [this] { return profile_session_ && profile_session_->IsOpen(); };
+  hub_picker.shown_changed = [this](bool shown) { panel_home.l[8]->setVisible(!shown); };
+  hub_picker.set_title = [this](const QString& title) {
+    if (windowTitle() != title) setWindowTitle(title);
+  };
+  hub_picker.open_user_name = [this]() -> std::string {
+    if (Switching() || link_->OpenHub().path != read_path_) return {};
+    return ansi::DecodeNameField(link_->image().bytes() + img::kUserName, ansi::AnsiCodePage());
+  };
+  hub_picker.waiting = [this](const QString& text) {
+    if (!Switching()) panel_home.SetOpening(text);
+  };
+  panel_home.on_top = [this] { return hub_picker.Plates(); };
+  hub_picker.Refresh();
+
+  // 11. The keyboard: Tab goes through the settings page as it is laid out.
+  const std::vector<MyLabel*> order = SettingsTabOrder();
+  for (MyLabel* p : order) p->setKeyboardFocus(true);
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+std::vector<MyLabel*> Kelvane::SettingsTabOrder() {
+  auto& l = setting_panel.l;
+  std::vector<MyLabel*> order = {l[3], l[4], panel_home.l[1], panel_home.l[2]};
+  // The RPM bar and the trigger LEDs at the wheel's top, then the buttons,
+  // toggles, paddles and knobs by their numbers.
+  for (int n : {46, 31, 32, 33, 34}) order.push_back(l[n]);
+  for (int n = 13; n <= 24; ++n) order.push_back(l[n]);
+  for (Ctrackbar* bar : {&setting_panel.led_brightness, &setting_panel.button_brightness}) {
+    order.push_back(bar->minus);
+    order.push_back(bar->add);
+  }
+  order.push_back(profile_panel.export_button);
+  order.push_back(profile_panel.import_button);
+  order.push_back(l[51]);
+  order.push_back(setting_panel.motec_hub.limage[6]);
+  order.push_back(setting_panel.motec_hub.limage[5]);
+  std::erase(order, nullptr);
+  return order;
+}
+
+void Kelvane::SwitchHub(const std::string& identity) {
+  if (identity.empty() || (link_->connected.load() && HubNamed(link_->OpenHub(), identity))) return;
+  // Edits made for the open hub go to it, not to the next one.
+  if (link_->connected.load()) {
+    SendPendingEdits();
+    link_->FlushWrites(kEndFlushMs);
+  }
+  switching_to_ = identity;
+  for (const auto& d : ListHubs())
+    if (HubNamed(d, identity)) panel_home.SetOpening(tr("Opening %1…").arg(hub_picker.HubInWords(d)));
+  panel_home.ShowIntroduction();
+  link_->ChooseHub(identity);
+  hub_picker.Refresh();
 }
 
 void Kelvane::closeEvent(QCloseEvent* e) {
@@ -204,7 +274,8 @@ void Kelvane::Translate() {
 
 void Kelvane::LinkProgressChanged() {
   CKelvane& link = *link_;
-  if (link.connected.load()) {
+  // Another hub being opened: the pages show nothing of it until it is read in full.
+  if (link.connected.load() && !Switching()) {
     panel_home.HideIntroduction();
     // One consistent copy per report for every display.
     std::array<int32_t, kLiveEntries> live;
@@ -238,6 +309,13 @@ void Kelvane::LinkProgressChanged() {
   }
 
   if (model_.FullReadDone().load()) {
+    read_path_ = link.OpenHub().path;
+    if (Switching()) {
+      switching_to_.clear();
+      panel_home.SetOpening({});
+      panel_home.HideIntroduction();
+      hub_picker.Refresh();
+    }
     // A profile file open on the simulated hub is no hub of the history's.
     if (profile_session_ && profile_session_->IsOpen()) history_.journal().ClearHub();
     else history_.OnHubRead(true);
