@@ -1,6 +1,6 @@
 # The dependency rules of the source folders: a file may include headers of
 # its own layer and of the layers it names below, nothing else; the rules use
-# no Qt; the pages use their context, not the program's link. Run as
+# no Qt; the pages use their model, not the program's link. Run as
 #   cmake -DROOT=<source folder> -P CheckLayers.cmake
 # Fails with the list of wrong-way includes. The libraries of the layers
 # link only downward as well; this catches a header-only include too.
@@ -39,7 +39,7 @@ set(may_programs device sim rules widgets color editor rpm names motec shell pro
 set(may_assets rules)
 # Layers without Qt.
 set(qt_free device sim rules profile)
-# Layers that reach the image and the link only through their context, never
+# Layers that reach the image and the link only through their model, never
 # through the program's `flash` and `kelvane`.
 set(through_context color editor rpm names motec)
 
@@ -78,7 +78,7 @@ foreach(source IN LISTS sources)
     file(STRINGS "${ROOT}/${source}" globals REGEX "(^|[^A-Za-z0-9_.\"])(flash|kelvane)[.,;)]")
     foreach(line IN LISTS globals)
       string(STRIP "${line}" line)
-      string(APPEND wrong "\n  ${source} (${layer}) names a global instead of its context: ${line}")
+      string(APPEND wrong "\n  ${source} (${layer}) names a global instead of its model: ${line}")
     endforeach()
   endif()
   file(STRINGS "${ROOT}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
@@ -98,4 +98,4 @@ if(wrong)
   message(FATAL_ERROR "Against the rules of the layers:${wrong}")
 endif()
 list(LENGTH sources count)
-message(STATUS "Layers: ${count} files, every include downward, pages through their context")
+message(STATUS "Layers: ${count} files, every include downward, pages through their model")

@@ -287,10 +287,9 @@ bool CKelvane::SetCAN(uint8_t index) {
 }
 
 bool CKelvane::SetRpm(uint8_t index) {
-  if (index > 7) return false;
-  // Write pages hold 12 cells (48 bytes); the last one the remaining 6.
-  const std::size_t length = index < 7 ? 48 : 24;
-  auto cells = Slice<48>(img::kRpmMap + 48 * static_cast<std::size_t>(index), length);
+  if (index >= img::kRpmWritePages) return false;
+  const std::size_t length = img::RpmWritePageLength(index);
+  auto cells = Slice<img::kRpmWritePageSize>(img::RpmWritePageOffset(index), length);
   return Post(
       [index, cells, length](HidData_t& f) {
         f.command = kWriteGroup;

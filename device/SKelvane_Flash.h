@@ -136,6 +136,14 @@ constexpr std::size_t NameOffset(int i) { return kNames + kTextLength * static_c
 constexpr std::size_t RpmCellOffset(int x, int y) {
   return kRpmMap + 4 * static_cast<std::size_t>(9 * y + x);
 }
+// The map as SetRpm writes it: 8 pages of 12 cells (48 bytes), the last one
+// the remaining 6 (24 bytes). The reads page it otherwise (13 cells).
+inline constexpr int kRpmWritePages = 8;
+inline constexpr std::size_t kRpmWritePageSize = 48;
+constexpr std::size_t RpmWritePageOffset(int page) { return kRpmMap + kRpmWritePageSize * static_cast<std::size_t>(page); }
+constexpr std::size_t RpmWritePageLength(int page) { return page < kRpmWritePages - 1 ? kRpmWritePageSize : 24; }
+// The write page holding byte `offset` of the map.
+constexpr int RpmWritePageOf(std::size_t offset) { return static_cast<int>((offset - kRpmMap) / kRpmWritePageSize); }
 }  // namespace img
 
 static_assert(sizeof(SLedData) == 4);
@@ -174,6 +182,7 @@ static_assert(img::LedLightingOffset(18) == 218 && img::LedLightingOffset(21) ==
 static_assert(img::LedTriggerOffset(0) == 128 && img::LedTriggerOffset(6) == 200 && img::LedTriggerOffset(18) == 222);
 static_assert(img::LedRecordOffset(6) == img::kToggles && img::LedRecordOffset(21) == 246);
 static_assert(img::RpmCellOffset(8, 9) == 618);
+static_assert(img::RpmWritePageOffset(7) + img::RpmWritePageLength(7) == img::kRpmMap + img::kRpmMapSize);
 static_assert(img::NameOffset(27) + img::kTextLength == img::kKeilReset);
 
 // The one configuration image of the program.

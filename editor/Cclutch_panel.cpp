@@ -24,10 +24,10 @@ void Cclutch_panel::Update(const QStringList& str) {
   frame::FillLists({&clutch_left, &clutch_right}, ready);
 }
 
-void Cclutch_panel::UpdateSettings(const Context& context) {
+void Cclutch_panel::UpdateSettings(HubModel& model) {
   if (!base) return;
-  frame::CorrectStored(context, functions::PaddleChecks());
-  const SKelvane_Flash& image = context.Image();
+  frame::CorrectStored(model, functions::PaddleChecks());
+  const SKelvane_Flash& image = model.Image();
   clutch_left.Show(image.at(img::kPaddles));
   clutch_right.Show(image.at(img::kPaddles + 1));
 }

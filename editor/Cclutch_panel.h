@@ -16,7 +16,7 @@ class Cclutch_panel : public CPanel {
   // The output list to both drop-downs.
   static void Update(const QStringList& str);
   // Shows both paddles, correcting what lies beyond the list.
-  static void UpdateSettings(const Context& context);
+  static void UpdateSettings(HubModel& model);
 
   static inline MyLabel* base = nullptr;
   // 0 panel, 1 back icon, 2 "Save" button, 3 picture, 4 title,

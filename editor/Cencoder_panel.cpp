@@ -51,10 +51,10 @@ void Cencoder_panel::Update(const QStringList& str1, const QStringList& str2) {
   frame::FillLists({&combobox_an, &combobox_di}, ready);
 }
 
-void Cencoder_panel::UpdateSettings(const Context& context, int index) {
+void Cencoder_panel::UpdateSettings(HubModel& model, int index) {
   if (index < 0 || index > 1 || !base) return;
-  frame::CorrectStored(context, functions::KnobChecks(index));
-  const SKelvane_Flash& image = context.Image();
+  frame::CorrectStored(model, functions::KnobChecks(index));
+  const SKelvane_Flash& image = model.Image();
   const std::size_t at = img::kKnobs + 2 * static_cast<std::size_t>(index);
   ShowMode(image.at(at + 1) != 0);
   // One channel byte for both modes: switching the mode keeps the position.

@@ -17,7 +17,7 @@ class Cencoder_panel : public CPanel {
   // The knob analog list and the knob switch list.
   static void Update(const QStringList& str1, const QStringList& str2);
   // Shows knob k (0..1), correcting what lies beyond its lists.
-  static void UpdateSettings(const Context& context, int index);
+  static void UpdateSettings(HubModel& model, int index);
 
   static inline MyLabel* base = nullptr;
   // 0 panel, 1 back icon, 2 "Save" button, 3 picture, 4 title, 5 "Output Mode",

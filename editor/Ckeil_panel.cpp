@@ -51,10 +51,10 @@ void Ckeil_panel::Update(const QStringList& str1, const QStringList& str2) {
   frame::FillLists({&combobox, &led_combobox}, ready);
 }
 
-void Ckeil_panel::UpdateSettings(const Context& context, int index) {
+void Ckeil_panel::UpdateSettings(HubModel& model, int index) {
   if (index < 0 || index > 5 || !base) return;
-  frame::CorrectStored(context, functions::ButtonChecks(index));
-  const SKelvane_Flash& image = context.Image();
+  frame::CorrectStored(model, functions::ButtonChecks(index));
+  const SKelvane_Flash& image = model.Image();
   const std::size_t rec = img::kKeys + img::kKeySize * static_cast<std::size_t>(index);
   combobox.Show(image.at(rec));
   led_combobox.Show(image.at(rec + 1));

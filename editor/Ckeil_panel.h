@@ -17,7 +17,7 @@ class Ckeil_panel : public CPanel {
   // The lists: output channels to `combobox`, input channels to the editor's.
   static void Update(const QStringList& str1, const QStringList& str2);
   // Shows button record r (0..5), correcting what lies beyond its lists.
-  static void UpdateSettings(const Context& context, int index);
+  static void UpdateSettings(HubModel& model, int index);
 
   static inline MyLabel* base = nullptr;
   // 0 panel, 1 back icon, 2 "Save" button, 3 title, 4 "Mapping Functions", 5 "Save".

@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QPoint>
 
-#include "device/CKelvane.h"
+#include "device/SKelvane_Flash.h"
 #include "editor/widgets/Look.h"
 #include "lights/color/Cled_panel.h"
 #include "lights/paint/Paint.h"
@@ -32,6 +32,11 @@ void Clock_panel::Set() {
   base->setFocusPolicy(Qt::ClickFocus);
   AttachBackdrop(base);
   base->hide();
+  // The marks show the stored state after every change of it.
+  const settings::KeyId lock = settings::At(img::kKeilReset);
+  connect(model, &HubModel::changed, this, [this, lock](const settings::KeySet& keys, settings::Origin why) {
+    if (why != settings::Origin::kPage || keys.Has(lock)) Update(model->Byte(lock));
+  });
 
   limage[1] = look::Picture(base, QStringLiteral("back_2.png"), {20, 18});
   limage[1]->setCursor(Qt::PointingHandCursor);
@@ -96,14 +101,12 @@ void Clock_panel::Update(int reset) {
 }
 
 void Clock_panel::Reset() {
-  context.Image().at(img::kKeilReset) = 1;
-  context.Link().SetKeilReset();
+  model->Set(settings::At(img::kKeilReset), 1);
   Update(1);
 }
 
 void Clock_panel::Preserve() {
-  context.Image().at(img::kKeilReset) = 0;
-  context.Link().SetKeilReset();
+  model->Set(settings::At(img::kKeilReset), 0);
   Update(0);
 }
 

@@ -131,17 +131,16 @@ void Cmotec_hub::Show(MotecMode mode) {
 
 void Cmotec_hub::Update() {
   if (!base) return;
-  if (const auto mode = ViewForModeByte(context.Image().at(img::kMotecMode))) Show(*mode);
+  if (const auto mode = ViewForModeByte(model->Image().at(img::kMotecMode))) Show(*mode);
 }
 
 void Cmotec_hub::SetMode(MotecMode mode) {
-  context.Image().at(img::kMotecMode) = static_cast<uint8_t>(mode);
-  context.Link().SetMotec();  // carries the CAN ID at 2047 and the mode
+  model->Set(settings::At(img::kMotecMode), static_cast<uint8_t>(mode));  // SetMotec carries the CAN ID too
   Update();
 }
 
 bool Cmotec_hub::ConfirmSwitch(MotecMode to) const {
-  const QString id = QString::number(context.Image().u16(img::kMotecCanId));
+  const QString id = QString::number(model->Image().u16(img::kMotecCanId));
   if (to == MotecMode::kGeneral)
     return Cconfirm_form::Ask(
         base, tr("Switch to General?"),
@@ -160,11 +159,13 @@ bool Cmotec_hub::ConfirmSwitch(MotecMode to) const {
 void Cmotec_hub::ToGeneralMode(MyLabel*, QMouseEvent* e) {
   if (e && e->button() != Qt::LeftButton) return;
   if (!ConfirmSwitch(MotecMode::kGeneral)) return;
+  if (before_switch && !before_switch()) return;
   SetMode(MotecMode::kGeneral);
 }
 
 void Cmotec_hub::ToMotecMode(MyLabel*, QMouseEvent* e) {
   if (e && e->button() != Qt::LeftButton) return;
   if (!ConfirmSwitch(MotecMode::kMotec)) return;
+  if (before_switch && !before_switch()) return;
   SetMode(MotecMode::kMotec);
 }

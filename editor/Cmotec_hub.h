@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "shell/controls/Context.h"
+#include "shell/controls/HubModel.h"
 
 class MyLabel;
 class QMouseEvent;
@@ -45,9 +45,12 @@ class Cmotec_hub : public QObject {
   MotecMode shown() const { return shown_; }
 
   QWidget* parent = nullptr;
-  Context context;  // the settings page's
+  HubModel* model = &HubModel::Default();  // the settings page's
   // Called on mouse-down on either view's title bar, icon or title.
   std::function<void()> show_motec;
+  // Called once a switch is confirmed, before it is sent; false stops it
+  // (the studio saves what the hub holds here).
+  std::function<bool()> before_switch;
 
   MyLabel* base = nullptr;
   MyLabel* general_base = nullptr;

@@ -19,10 +19,10 @@ void Crespond_led::Update(const QStringList& str1) {
   frame::FillLists({&led_combobox}, ready);
 }
 
-void Crespond_led::UpdateSettings(const Context& context, int index) {
+void Crespond_led::UpdateSettings(HubModel& model, int index) {
   if (index < 0 || index > 3 || !base) return;
-  frame::CorrectStored(context, functions::TriggerLedChecks(index));
-  const SKelvane_Flash& image = context.Image();
+  frame::CorrectStored(model, functions::TriggerLedChecks(index));
+  const SKelvane_Flash& image = model.Image();
   const std::size_t rec = img::kResponds + img::kRespondSize * static_cast<std::size_t>(index);
   led_combobox.Show(image.at(rec));
   led_panel.is_blink = image.at(rec + 1) != 0;

@@ -17,7 +17,7 @@ class Crespond_led : public CPanel {
   // Input channels to the editor's list.
   static void Update(const QStringList& str1);
   // Shows trigger LED j (0..3), correcting what lies beyond its list.
-  static void UpdateSettings(const Context& context, int index);
+  static void UpdateSettings(HubModel& model, int index);
 
   static inline MyLabel* base = nullptr;
   // 0 panel, 1 back icon, 2 "Save" button, 3 title, 4 unused, 5 "Save".

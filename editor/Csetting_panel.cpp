@@ -18,6 +18,7 @@
 #include "editor/PanelFrame.h"
 #include "editor/rules/FunctionLists.h"
 #include "editor/rules/Inputs.h"
+#include "editor/rules/SettingKeys.h"
 #include "editor/widgets/ListTexts.h"
 #include "editor/widgets/Look.h"
 #include "lights/color/ColorSlots.h"
@@ -92,7 +93,7 @@ bool Csetting_panel::IsClick(const MyLabel* sender, const QMouseEvent* e) {
 
 void Csetting_panel::Set() {
   l.fill(nullptr);
-  index = 0;
+  model->selection = ColorSelection{};  // nothing selected, the colour white
   base = new MyLabel(CPanel::parent);
   base->setGeometry(0, 50, 1200, 650);
   base->setFocusPolicy(Qt::ClickFocus);
@@ -109,13 +110,14 @@ void Csetting_panel::Set() {
   BuildButtons();
 
   motec_hub.parent = base;
-  motec_hub.context = context;
+  motec_hub.model = model;
   motec_hub.show_motec = [this] {
     if (show_motec) show_motec();
   };
   motec_hub.Set();
 
   Wire();
+  connect(model, &HubModel::changed, this, &Csetting_panel::OnChanged);
   LoadColorSlots();
   Update();
   base->show();
@@ -206,8 +208,8 @@ void Csetting_panel::BuildButtons() {
     bar->min = 50;
     bar->max = 255;
   }
-  led_brightness.value = context.Image().at(img::kLedBrightness);
-  button_brightness.value = context.Image().at(img::kButtonBrightness);
+  led_brightness.value = model->Image().at(img::kLedBrightness);
+  button_brightness.value = model->Image().at(img::kButtonBrightness);
   led_brightness.Set();
   button_brightness.Set();
   l[10]->move(240 - 8 - l[10]->width(), 85 + (30 - l[10]->height()) / 2);
@@ -280,14 +282,14 @@ void Csetting_panel::Update() {
   for (Ccombobox* box : FunctionLists())
     connect(box, &Ccombobox::entryUp, this, &Csetting_panel::SetFunction, Qt::UniqueConnection);
   // The rebuilt lists show their first texts; the open panel shows its input again.
-  RefreshPanelOf(index);
+  RefreshPanelOf(Selection().index);
 }
 
 // ---- page refresh ----
 
 void Csetting_panel::UpdateSettings() {
   if (!base) return;
-  SKelvane_Flash& image = context.Image();
+  SKelvane_Flash& image = model->Image();
   motec_hub.Update();
 
   for (int n = 13; n <= 20; ++n) PaintUnselected(n);
@@ -299,7 +301,6 @@ void Csetting_panel::UpdateSettings() {
   button_brightness.value = image.at(img::kButtonBrightness);
   button_brightness.Update();
 
-  if (refresh_rpm) refresh_rpm();
   if (load_names) load_names();
   Update();
 
@@ -310,7 +311,26 @@ void Csetting_panel::UpdateSettings() {
 
   // An input still selected shows what was just read: its panel and colour
   // are loaded again, and its panel stays as open or closed as it was.
-  if (hotspots::Selectable(index)) Select(index, frame::IsForward(PanelOf(inputs::KindOf(index))));
+  if (hotspots::Selectable(Selection().index)) Select(Selection().index, frame::IsForward(PanelOf(inputs::KindOf(Selection().index))));
+}
+
+void Csetting_panel::OnChanged(const settings::KeySet& keys, settings::Origin why) {
+  if (!base) return;
+  if (why != settings::Origin::kPage) {
+    UpdateSettings();
+    return;
+  }
+  // The input being edited is drawn by whoever edits it.
+  const int selected = hotspots::Selectable(Selection().index) ? Selection().index : -1;
+  for (int n : {13, 14, 15, 16, 17, 18, 19, 20, 31, 32, 33, 34})
+    if (n != selected && keys.Has(settings::At(inputs::ColorOffset(n, false)))) PaintUnselected(n);
+  for (auto [bar, at] : {std::pair{&led_brightness, img::kLedBrightness}, std::pair{&button_brightness, img::kButtonBrightness}}) {
+    const uint8_t stored = model->Byte(settings::At(at));
+    if (!keys.Has(settings::At(at)) || bar->value == stored) continue;
+    bar->value = stored;
+    bar->Update();
+  }
+  if (keys.Has(settings::At(img::kMotecMode))) motec_hub.Update();
 }
 
 // ---- live readings ----
@@ -333,7 +353,7 @@ void Csetting_panel::UpdateData(const int32_t* data) {
   const double a = static_cast<double>(data[13]) * 5 * 0.0078125;
   const double b = static_cast<double>(data[15]) * 5 * 0.0078125;
   const auto show = [&](int reading, int voltage, std::size_t channel) {
-    const bool second = context.Image().at(channel) != 0;
+    const bool second = model->Image().at(channel) != 0;
     l[reading]->setText(QString::number(second ? data[14] : data[12]));
     l[voltage]->setText(QString::number(second ? b : a, 'f', 2) + QStringLiteral("V"));
     AlignRight(l[voltage]);
@@ -397,9 +417,9 @@ void Csetting_panel::ShowRPMPanel(MyLabel* sender, QMouseEvent* e) {
   if (!IsClick(sender, e)) return;
   OnBack2Setting(nullptr, nullptr);
   // The input selected before is no longer being edited: it loses its mark.
-  Unmark(index);
+  Unmark(Selection().index);
   if (show_rpm) show_rpm();
-  index = inputs::kRpmBar;
+  Selection().index = inputs::kRpmBar;
 }
 
 void Csetting_panel::OpenHelpPage(MyLabel* sender, QMouseEvent* e) {
@@ -434,11 +454,11 @@ void Csetting_panel::FocusPage() {
 void Csetting_panel::RefreshPanelOf(int n) {
   const int r = inputs::RecordOf(n);
   switch (inputs::KindOf(n)) {
-    case inputs::Kind::kPaddle: Cclutch_panel::UpdateSettings(context); break;
-    case inputs::Kind::kButton: Ckeil_panel::UpdateSettings(context, r); break;
-    case inputs::Kind::kToggle: Ct80a_panel::UpdateSettings(context, r); break;
-    case inputs::Kind::kKnob: Cencoder_panel::UpdateSettings(context, r); break;
-    case inputs::Kind::kTriggerLed: Crespond_led::UpdateSettings(context, r); break;
+    case inputs::Kind::kPaddle: Cclutch_panel::UpdateSettings(*model); break;
+    case inputs::Kind::kButton: Ckeil_panel::UpdateSettings(*model, r); break;
+    case inputs::Kind::kToggle: Ct80a_panel::UpdateSettings(*model, r); break;
+    case inputs::Kind::kKnob: Cencoder_panel::UpdateSettings(*model, r); break;
+    case inputs::Kind::kTriggerLed: Crespond_led::UpdateSettings(*model, r); break;
     default: break;
   }
 }

@@ -28,8 +28,12 @@ class Csetting_panel : public QObject, public CPanel {
   void Set() override;
   // Hands the lists to the panels and attaches SetFunction to every entry.
   void Update();
-  // Refreshes the whole page from the image after a full read.
+  // Refreshes the whole page from the image after a full read or a restore.
   void UpdateSettings();
+  // What the model says changed: after a read or a restore the whole page;
+  // after a set, what the page shows of those keys beside the input being
+  // edited (its marker, the sliders, the mode box).
+  void OnChanged(const settings::KeySet& keys, settings::Origin why);
   // Knob readings and engine speed from the whole live input array.
   void UpdateData(const int32_t* data);
 
@@ -64,10 +68,10 @@ class Csetting_panel : public QObject, public CPanel {
   // The editor of the selected input's kind, or null.
   Cled_panel* ActiveEditor() const;
 
+  // The selected input and the colour being edited: the model's selection.
+  ColorSelection& Selection() const { return model->selection; }
+
   // Page state.
-  int32_t index = 0;
-  double H = 0, S = 0, V = 100;
-  QColor color{255, 255, 255};
   QStringList output_str, motec_str, en_an_str, en_di_str;
   Ccombobox combobox1;  // CAN bit rate
   Ctrackbar led_brightness, button_brightness;
@@ -90,12 +94,10 @@ class Csetting_panel : public QObject, public CPanel {
   // button the power-up lock panel.
   std::function<void()> show_motec;
   std::function<void()> show_lock;
-  // Set by the main window: the names page's plate, the RPM page's opening
-  // and its refresh after a full read, and the window dragging the page's
-  // empty areas attach to.
+  // Set by the main window: the names page's plate, the RPM page's opening,
+  // and the window dragging the page's empty areas attach to.
   std::function<MyLabel*()> names_page;
   std::function<void()> show_rpm;
-  std::function<void()> refresh_rpm;
   std::function<void(MyLabel*)> drag_window;
   // The names editor's own steps: reload the names from the image (after a
   // full read) or store the edited ones ("Done"), and rebuild the four lists'
@@ -133,5 +135,5 @@ class Csetting_panel : public QObject, public CPanel {
   // shows around the panel's edges.
   void ShowColumn(bool on);
   void RefreshPanelOf(int n);
-  void StoreBrightness(std::size_t offset, int value, int8_t mode);
+  void StoreBrightness(std::size_t offset, int value);
 };

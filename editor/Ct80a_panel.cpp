@@ -30,10 +30,10 @@ void Ct80a_panel::Update(const QStringList& str, const QStringList& str2) {
   frame::FillLists({&combobox_up, &combobox_down, &led_combobox}, ready);
 }
 
-void Ct80a_panel::UpdateSettings(const Context& context, int index) {
+void Ct80a_panel::UpdateSettings(HubModel& model, int index) {
   if (index < 0 || index > 1 || !base) return;
-  frame::CorrectStored(context, functions::ToggleChecks(index));
-  const SKelvane_Flash& image = context.Image();
+  frame::CorrectStored(model, functions::ToggleChecks(index));
+  const SKelvane_Flash& image = model.Image();
   const std::size_t rec = img::kToggles + img::kKeySize * static_cast<std::size_t>(index);
   combobox_up.Show(image.at(rec));
   combobox_down.Show(image.at(rec + 1));

@@ -17,7 +17,7 @@ class Ct80a_panel : public CPanel {
   // Output channels to both position lists, input channels to the editor's.
   static void Update(const QStringList& str, const QStringList& str2);
   // Shows toggle record t (0..1), correcting what lies beyond its lists.
-  static void UpdateSettings(const Context& context, int index);
+  static void UpdateSettings(HubModel& model, int index);
 
   static inline MyLabel* base = nullptr;
   // 0 panel, 1 back icon, 2 "Save" button, 3 title, 4 "Mapping Functions",

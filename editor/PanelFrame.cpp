@@ -1,10 +1,11 @@
 #include "editor/PanelFrame.h"
 
-#include "device/CKelvane.h"
+#include "editor/rules/SettingKeys.h"
 #include "editor/widgets/Ccombobox.h"
 #include "editor/widgets/Look.h"
 #include "lights/color/Cled_panel.h"
 #include "lights/paint/Paint.h"
+#include "shell/controls/HubModel.h"
 #include "shell/controls/MyControls.h"
 
 namespace frame {
@@ -78,9 +79,11 @@ void SendBack(MyLabel* base) {
 
 bool IsForward(const MyLabel* base) { return base && !base->isHidden(); }
 
-void CorrectStored(const Context& context, std::span<const functions::RangeCheck> checks) {
-  for (const functions::Correction& c : functions::ApplyRangeRule(context.Image().bytes(), checks))
-    context.Link().SetFunction(c.function, c.index, c.code);
+void CorrectStored(HubModel& model, std::span<const functions::RangeCheck> checks) {
+  // Sent as the check addresses it: both paddles with code 0.
+  for (const functions::RangeCheck& c : checks)
+    if (functions::Beyond(c, model.Image().bytes()))
+      model.Set(settings::At(c.offset), c.largest, {c.index, c.code});
 }
 
 }  // namespace frame

@@ -10,7 +10,7 @@
 #include <span>
 
 #include "editor/rules/FunctionLists.h"
-#include "shell/controls/Context.h"
+class HubModel;
 
 class Ccombobox;
 class Cled_panel;
@@ -53,6 +53,6 @@ void SendBack(MyLabel* base);
 bool IsForward(const MyLabel* base);
 
 // The range rule on the image, each correction sent to the hub at once.
-void CorrectStored(const Context& context, std::span<const functions::RangeCheck> checks);
+void CorrectStored(HubModel& model, std::span<const functions::RangeCheck> checks);
 
 }  // namespace frame

@@ -1,5 +1,8 @@
 #include "shell/Chome_panel.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <QClipboard>
 #include <QFont>
 #include <QGuiApplication>
@@ -166,7 +169,7 @@ void Chome_panel::Set() {
 void Chome_panel::Translate() {
   l[7]->setText(tr("Talvix is not responsible for any damage caused by improper operaton."));
   l[8]->setText(tr("（This device is only for racing.）"));
-  l[10]->setText(tr("Connect your hub to PC"));
+  l[10]->setText(opening_.isEmpty() ? tr("Connect your hub to PC") : opening_);
   l[11]->setText(tr("Loading..."));
   silent_note->setText(tr(kHubSilentText));
   access_copy_caption->setText(tr("Copy"));
@@ -186,18 +189,20 @@ void Chome_panel::LayoutHeader() {
 void Chome_panel::ShowIntroduction() {
   // Called at every pass while no hub is there: restacking repaints the
   // whole screen, so it is done only when the order is not already right.
+  std::vector<QWidget*> want{l[9], l[1], l[2]};
+  if (on_top)
+    for (QWidget* w : on_top())
+      if (w->isVisible()) want.push_back(w);
   if (l[9]->isVisible()) {
-    std::array<QWidget*, 3> top{};
+    std::vector<QWidget*> top(want.size(), nullptr);
     auto it = top.rbegin();
     const QObjectList& kids = parent->children();
     for (auto k = kids.crbegin(); k != kids.crend() && it != top.rend(); ++k)
-      if ((*k)->isWidgetType()) *it++ = static_cast<QWidget*>(*k);
-    if (top[0] == l[9] && top[1] == l[1] && top[2] == l[2]) return;
+      if ((*k)->isWidgetType() && static_cast<QWidget*>(*k)->isVisible()) *it++ = static_cast<QWidget*>(*k);
+    if (top == want) return;
   }
   l[9]->show();
-  l[9]->raise();
-  l[1]->raise();
-  l[2]->raise();
+  for (QWidget* w : want) w->raise();
 }
 
 void Chome_panel::HideIntroduction() {
@@ -211,6 +216,13 @@ void Chome_panel::SetHubSilent(bool silent) {
   if (silent_note->isVisibleTo(l[9]) == silent) return;
   silent_note->setVisible(silent);
   l[11]->setVisible(!silent && !access_note->isVisibleTo(l[9]));
+}
+
+void Chome_panel::SetOpening(const QString& text) {
+  opening_ = text;
+  Translate();
+  // A long hub name ends at the right margin instead of beyond it.
+  l[10]->move(std::min(905, 1180 - l[10]->width()), l[10]->y());
 }
 
 bool Chome_panel::HubSilentShown() const { return silent_note->isVisibleTo(l[9]); }

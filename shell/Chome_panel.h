@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "device/AccessHint.h"
 #include "shell/controls/CCommon.h"
@@ -72,6 +73,9 @@ class Chome_panel : public CPanel, public chrome::WindowDrag {
   // The notice on the connect screen for a hub that is there but does not
   // answer (the link keeps trying meanwhile).
   void SetHubSilent(bool silent);
+  // The connect prompt while another of several hubs is opened: "Opening
+  // Car 12 (serial 0001B9)…"; empty puts the prompt back.
+  void SetOpening(const QString& text);
   bool HubSilentShown() const;
   // On the connect screen, in place of the connect prompt and the loading
   // note: a hub that is plugged in but may not be opened, under its own
@@ -99,6 +103,10 @@ class Chome_panel : public CPanel, public chrome::WindowDrag {
   // Dragging (OnMouseDown, OnMouseMove, OnMouseUp, mouse_down,
   // mouse_location_to_controller) comes from chrome::WindowDrag.
 
+  // Plates kept over the connect screen beside the window buttons (the hub
+  // chip and its list), those shown at the time.
+  std::function<std::vector<QWidget*>()> on_top;
+
   // Ends the companion program when the close button shuts the studio down.
   std::function<void()> stop_companion;
 
@@ -119,4 +127,5 @@ class Chome_panel : public CPanel, public chrome::WindowDrag {
  private:
   void LayoutHeader();
   QString access_reason_;
+  QString opening_;
 };

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "device/CKelvane.h"
+#include "editor/rules/HubSettings.h"
 #include "editor/widgets/Look.h"
 #include "lights/rules/AnsiCodec.h"
 #include "lights/paint/Paint.h"
@@ -45,16 +46,17 @@ QStringList ToQt(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-Cprofile_form::Cprofile_form(CKelvane& link, profile::Profile p, const QString& file, bool other_firmware_confirmed,
+Cprofile_form::Cprofile_form(settings::HubSettings& hub, profile::Profile p, const QString& file, bool other_firmware_confirmed,
                              int code_page, QWidget* parent, const QString& title)
     : QDialog(parent),
       chrome::WindowDrag(1),
-      link_(&link),
+      hub_(&hub),
+      link_(hub.Link()),
       profile_(std::move(p)),
       other_firmware_confirmed_(other_firmware_confirmed),
       code_page_(code_page) {
   Build(title);
-  plan_ = profile::MakePlan(profile_, link.image(), code_page_);
+  plan_ = profile::MakePlan(profile_, hub.Image(), code_page_);
   ShowPlan(file);
 }
 
@@ -184,9 +186,15 @@ void Cprofile_form::ShowPlan(const QString& file) {
   // A profile of another car's wheel says so first, and the button asks again.
   const std::string user = ansi::DecodeNameField(link_->image().bytes() + img::kUserName, code_page_);
   const auto other = profile::OtherHub(profile_, link_->OpenHub().serial, user);
-  QString intro;
-  if (other) intro = tr("This profile was %1. ").arg(QString::fromStdString(*other));
-  heading_->setText(intro + tr("%1 %2 from the hub. Restoring sends only %3 to the hub, then reads it back to "
+  if (other) {
+    // Its own line in amber, first; the heading and the list move down under it.
+    if (!other_hub_) other_hub_ = Wrapped(l[0], {kMargin, 92, kTrack, 44}, 10.5, kAmber);
+    other_hub_->setText(tr("This profile was %1.").arg(QString::fromStdString(*other)));
+    other_hub_->show();
+    heading_->move(kMargin, 136);
+    list_->setGeometry(kMargin, 184, kTrack, 206);
+  }
+  heading_->setText(tr("%1 %2 from the hub. Restoring sends only %3 to the hub, then reads it back to "
                                    "check. The user name, distributor, factory date and car number are never written.")
                         .arg(n)
                         .arg(n == 1 ? tr("setting differs") : tr("settings differ"))
@@ -213,6 +221,11 @@ void Cprofile_form::OnRestore() {
   }
   heading_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
   phase_ = Phase::kWriting;
+  if (other_hub_ && other_hub_->isVisible()) {
+    other_hub_->hide();
+    heading_->move(kMargin, 92);
+    list_->setGeometry(kMargin, 140, kTrack, 250);
+  }
   l[3]->hide();
   l[5]->hide();
   l[2]->hide();
@@ -223,10 +236,11 @@ void Cprofile_form::OnRestore() {
   // firmware update; its pending status read gives way at once.
   link_->updating.store(1);
   CKelvane* link = link_;
-  worker_ = QThread::create([this, link] {
+  settings::HubSettings* hub = hub_;
+  worker_ = QThread::create([this, link, hub] {
     link->Pause(2 * CKelvane::kIoSliceMs);  // a status read already in its slice ends first
     const profile::RestoreResult r =
-        profile::Restore(*link, profile_, plan_, code_page_, other_firmware_confirmed_, [this](const profile::Progress& p) {
+        profile::Restore(*hub, profile_, plan_, code_page_, other_firmware_confirmed_, [this](const profile::Progress& p) {
           QMetaObject::invokeMethod(this, [this, p] { OnProgress(p); }, Qt::QueuedConnection);
         });
     QMetaObject::invokeMethod(this, [this, r] {

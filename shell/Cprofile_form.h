@@ -14,6 +14,9 @@
 #include "shell/profile/RestorePlan.h"
 
 class CKelvane;
+namespace settings {
+class HubSettings;
+}
 class MyLabel;
 class QLabel;
 class QListWidget;
@@ -28,8 +31,9 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
     kResult,   // done, differences or failed; "Close"
   };
 
-  // An import: the plan of `p` against the link's image, asking before it writes.
-  Cprofile_form(CKelvane& link, profile::Profile p, const QString& file, bool other_firmware_confirmed,
+  // An import: the plan of `p` against the hub's settings (a model over a
+  // link), asking before it writes.
+  Cprofile_form(settings::HubSettings& hub, profile::Profile p, const QString& file, bool other_firmware_confirmed,
                 int code_page, QWidget* parent = nullptr, const QString& title = QStringLiteral("Import profile"));
   // A result only (an export, or a file refused before any plan).
   Cprofile_form(const QString& title, const QString& message, const QStringList& lines, bool ok,
@@ -70,6 +74,7 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
   void OnRestoreEnded();
   void SetButton(int plate, int caption, const QString& text, bool primary);
 
+  settings::HubSettings* hub_ = nullptr;
   CKelvane* link_ = nullptr;
   profile::Profile profile_;
   profile::Plan plan_;
@@ -79,6 +84,7 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
   Phase phase_ = Phase::kResult;
   QLabel* info_ = nullptr;     // where the file came from
   QLabel* heading_ = nullptr;  // what the list shows, or the result
+  QLabel* other_hub_ = nullptr;  // a profile of another hub says so, above the heading
   QListWidget* list_ = nullptr;
   QThread* worker_ = nullptr;
   std::optional<profile::RestoreResult> result_;

@@ -16,6 +16,7 @@
 #include "lights/rules/AnsiCodec.h"
 #include "shell/Cprofile_form.h"
 #include "shell/StudioHistory.h"
+#include "shell/controls/HubModel.h"
 #include "shell/controls/MyControls.h"
 #include "shell/controls/Resources.h"
 #include "shell/profile/ProfileFile.h"
@@ -92,8 +93,9 @@ QString SafeName(QString s) {
 
 }  // namespace
 
-void Cprofile_panel::Set(MyLabel* page, CKelvane& link, QWidget* window) {
-  link_ = &link;
+void Cprofile_panel::Set(MyLabel* page, HubModel& model, QWidget* window) {
+  model_ = &model;
+  link_ = model.Link();
   window_ = window;
   // Right of "User ID:", right-aligned with the buttons at the page's top.
   import_button = IconButton(page, tr("Import profile…"), TrayIcon(false), 800, 549);
@@ -187,14 +189,15 @@ void Cprofile_panel::OnImport() {
     if (!yes) return;
     other_firmware = true;
   }
-  Cprofile_form form(*link_, std::move(*loaded.profile), name, other_firmware, code_page, window_);
+  Cprofile_form form(*model_, std::move(*loaded.profile), name, other_firmware, code_page, window_);
   RunRestore(form);
 }
 
 void Cprofile_panel::RunRestore(Cprofile_form& form) {
   if (history) form.back_up = [this] { return history->BackUp("restore"); };
   form.restored = [this] {
-    if (refresh) refresh();
+    // The pages show what the restore read back.
+    model_->Announce(settings::KeySet::All(), settings::Origin::kRestore);
     UpdateUndo();
   };
   Run(form);
@@ -222,7 +225,7 @@ void Cprofile_panel::OnUndo() {
   }
   // What this hub held before: its firmware of then needs no question.
   const QString when = QString::fromStdString(backup->time.substr(0, 10) + " " + backup->time.substr(11, 8) + " UTC");
-  Cprofile_form form(*link_, std::move(*loaded.profile), tr("The backup of %1").arg(when), true, code_page,
+  Cprofile_form form(*model_, std::move(*loaded.profile), tr("The backup of %1").arg(when), true, code_page,
                      window_, title);
   RunRestore(form);
 }

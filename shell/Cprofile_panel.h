@@ -8,6 +8,7 @@
 #include <functional>
 
 class CKelvane;
+class HubModel;
 class Cprofile_form;
 class StudioHistory;
 class MyLabel;
@@ -18,7 +19,7 @@ class Cprofile_panel : public QObject {
  public:
   // Places the two buttons on `page` (the settings page), right of the
   // "User ID:" line; dialogs open over `window`.
-  void Set(MyLabel* page, CKelvane& link, QWidget* window);
+  void Set(MyLabel* page, HubModel& model, QWidget* window);
 
   void OnExport();
   void OnImport();
@@ -32,8 +33,6 @@ class Cprofile_panel : public QObject {
   std::function<QString(bool save, const QString& suggested)> choose_file;
   std::function<bool(const QString& title, const QString& question)> confirm;
   std::function<void(Cprofile_form&)> run_form;  // shows the dialog, modal by default
-  // Refreshes the pages from the image once a restore has ended.
-  std::function<void()> refresh;
   // The backups and the journal; without it nothing is backed up and undo is hidden.
   StudioHistory* history = nullptr;
 
@@ -49,7 +48,8 @@ class Cprofile_panel : public QObject {
   // The hub's image may be read and written: connected, read, expected firmware.
   QString NotReady() const;
 
-  CKelvane* link_ = nullptr;
+  HubModel* model_ = nullptr;
+  CKelvane* link_ = nullptr;  // the model's
   QWidget* window_ = nullptr;
   QString folder_;  // where the last file was chosen
 };

@@ -1,4 +1,7 @@
 #include "shell/Kelvane.h"
+
+#include "device/Hubs.h"
+#include "lights/rules/AnsiCodec.h"
 #include "shell/BenchButton.h"
 
 #include <QCloseEvent>
@@ -37,7 +40,7 @@ std::chrono::milliseconds FrameInterval(const QScreen* screen) {
 }
 
 Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptions options)
-    : link_(options.link ? options.link : &kelvane), options_(std::move(options)) {
+    : link_(options.link ? options.link : &kelvane), options_(std::move(options)), model_(*link_) {
   // The Chinese texts the panels and Translate() give first are replaced
   // before the window shows: they are not measured (the plates that keep
   // one are fitted when the constructor ends).
@@ -45,8 +48,7 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   // the layouts following them see their widths.
   std::optional<text_fitting::Postponement> postpone;
   if (!options_.fit_texts_at_once && language::Current() == QLatin1String(language::kEnglish)) postpone.emplace();
-  // 1. data_ready, the registry and the worker are members.
-  data_ready.store(false);
+  // 1. The model (its full-read flag clear), the registry and the worker are members.
   if (options_.firmware.file_path.empty()) options_.firmware.file_path = resources::FilePathText(resources::FirmwarePath());
   if (!options_.firmware.stop_companion) options_.firmware.stop_companion = [] { process::StopCompanion(); };
   if (!options_.firmware.start_companion) options_.firmware.start_companion = [] { process::StartCompanion(); };
@@ -82,13 +84,11 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   AddPanel(CCommon::kLock, lock_panel);
   setting_panel.names_page = [this] { return name_panel.base; };
   setting_panel.show_rpm = [this] { rpm_panel.Show(); };
-  setting_panel.refresh_rpm = [] { Crpm_panel::UpdateSettings(); };
   setting_panel.drag_window = [this](MyLabel* plate) { panel_home.Attach(plate); };
   AddPanel(CCommon::kSetting, setting_panel);
 
   // 7. Colour slots and palettes of the four colour editors.
-  WireColorEditors(setting_panel, t80a_panel.led_panel, keil_panel.led_panel, respond_led.led_panel, rpm_panel,
-                    link_);
+  WireColorEditors(setting_panel, t80a_panel.led_panel, keil_panel.led_panel, respond_led.led_panel, rpm_panel);
 
   // 8. The poll loop, its handler attached before it starts.
   kelvane_worker.progress_changed = [this] { LinkProgressChanged(); };
@@ -97,7 +97,7 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
     // coming faster are shown together, the newest values always among them.
     kelvane_worker.SetShortestInterval(FrameInterval(screen()));
     kelvane_worker.Start(
-        [this] { LinkDoWork(*link_, data_ready, [this] { kelvane_worker.ReportProgress(); }); },
+        [this] { LinkDoWork(*link_, model_.FullReadDone(), [this] { kelvane_worker.ReportProgress(); }); },
         [this] { link_->RequestStop(); });
   }
 
@@ -105,13 +105,21 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   setting_panel.show_motec = [this] { ShowMotec(); };
   setting_panel.show_lock = [this] { ShowLock(); };
   WireNamesPage(name_panel, setting_panel);
-  // Profiles: the pages show what a restore read back at the next report.
-  profile_panel.Set(setting_panel.base, *link_, this);
-  profile_panel.refresh = [this] { data_ready.store(true); };
+  // Profiles: the pages show what a restore read back.
+  profile_panel.Set(setting_panel.base, model_, this);
   // The input bench test, opened from the header; the connect screen covers both.
   bench_page.Set(background);
   bench_button = AddBenchButton(background, [this] { ShowBenchTest(); });
   profile_panel.history = &history_;
+  setting_panel.motec_hub.before_switch = [this] {
+    const auto why = history_.BackUp("protocol switch");
+    if (!why) return true;
+    return Cconfirm_form::Ask(this, tr("Switch without a backup?"),
+                              tr("What the hub holds could not be saved first (%1), so this switch could not be "
+                                 "undone. Switch anyway?")
+                                  .arg(*why),
+                              tr("Switch Anyway"));
+  };
   history_.report = [this](const QString& why) {
     // Said once, without stopping the edit that found it.
     auto* form = new Cprofile_form(tr("History"), why, {}, false, this);
@@ -128,6 +136,64 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
 
   // A profile file in place of a hub: the connect screen's buttons, the header while one is open.
   profile_session_ = std::make_unique<ProfileSession>(*this, *link_, options_.offline_hub);
+
+  // Several hubs: the chip left of the window buttons, over the racing-only note.
+  hub_picker.Set(background, *link_, panel_home.l[1]->x() - 10);
+  hub_picker.choose = [this](const std::string& identity) { SwitchHub(identity); };
+  hub_picker.hidden = [this] { return profile_session_ && profile_session_->IsOpen(); };
+  hub_picker.shown_changed = [this](bool shown) { panel_home.l[8]->setVisible(!shown); };
+  hub_picker.set_title = [this](const QString& title) {
+    if (windowTitle() != title) setWindowTitle(title);
+  };
+  hub_picker.open_user_name = [this]() -> std::string {
+    if (Switching() || link_->OpenHub().path != read_path_) return {};
+    return ansi::DecodeNameField(link_->image().bytes() + img::kUserName, ansi::AnsiCodePage());
+  };
+  hub_picker.waiting = [this](const QString& text) {
+    if (!Switching()) panel_home.SetOpening(text);
+  };
+  panel_home.on_top = [this] { return hub_picker.Plates(); };
+  hub_picker.Refresh();
+
+  // 11. The keyboard: Tab goes through the settings page as it is laid out.
+  const std::vector<MyLabel*> order = SettingsTabOrder();
+  for (MyLabel* p : order) p->setKeyboardFocus(true);
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+std::vector<MyLabel*> Kelvane::SettingsTabOrder() {
+  auto& l = setting_panel.l;
+  std::vector<MyLabel*> order = {l[3], l[4], panel_home.l[1], panel_home.l[2]};
+  // The RPM bar and the trigger LEDs at the wheel's top, then the buttons,
+  // toggles, paddles and knobs by their numbers.
+  for (int n : {46, 31, 32, 33, 34}) order.push_back(l[n]);
+  for (int n = 13; n <= 24; ++n) order.push_back(l[n]);
+  for (Ctrackbar* bar : {&setting_panel.led_brightness, &setting_panel.button_brightness}) {
+    order.push_back(bar->minus);
+    order.push_back(bar->add);
+  }
+  order.push_back(profile_panel.export_button);
+  order.push_back(profile_panel.import_button);
+  order.push_back(l[51]);
+  order.push_back(setting_panel.motec_hub.limage[6]);
+  order.push_back(setting_panel.motec_hub.limage[5]);
+  std::erase(order, nullptr);
+  return order;
+}
+
+void Kelvane::SwitchHub(const std::string& identity) {
+  if (identity.empty() || (link_->connected.load() && HubNamed(link_->OpenHub(), identity))) return;
+  // Edits made for the open hub go to it, not to the next one.
+  if (link_->connected.load()) {
+    SendPendingEdits();
+    link_->FlushWrites(kEndFlushMs);
+  }
+  switching_to_ = identity;
+  for (const auto& d : ListHubs())
+    if (HubNamed(d, identity)) panel_home.SetOpening(tr("Opening %1…").arg(hub_picker.HubInWords(d)));
+  panel_home.ShowIntroduction();
+  link_->ChooseHub(identity);
+  hub_picker.Refresh();
 }
 
 void Kelvane::closeEvent(QCloseEvent* e) {
@@ -162,7 +228,7 @@ void Kelvane::InitializeComponent() {
 void Kelvane::AddPanel(CCommon::Slot slot, CPanel& panel) {
   CCommon::PanelPtrs[slot] = &panel;
   panel.parent = background;
-  panel.context.link = link_;
+  panel.model = &model_;
   panel.Set();
 }
 
@@ -208,7 +274,8 @@ void Kelvane::Translate() {
 
 void Kelvane::LinkProgressChanged() {
   CKelvane& link = *link_;
-  if (link.connected.load()) {
+  // Another hub being opened: the pages show nothing of it until it is read in full.
+  if (link.connected.load() && !Switching()) {
     panel_home.HideIntroduction();
     // One consistent copy per report for every display.
     std::array<int32_t, kLiveEntries> live;
@@ -241,15 +308,21 @@ void Kelvane::LinkProgressChanged() {
     }
   }
 
-  if (data_ready.exchange(false)) {
+  if (model_.FullReadDone().load()) {
+    read_path_ = link.OpenHub().path;
+    if (Switching()) {
+      switching_to_.clear();
+      panel_home.SetOpening({});
+      panel_home.HideIntroduction();
+      hub_picker.Refresh();
+    }
     // A profile file open on the simulated hub is no hub of the history's.
     if (profile_session_ && profile_session_->IsOpen()) history_.journal().ClearHub();
     else history_.OnHubRead(true);
     profile_panel.UpdateUndo();
-    setting_panel.UpdateSettings();
-    motec_panel.Update(link.image().u16(img::kMotecCanId));
-    lock_panel.Update(link.image().at(img::kKeilReset));
   }
+  // A full read done: the model tells the pages, and each shows what it read.
+  model_.TakeFullRead();
 }
 
 bool Kelvane::RunFirmwareDialog() {
@@ -300,6 +373,6 @@ void Kelvane::EndOnRequest() {
 }
 
 void Kelvane::RunPass() {
-  LinkPass(*link_, data_ready, [this] { kelvane_worker.ReportProgress(); });
+  LinkPass(*link_, model_.FullReadDone(), [this] { kelvane_worker.ReportProgress(); });
   QCoreApplication::sendPostedEvents(&kelvane_worker, QEvent::MetaCall);
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <vector>
 #include <memory>
 
 #include "device/Firmware.h"
@@ -22,10 +23,12 @@
 #include "lights/rpm/Crpm_panel.h"
 #include "shell/Chome_panel.h"
 #include "shell/Cprofile_panel.h"
+#include "shell/HubPicker.h"
 #include "shell/KelvaneWorker.h"
 #include "shell/OfflineHub.h"
 #include "shell/StudioHistory.h"
 #include "shell/controls/CCommon.h"
+#include "shell/controls/HubModel.h"
 #include "shell/motec/Cmotec_panel.h"
 
 class CKelvane;
@@ -69,6 +72,8 @@ class Kelvane : public QWidget {
   // First: they outlive everything below, the worker included.
   CKelvane* link_;
   KelvaneOptions options_;
+  // The settings of the window's hub, which every page works on.
+  HubModel model_;
   bool firmware_open_ = false;
   bool ending_ = false;
   // Backups and the journal of every write the link sends.
@@ -100,12 +105,24 @@ class Kelvane : public QWidget {
   // SIGTERM reaches here through EndRequest (shell/EndRequest.h); on
   // Windows the native event filter for the same request calls it.
   void EndOnRequest();
+  // Opens another of the hubs plugged in: the open hub's unsent page edits
+  // go to it first, then the link drops it, opens this one and reads it in
+  // full; the connect screen covers the pages until then.
+  void SwitchHub(const std::string& identity);
+  bool Switching() const { return !switching_to_.empty(); }
+
   // The first part of EndOnRequest; true when something was sent.
   bool SendPendingEdits();
   // How long EndOnRequest waits for those edits to go out.
   static constexpr int kEndFlushMs = 1500;
 
   CKelvane& link() { return *link_; }
+  HubModel& model() { return model_; }
+
+  // The settings page's controls in their Tab order, as they are laid out:
+  // header buttons, the wheel's inputs, the brightness steps, the profile
+  // buttons and the gear, then the status column's mode switch.
+  std::vector<MyLabel*> SettingsTabOrder();
   // The open profile file, when the studio edits one instead of a hub.
   ProfileSession& profile_session() { return *profile_session_; }
   StudioHistory& history() { return history_; }
@@ -125,7 +142,10 @@ class Kelvane : public QWidget {
   Cprofile_panel profile_panel;  // "Export profile…" and "Import profile…" on the settings page
   BenchPage bench_page;          // the input bench test, opened from the header
   MyLabel* bench_button = nullptr;
-  std::atomic<bool> data_ready{false};
+  HubPicker hub_picker;          // the header's hub chip, with several hubs plugged in
+  // The model's flag: set by the poll loop after a full read, cleared when
+  // the model has told the pages.
+  std::atomic<bool>& data_ready = model_.FullReadDone();
   CCommon ccommon;
   // Last: it is stopped and joined before anything it touches goes away.
   KelvaneWorker kelvane_worker;
@@ -135,6 +155,8 @@ class Kelvane : public QWidget {
 
  private:
   std::unique_ptr<ProfileSession> profile_session_;
+  std::string switching_to_;  // the hub being opened in place of another
+  std::string read_path_;     // the hub whose full read the image holds
   void InitializeComponent();
   void AddPanel(CCommon::Slot slot, CPanel& panel);
   bool RunFirmwareDialog();

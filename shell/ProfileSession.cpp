@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "device/CKelvane.h"
+#include "editor/rules/HubSettings.h"
 #include "editor/widgets/Look.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/Cchoice_form.h"
@@ -181,7 +182,8 @@ QString ProfileSession::HeaderText() const {
   if (!hub_) return {};
   QString text = path_.isEmpty() ? tr("New profile (not saved yet)") : QFileInfo(path_).fileName();
   if (!path_.isEmpty() && HasUnsavedChanges()) text += tr(" · unsaved changes");
-  return text + QStringLiteral(" · ") + QLatin1String(kNoHubText);
+  // A hub left alone after the offer is there, but the studio is not on it.
+  return text + QStringLiteral(" · ") + (hub_present_ ? QLatin1String(kHubAsideText) : QLatin1String(kNoHubText));
 }
 
 void ProfileSession::ShowHeader() {
@@ -337,7 +339,8 @@ void ProfileSession::ShowHub(int answer, const QString& failure) {
       other_firmware = Ask(title, question, {tr("Cancel"), tr("Restore anyway")}, 0, 0) == 1;
     }
     if (!profile::OtherFirmware(p, hub_link_->revision.load()) || other_firmware) {
-      Cprofile_form form(*hub_link_, std::move(p), path_.isEmpty() ? name : QFileInfo(path_).fileName(),
+      settings::HubSettings hub(*hub_link_);  // the plugged-in hub's own settings
+      Cprofile_form form(hub, std::move(p), path_.isEmpty() ? name : QFileInfo(path_).fileName(),
                          other_firmware, ansi::AnsiCodePage(), &window_);
       Run(form);
     }

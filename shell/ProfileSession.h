@@ -25,6 +25,7 @@ class MyLabel;
 class QLabel;
 
 inline constexpr char kNoHubText[] = "no hub connected";
+inline constexpr char kHubAsideText[] = "a hub is plugged in, not in use";
 
 class ProfileSession : public QObject {
   Q_OBJECT

@@ -24,20 +24,14 @@ bool IsClick(const MyLabel* sender, const QMouseEvent* e) {
 
 std::shared_ptr<ColorEditing> WireColorEditors(Csetting_panel& page, Cled_panel& toggle,
                                                  Cled_panel& button, Cled_panel& respond,
-                                                 Crpm_panel& rpm, CKelvane* link) {
+                                                 Crpm_panel& rpm) {
   ColorEditing e;
-  e.page.index = &page.index;
-  e.page.H = &page.H;
-  e.page.S = &page.S;
-  e.page.V = &page.V;
-  e.page.color = &page.color;
-  e.page.repaint_marker = [&page](const QColor& c, MarkerLook look) {
+  e.model = page.model;
+  e.repaint_marker = [&page](const QColor& c, MarkerLook look) {
     page.RepaintMarker(c, look == MarkerLook::kSlot);
   };
   e.editors = {&toggle, &button, &respond, &rpm.led_panel};
   e.rpm = rpm.SlotHooks();
-  e.link = link;
-  e.image = link ? &link->image() : nullptr;
   return WireColorEditors(std::move(e));
 }
 

@@ -3,20 +3,19 @@
 
 #include <memory>
 
-class CKelvane;
 class Cled_panel;
 class Cname_panel;
 class Crpm_panel;
 class Csetting_panel;
 struct ColorEditing;
 
-// The colour editors: the settings page's current colour and marker, the
-// editors of the toggle-switch, push-button and trigger-LED panels, and the
-// RPM page's editor and slot hooks. Colours are stored in the link's image
-// and sent through it (the program's `kelvane` when null).
+// The colour editors: the settings page's marker, the editors of the
+// toggle-switch, push-button and trigger-LED panels, and the RPM page's
+// editor and slot hooks, on the settings page's model (whose selection is
+// the colour being edited).
 std::shared_ptr<ColorEditing> WireColorEditors(Csetting_panel& page, Cled_panel& toggle,
                                                  Cled_panel& button, Cled_panel& respond,
-                                                 Crpm_panel& rpm, CKelvane* link = nullptr);
+                                                 Crpm_panel& rpm);
 
 // Joins the names page to the settings page: the page's refresh loads the
 // names, its "Done" handler (HideNamePanel, on the Done button) stores them,

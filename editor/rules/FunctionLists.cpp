@@ -123,7 +123,7 @@ std::vector<RangeCheck> TriggerLedChecks(int j) {
 std::vector<Correction> ApplyRangeRule(uint8_t* image, std::span<const RangeCheck> checks) {
   std::vector<Correction> sent;
   for (const RangeCheck& c : checks) {
-    if (c.offset == 0 || image[c.offset] <= c.largest) continue;
+    if (!Beyond(c, image)) continue;
     image[c.offset] = c.largest;
     sent.push_back({c.largest, c.index, c.code});
   }

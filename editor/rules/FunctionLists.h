@@ -73,6 +73,9 @@ std::vector<RangeCheck> ToggleChecks(int t);      // t 0..1
 std::vector<RangeCheck> KnobChecks(int k);        // k 0..1, channel and mode
 std::vector<RangeCheck> TriggerLedChecks(int j);  // j 0..3
 
+// The checked byte lies beyond its list.
+inline bool Beyond(const RangeCheck& c, const uint8_t* image) { return c.offset != 0 && image[c.offset] > c.largest; }
+
 // Replaces every checked byte above its largest position by that position
 // and returns the corrections to send, in check order.
 std::vector<Correction> ApplyRangeRule(uint8_t* image, std::span<const RangeCheck> checks);

@@ -17,14 +17,21 @@ constexpr int kFrame = 36;
 constexpr int kSwatch = 26;
 constexpr int kSwatchAt = 5;
 
-QMenu* SlotMenu(QWidget* owner, const QString& text, const QString& name, QAction** item) {
+QAction* SlotItem(QWidget* owner, const QString& text, const QString& name) {
+  auto* item = new QAction(text, owner);
+  item->setObjectName(name);
+  return item;
+}
+
+// Built at the first right click: a style-sheeted menu per slot part costs
+// memory and start-up time for menus most users never open.
+QMenu* SlotMenu(QWidget* owner, QAction* item) {
   auto* menu = new QMenu(owner);
   menu->setStyleSheet(QStringLiteral(
       "QMenu { background-color: rgb(64, 64, 64); border: 1px solid rgb(64, 64, 64); padding: 2px; }"
       "QMenu::item { background-color: rgb(44, 44, 44); color: white; padding: 4px 18px; }"
       "QMenu::item:selected { background-color: rgb(70, 70, 70); }"));
-  *item = menu->addAction(text);
-  (*item)->setObjectName(name);
+  menu->addAction(item);
   return menu;
 }
 
@@ -54,15 +61,19 @@ void Ccolor_slot::Set() {
   slot = new MyLabel(base);
   slot->setName(name);
   slot->setGeometry(kSwatchAt, kSwatchAt, kSwatch, kSwatch);
-  menu_add = SlotMenu(base, QStringLiteral("Add"), name, &item_add);
-  menu_delete = SlotMenu(slot, QStringLiteral("Delete"), name, &item_delete);
+  item_add = SlotItem(base, QStringLiteral("Add"), name);
+  item_delete = SlotItem(slot, QStringLiteral("Delete"), name);
 
   // A right click opens the part's menu only; the handlers ignore it.
   QObject::connect(base, &MyLabel::mouseUp, base, [this](MyLabel*, QMouseEvent* e) {
-    if (e->button() == Qt::RightButton) menu_add->popup(e->globalPosition().toPoint());
+    if (e->button() != Qt::RightButton) return;
+    if (!menu_add) menu_add = SlotMenu(base, item_add);
+    menu_add->popup(e->globalPosition().toPoint());
   });
   QObject::connect(slot, &MyLabel::mouseUp, slot, [this](MyLabel*, QMouseEvent* e) {
-    if (e->button() == Qt::RightButton) menu_delete->popup(e->globalPosition().toPoint());
+    if (e->button() != Qt::RightButton) return;
+    if (!menu_delete) menu_delete = SlotMenu(slot, item_delete);
+    menu_delete->popup(e->globalPosition().toPoint());
   });
   ShowSelected(false);
   Update();
@@ -97,15 +108,14 @@ void AddColor(ColorEditing& ctx, int n, bool right_button) {
   Sslot& slot = MutableSlotAt(n);
   if (slot.empty == 0) return;  // a filled slot is never overwritten
 
-  ColorPage& page = ctx.page;
-  const int index = page.index ? *page.index : 0;
-  if (GroupOf(index) == LedGroup::kRpm && ctx.rpm.anchor_color && page.H && page.S && page.V)
-    ctx.rpm.anchor_color(*page.H, *page.S, *page.V);
+  ColorSelection& page = ctx.Selection();
+  const int index = page.index;
+  if (GroupOf(index) == LedGroup::kRpm && ctx.rpm.anchor_color) ctx.rpm.anchor_color(page.H, page.S, page.V);
 
   SlotColor color;
-  color.H = page.H ? *page.H : 0;
-  color.S = page.S ? *page.S : 0;
-  color.V = page.V ? *page.V : 0;
+  color.H = page.H;
+  color.S = page.S;
+  color.V = page.V;
   if (const Cled_panel* editor = ctx.EditorOf(index)) {
     const CursorCorner at = editor->CursorAt();
     color.has_cursor = true;
@@ -144,23 +154,21 @@ void PickColor(ColorEditing& ctx, int n, bool right_button) {
   color_id = n;
   ShowFrames(ctx, n, true);
 
-  ColorPage& page = ctx.page;
-  const int index = page.index ? *page.index : 0;
+  ColorSelection& page = ctx.Selection();
   QColor shown;
-  if (GroupOf(index) == LedGroup::kRpm && ctx.rpm.pick) {
-    if (page.H) *page.H = slot.H;
-    if (page.S) *page.S = slot.S;
+  if (GroupOf(page.index) == LedGroup::kRpm && ctx.rpm.pick) {
+    page.H = slot.H;
+    page.S = slot.S;
     shown = ctx.rpm.pick(slot);
   } else if (ApplySlotToInput(ctx, slot)) {
-    shown = page.color ? *page.color : QColor();
+    shown = page.color;
   } else {
     // Nothing is edited: the current colour still takes the slot's hue and
     // saturation, and the cursors show it.
-    if (page.H) *page.H = slot.H;
-    if (page.S) *page.S = slot.S;
-    const double V = page.V ? *page.V : 100;
-    shown = ToQColor(ToRgb(slot.H, slot.S, V));
-    if (page.color) *page.color = shown;
+    page.H = slot.H;
+    page.S = slot.S;
+    shown = ToQColor(ToRgb(slot.H, slot.S, page.V));
+    page.color = shown;
   }
   const SlotCorner at = SlotCursor(slot);
   for (Cled_panel* e : ctx.editors) {

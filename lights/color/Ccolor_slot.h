@@ -32,6 +32,7 @@ class Ccolor_slot {
   QPoint location;
   MyLabel* base = nullptr;   // the frame
   MyLabel* slot = nullptr;   // the swatch, inside the frame
+  // The menus are built at their first right click; their items exist from Set().
   QMenu* menu_add = nullptr;
   QAction* item_add = nullptr;
   QMenu* menu_delete = nullptr;

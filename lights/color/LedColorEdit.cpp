@@ -3,11 +3,10 @@
 #include <QAction>
 #include <QMouseEvent>
 
-#include "device/CKelvane.h"
 #include "lights/color/Ccolor_slot.h"
 #include "lights/color/Cled_panel.h"
 #include "lights/rules/ColorModel.h"
-#include "shell/controls/Context.h"
+#include "editor/rules/SettingKeys.h"
 #include "shell/controls/MyControls.h"
 
 LedGroup GroupOf(int index) {
@@ -53,29 +52,38 @@ Cled_panel* ColorEditing::EditorOf(int index) const {
   return nullptr;
 }
 
-SKelvane_Flash& ColorEditing::Image() const { return image ? *image : Context{}.Image(); }
-CKelvane& ColorEditing::Link() const { return link ? *link : Context{}.Link(); }
 
 namespace {
 
 // The edited colour when `editor` is the editor of the selected input's group.
 std::optional<EditedColor> Target(const ColorEditing& ctx, const Cled_panel& editor) {
-  const ColorPage& p = ctx.page;
-  if (!p.index || !p.H || !p.S || !p.V || !p.color) return std::nullopt;
-  if (ctx.EditorOf(*p.index) != &editor) return std::nullopt;
-  return EditedColorOf(*p.index, editor.is_input);
+  const int index = ctx.Selection().index;
+  if (ctx.EditorOf(index) != &editor) return std::nullopt;
+  return EditedColorOf(index, editor.is_input);
+}
+
+// A colour's four bytes: H (u16, low byte first), S, V.
+using ColorBytes = std::array<uint8_t, 4>;
+ColorBytes BytesOf(const SLedData& c) {
+  return {static_cast<uint8_t>(c.H & 0xFF), static_cast<uint8_t>(c.H >> 8), c.S, c.V};
+}
+
+// Stores and sends the colour: SetLED carries both colours of its LED.
+void SetColor(ColorEditing& ctx, const EditedColor& c, const ColorBytes& bytes) {
+  ctx.model->Set(settings::At(c.offset), bytes);
 }
 
 // Off-to-on rule: an off colour is lit at 100, stored, shown and sent first.
 void LightIfOff(ColorEditing& ctx, Cled_panel& editor, const EditedColor& c) {
-  if (!SwitchOnIfOff(*ctx.page.V)) return;
-  StoreValue(ctx.Image(), c, 100);
+  if (!SwitchOnIfOff(ctx.Selection().V)) return;
+  ColorBytes lit = BytesOf(LoadColor(ctx.model->Image(), c));
+  lit[3] = 100;
+  SetColor(ctx, c, lit);
   editor.ShowSwitch(true);
-  ctx.Link().SetLED(c.led);
 }
 
 void RepaintMarker(ColorEditing& ctx, MarkerLook look) {
-  if (ctx.page.repaint_marker) ctx.page.repaint_marker(*ctx.page.color, look);
+  if (ctx.repaint_marker) ctx.repaint_marker(ctx.Selection().color, look);
 }
 
 }  // namespace
@@ -94,30 +102,27 @@ void OnCursorMove(ColorEditing& ctx, Cled_panel& editor, QPointF pos, bool butto
   LightIfOff(ctx, editor, *c);
   const std::optional<CursorMove> m = MoveCursor(editor.drag, pos.x(), pos.y());
   if (!m) return;
-  ColorPage& p = ctx.page;
+  ColorSelection& p = ctx.Selection();
   editor.PlaceCursor(m->corner);
-  *p.H = m->H;
-  *p.S = m->S;
-  *p.color = ToQColor(ToRgb(*p.H, *p.S, *p.V));
-  editor.PaintCursor(*p.color);
+  p.H = m->H;
+  p.S = m->S;
+  p.color = ToQColor(ToRgb(p.H, p.S, p.V));
+  editor.PaintCursor(p.color);
   RepaintMarker(ctx, MarkerLook::kDrag);
-  StoreColor(ctx.Image(), *c, *p.H, *p.S, *p.V);
-  ctx.Link().SetLED(c->led);
+  SetColor(ctx, *c, BytesOf(ToStored(p.H, p.S, p.V)));
 }
 
 bool ApplySlotToInput(ColorEditing& ctx, const Sslot& slot) {
-  ColorPage& p = ctx.page;
-  if (!p.index) return false;
-  Cled_panel* editor = ctx.EditorOf(*p.index);
+  ColorSelection& p = ctx.Selection();
+  Cled_panel* editor = ctx.EditorOf(p.index);
   if (!editor) return false;
   const auto c = Target(ctx, *editor);
   if (!c) return false;
-  *p.H = slot.H;
-  *p.S = slot.S;
+  p.H = slot.H;
+  p.S = slot.S;
   LightIfOff(ctx, *editor, *c);
-  StoreColor(ctx.Image(), *c, *p.H, *p.S, *p.V);
-  ctx.Link().SetLED(c->led);
-  *p.color = ToQColor(ToRgb(*p.H, *p.S, *p.V));
+  SetColor(ctx, *c, BytesOf(ToStored(p.H, p.S, p.V)));
+  p.color = ToQColor(ToRgb(p.H, p.S, p.V));
   RepaintMarker(ctx, MarkerLook::kSlot);
   return true;
 }

@@ -1,7 +1,7 @@
 // How the LED colour editors change an input's colour: which bytes of the
 // image an editor addresses, the off-to-on rule, and the main window's wheel
-// handlers, which store every step and send it to the hub so the LED follows
-// the cursor live.
+// handlers, which set every step in the model (stored and sent to the hub at
+// once) so the LED follows the cursor live.
 #pragma once
 
 #include <array>
@@ -15,8 +15,8 @@
 #include <QPointF>
 
 #include "device/SKelvane_Flash.h"
+#include "shell/controls/HubModel.h"
 
-class CKelvane;
 class Cled_panel;
 struct Sslot;
 
@@ -28,7 +28,7 @@ enum class LedGroup { kNone, kButton, kToggle, kRespond, kRpm };
 LedGroup GroupOf(int index);
 
 // The colour an editor works on: H (u16) at `offset`, S at +2, V at +3, and
-// the LED number CKelvane::SetLED takes.
+// the LED number its key is sent with.
 struct EditedColor {
   std::size_t offset = 0;
   uint8_t led = 0;
@@ -53,18 +53,6 @@ void StoreValue(SKelvane_Flash& image, const EditedColor& c, uint8_t V);
 // selected picture).
 enum class MarkerLook { kDrag, kSlot };
 
-// The settings page's selection and current colour, which every colour
-// editor reads and writes. The pointers point at the page's own fields.
-struct ColorPage {
-  int* index = nullptr;
-  double* H = nullptr;
-  double* S = nullptr;
-  double* V = nullptr;
-  QColor* color = nullptr;
-  // Repaints the selected input's marker in `color`; may be empty.
-  std::function<void(const QColor& color, MarkerLook look)> repaint_marker;
-};
-
 // The RPM light map page's part in the slot handlers: its anchor cell gives
 // the colour a slot is filled with, and an applied slot colours its selection.
 struct RpmSlotHooks {
@@ -75,15 +63,16 @@ struct RpmSlotHooks {
   std::function<QColor(const Sslot& slot)> pick;
 };
 
-// Everything the main window's colour handlers touch.
+// Everything the main window's colour handlers touch: the model (its
+// selection is the colour being edited), the editors and the RPM page's hooks.
 struct ColorEditing {
-  ColorPage page;
+  HubModel* model = &HubModel::Default();
+  // Repaints the selected input's marker in the selection's colour; may be empty.
+  std::function<void(const QColor& color, MarkerLook look)> repaint_marker;
   // The four editors, in the order they are wired: toggle switches, push
   // buttons, trigger-reaction LEDs, RPM page. Null entries are skipped.
   std::array<Cled_panel*, 4> editors{};
   RpmSlotHooks rpm;
-  SKelvane_Flash* image = nullptr;  // the default context's image when null
-  CKelvane* link = nullptr;         // the default context's link when null
 
   Cled_panel* toggle() const { return editors[0]; }
   Cled_panel* button() const { return editors[1]; }
@@ -91,8 +80,7 @@ struct ColorEditing {
   Cled_panel* rpm_editor() const { return editors[3]; }
   // The editor of the group `index` belongs to, or null.
   Cled_panel* EditorOf(int index) const;
-  SKelvane_Flash& Image() const;
-  CKelvane& Link() const;
+  ColorSelection& Selection() const { return model->selection; }
 };
 
 // ---- Main window handlers of the three input editors ----

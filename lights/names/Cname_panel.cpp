@@ -151,7 +151,7 @@ void Cname_panel::Update() {
   if (!base) return;
   const int code_page = ansi::AnsiCodePage();
   for (int i = 0; i < kNameCount; ++i) {
-    const QString name = ReadName(context.Image(), i, code_page);
+    const QString name = ReadName(model->Image(), i, code_page);
     // A longer name read from the hub is shown whole; typing stays limited to 20.
     textbox[i]->setMaxLength(std::max<int>(20, static_cast<int>(name.size())));
     textbox[i]->setText(name);
@@ -169,7 +169,7 @@ NameTexts Cname_panel::Texts() const {
 void Cname_panel::WriteBoxes() {
   const int code_page = ansi::AnsiCodePage();
   const NameTexts names = Texts();
-  for (int i = 0; i < kNameCount; ++i) WriteName(context.Image(), i, names[i], code_page);
+  for (int i = 0; i < kNameCount; ++i) WriteName(model->Image(), i, names[i], code_page);
 }
 
 void Cname_panel::Load(QStringList& output_str, QStringList& motec_str, QStringList& en_an_str,
@@ -261,7 +261,7 @@ void Cname_panel::KeepStoredWhereLost() {
   const int code_page = ansi::AnsiCodePage();
   for (int i = 0; i < kNameCount; ++i) {
     if (LossOf(i).empty()) continue;
-    textbox[i]->setText(ReadName(context.Image(), i, code_page));
+    textbox[i]->setText(ReadName(model->Image(), i, code_page));
     Front(i);
   }
 }
@@ -269,7 +269,9 @@ void Cname_panel::KeepStoredWhereLost() {
 void Cname_panel::SendNames() {
   // The link leaves the hub its pause after each name (it writes each to
   // its storage), from its own thread.
-  for (int i = 0; i < kNameCount; ++i) context.Link().SetName(static_cast<uint8_t>(i));
+  settings::KeySet names;
+  for (int i = 0; i < kNameCount; ++i) names.Add(settings::At(img::NameOffset(i)));
+  model->Commit(names);
 }
 
 void Cname_panel::ShowTextbox(MyLabel* sender, QMouseEvent*) {

@@ -73,7 +73,7 @@ void Cmap::Set() {
 
 SLedData Cmap::Stored(int x, int y) const {
   const std::size_t at = img::RpmCellOffset(x, y);
-  const SKelvane_Flash& image = context.Image();
+  const SKelvane_Flash& image = model->Image();
   return SLedData{image.u16(at), image.at(at + 2), image.at(at + 3)};
 }
 
@@ -101,7 +101,7 @@ void Cmap::SetV(int x1, int y1, int x2, int y2, uint8_t V) {
   const rpm::Rect r = rpm::OnGrid(rpm::Span(x1, y1, x2, y2));
   for (int y = r.top; y <= r.bottom; ++y)
     for (int x = r.left; x <= r.right; ++x) {
-      context.Image().at(img::RpmCellOffset(x, y) + 3) = V;
+      model->Image().at(img::RpmCellOffset(x, y) + 3) = V;
       PaintLamp(CellOf(x, y), Preview(Stored(x, y)));
     }
 }
@@ -109,7 +109,7 @@ void Cmap::SetV(int x1, int y1, int x2, int y2, uint8_t V) {
 void Cmap::SetColor(int x1, int y1, int x2, int y2, const QColor& color1, uint16_t H, uint8_t S) {
   if (!begin) return;
   const rpm::Rect r = rpm::OnGrid(rpm::Span(x1, y1, x2, y2));
-  SKelvane_Flash& image = context.Image();
+  SKelvane_Flash& image = model->Image();
   for (int y = r.top; y <= r.bottom; ++y)
     for (int x = r.left; x <= r.right; ++x) {
       const std::size_t at = img::RpmCellOffset(x, y);

@@ -14,7 +14,7 @@
 #include "device/SKelvane_Flash.h"
 #include "lights/paint/Paint.h"
 #include "lights/rules/RpmRules.h"
-#include "shell/controls/Context.h"
+#include "shell/controls/HubModel.h"
 
 class MyLabel;
 class QMouseEvent;
@@ -48,7 +48,7 @@ class Cmap : public QObject {
   int column = rpm::kColumns;
   bool begin = false;  // a selection has been drawn
   QWidget* parent = nullptr;
-  Context context;  // the RPM page's
+  HubModel* model = &HubModel::Default();  // the RPM page's
   QPoint location;
   MyLabel* base = nullptr;               // 390 x 440 back plane
   std::array<MyLabel*, rpm::kCells> lbase{};  // frames, cell 9y + x

@@ -44,7 +44,7 @@ void Crpm_interval::Set() {
 
 void Crpm_interval::Update() {
   for (int y = 0; y < rpm::kSteps; ++y) {
-    shown_[y] = QString::number(context.Image().u16(img::kRpmSteps + 2 * y));
+    shown_[y] = QString::number(model->Image().u16(img::kRpmSteps + 2 * y));
     textbox[y]->setText(shown_[y]);
   }
 }
@@ -53,7 +53,7 @@ bool Crpm_interval::Store() {
   for (int y = 0; y < rpm::kSteps; ++y) {
     const std::optional<int> v = NumberIn(textbox[y]);
     if (!v) return false;
-    context.Image().set_u16(img::kRpmSteps + 2 * y, static_cast<uint16_t>(*v));
+    model->Image().set_u16(img::kRpmSteps + 2 * y, static_cast<uint16_t>(*v));
   }
   return true;
 }

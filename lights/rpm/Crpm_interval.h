@@ -8,7 +8,7 @@
 #include <array>
 
 #include "lights/rules/RpmRules.h"
-#include "shell/controls/Context.h"
+#include "shell/controls/HubModel.h"
 
 class MyLabel;
 class MyTextBox;
@@ -28,7 +28,7 @@ class Crpm_interval : public QObject {
   bool Store();
 
   QWidget* parent = nullptr;
-  Context context;  // the RPM page's
+  HubModel* model = &HubModel::Default();  // the RPM page's
   QPoint location{45, 104};
   MyLabel* base = nullptr;                   // 70 x 429 back plane
   std::array<MyLabel*, rpm::kSteps> l{};     // the frames

@@ -67,6 +67,11 @@ Crpm_panel::~Crpm_panel() {
 
 void Crpm_panel::Set() {
   current_ = this;
+  // The hub's map, steps and level after a full read or a restore: the
+  // page's "Restore to Previous Settings" goes back to them.
+  connect(model, &HubModel::changed, this, [](const settings::KeySet&, settings::Origin why) {
+    if (why != settings::Origin::kPage) UpdateSettings();
+  });
   l[0] = base = new MyLabel(parent);
   base->setGeometry(kLeft, kTop, kWidth, kHeight);
   base->setPainted([] {  // when the page first opens
@@ -89,15 +94,15 @@ void Crpm_panel::Set() {
   l[9]->setForeColor(Qt::black);
 
   map.parent = base;
-  map.context = context;
+  map.model = model;
   map.location = kGridAt;
   map.Set();
   rpm_interval.parent = base;
-  rpm_interval.context = context;
+  rpm_interval.model = model;
   rpm_interval.location = kStepsAt;
   rpm_interval.Set();
   sparkle.parent = base;
-  sparkle.context = context;
+  sparkle.model = model;
   sparkle.location = kSparkleAt;
   sparkle.Set();
   led_panel.parent = base;
@@ -204,7 +209,7 @@ RpmSlotHooks Crpm_panel::SlotHooks() {
 
 void Crpm_panel::UpdateSettings() {
   Crpm_panel* page = current_;
-  const SKelvane_Flash& image = page ? page->context.Image() : Context{}.Image();
+  const SKelvane_Flash& image = (page ? *page->model : HubModel::Default()).Image();
   std::memcpy(_rpm_map_temp.data(), image.bytes() + img::kRpmMap, img::kRpmMapSize);
   if (!page) return;
   page->rpm_interval.Update();
@@ -223,7 +228,7 @@ void Crpm_panel::Show() {
 
 RpmPreview::Settings Crpm_panel::Edited() const {
   RpmPreview::Settings s;
-  const SKelvane_Flash& image = context.Image();
+  const SKelvane_Flash& image = model->Image();
   std::memcpy(s.map.data(), image.bytes() + img::kRpmMap, img::kRpmMapSize);
   const std::array<uint16_t, rpm::kSteps> stored = rpm::StepsOf(image);
   for (int y = 0; y < rpm::kSteps; ++y) {
@@ -237,16 +242,16 @@ RpmPreview::Settings Crpm_panel::Edited() const {
 }
 
 void Crpm_panel::Remember() {
-  std::memcpy(opened_map_.data(), context.Image().bytes() + img::kRpmMap, img::kRpmMapSize);
+  std::memcpy(opened_map_.data(), model->Image().bytes() + img::kRpmMap, img::kRpmMapSize);
   for (int y = 0; y < rpm::kSteps; ++y)
     opened_steps_[y] = rpm_interval.textbox[y] ? rpm_interval.textbox[y]->text() : QString();
-  opened_level_ = context.Image().at(img::kShiftLevel);
+  opened_level_ = model->Image().at(img::kShiftLevel);
 }
 
 bool Crpm_panel::HasUnsentEdits() const {
   if (!base || base->isHidden()) return false;  // "Done" sent what the page had
-  if (std::memcmp(opened_map_.data(), context.Image().bytes() + img::kRpmMap, img::kRpmMapSize) != 0) return true;
-  if (context.Image().at(img::kShiftLevel) != opened_level_) return true;
+  if (std::memcmp(opened_map_.data(), model->Image().bytes() + img::kRpmMap, img::kRpmMapSize) != 0) return true;
+  if (model->Image().at(img::kShiftLevel) != opened_level_) return true;
   for (int y = 0; y < rpm::kSteps; ++y)
     if (rpm_interval.textbox[y] && rpm_interval.textbox[y]->text() != opened_steps_[y]) return true;
   return false;
@@ -367,7 +372,7 @@ QColor Crpm_panel::OnPickColor(const Sslot& slot) {
 void Crpm_panel::OnClear() { map.SetV(0, 0, rpm::kColumns - 1, rpm::kRows - 1, 0); }
 
 void Crpm_panel::OnReset() {
-  std::memcpy(context.Image().bytes() + img::kRpmMap, _rpm_map_temp.data(), img::kRpmMapSize);
+  std::memcpy(model->Image().bytes() + img::kRpmMap, _rpm_map_temp.data(), img::kRpmMapSize);
   map.Update(0, 0, rpm::kColumns - 1, rpm::kRows - 1);
 }
 
@@ -380,6 +385,7 @@ void Crpm_panel::OnDone() {
   // Eight map pages, then the steps. The link sends them from its own
   // thread and leaves the hub its pause after each page, measured from the
   // end of that page's send, so the window does not wait for them.
-  for (int page = 0; page < kMapPages; ++page) context.Link().SetRpm(static_cast<uint8_t>(page));
-  if (rpm_interval.Store()) context.Link().SetRpmInterval();
+  settings::KeySet edited{settings::At(img::kRpmMap)};
+  if (rpm_interval.Store()) edited.Add(settings::At(img::kRpmSteps));
+  model->Commit(edited);
 }

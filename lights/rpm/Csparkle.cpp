@@ -47,7 +47,7 @@ void Csparkle::Set() {
 }
 
 void Csparkle::Update() {
-  uint8_t& stored = context.Image().at(img::kShiftLevel);
+  uint8_t& stored = model->Image().at(img::kShiftLevel);
   stored = rpm::ShownLevel(stored);
   if (stored == 0) {
     l[1]->hide();
@@ -88,7 +88,7 @@ void Csparkle::OnKnobUp(MyLabel* sender, QMouseEvent* e) {
   mouse_down = false;
   end = NowMs();
   dur = end - start;
-  const int level = rpm::ReleaseLevel(dur, context.Image().at(img::kShiftLevel), PointerTop(sender, e));
-  context.Image().at(img::kShiftLevel) = static_cast<uint8_t>(level);
+  const int level = rpm::ReleaseLevel(dur, model->Image().at(img::kShiftLevel), PointerTop(sender, e));
+  model->Image().at(img::kShiftLevel) = static_cast<uint8_t>(level);
   Update();
 }

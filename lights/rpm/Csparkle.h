@@ -7,7 +7,7 @@
 
 #include <array>
 #include <cstdint>
-#include "shell/controls/Context.h"
+#include "shell/controls/HubModel.h"
 
 class MyLabel;
 class QMouseEvent;
@@ -21,7 +21,7 @@ class Csparkle : public QObject {
   void Update();
 
   QWidget* parent = nullptr;
-  Context context;  // the RPM page's
+  HubModel* model = &HubModel::Default();  // the RPM page's
   QPoint location{571, 108};
   MyLabel* base = nullptr;       // 20 x 380 slider plane
   std::array<MyLabel*, 4> l{};   // l[1] tick, l[2] line, l[3] knob; l[0] unused

@@ -4,11 +4,11 @@
 #include <array>
 #include <cstddef>
 
-#include "shell/controls/Context.h"
+#include "shell/controls/HubModel.h"
 
 class QWidget;
 
-// What every panel has: the plate it is built on and the context it works
+// What every panel has: the plate it is built on and the model it works
 // on, both set by its owner, and Set(), which builds its controls there.
 // Translate() gives its controls their shown texts after all panels are
 // built.
@@ -19,7 +19,7 @@ class CPanel {
   virtual void Translate() {}
 
   QWidget* parent = nullptr;
-  Context context;
+  HubModel* model = &HubModel::Default();
 };
 
 class CCommon {

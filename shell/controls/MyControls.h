@@ -73,11 +73,12 @@ class MyLabel : public QLabel {
   bool autoSize() const { return auto_size_; }
   void setText(const QString& text);
 
-  // Keyboard use: a plate given a focus policy (Tab, Strong) takes part in
-  // the Tab order. While it holds a focus that came from the keyboard it
-  // draws the focus mark, an amber outline; Space and Enter act as a click.
-  // A plate never given the keyboard focus paints exactly as before.
-  void setKeyboardFocus(bool on) { setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus); }
+  // Keyboard use: a plate given a focus policy (setKeyboardFocus: Tab only,
+  // so a click leaves the focus as it was) takes part in the Tab order.
+  // While it holds a focus that came from the keyboard it draws the focus
+  // mark, an amber outline; Space and Enter act as a click. A plate never
+  // given the keyboard focus paints exactly as before.
+  void setKeyboardFocus(bool on) { setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus); }
   bool keyboardFocused() const { return key_focus_ && hasFocus(); }
   // What a click does: mouseDown then mouseUp at the plate's centre, left
   // button (Space, Enter and an assistive technology's press).

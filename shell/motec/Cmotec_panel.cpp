@@ -110,6 +110,11 @@ void Cmotec_panel::Set() {
                      [] { return PaintLabelA(5, 1, kWidth, kHeight, kPanelFrame, kPanelFill, kPanelFill); });
   AttachBackdrop(base);
   base->hide();
+  // The CAN ID and the bit rate as stored, after a read, a restore or a set elsewhere.
+  const settings::KeySet shown{settings::At(img::kMotecCanId), settings::At(img::kCanRate)};
+  connect(model, &HubModel::changed, this, [this, shown](const settings::KeySet& keys, settings::Origin why) {
+    if (why != settings::Origin::kPage || keys.Any(shown)) Update(model->Image().u16(img::kMotecCanId));
+  });
 
   limage[0] = look::Plate(base, {30, 15, 20, 20}, look::Picture(QStringLiteral("ecu_icon.png")));
   ltext[0] = look::Text(base, QStringLiteral("MOTEC CAN 数据流设置"), {}, 14, true);
@@ -196,7 +201,7 @@ void Cmotec_panel::Update(int id) {
   textbox->setText(QString::number(id));
   edited_ = false;
   ShowCanId(static_cast<uint16_t>(id));
-  ShowBitRate(context.Image().at(img::kCanRate));
+  ShowBitRate(model->Image().at(img::kCanRate));
 }
 
 void Cmotec_panel::ShowCanId(uint16_t id) {
@@ -271,12 +276,11 @@ void Cmotec_panel::OnLostFocus(MyTextBox*) {
   edited_ = false;
   if (!id) {
     // Nothing to store: show what the image holds again.
-    textbox->setText(QString::number(context.Image().u16(img::kMotecCanId)));
-    ShowCanId(context.Image().u16(img::kMotecCanId));
+    textbox->setText(QString::number(model->Image().u16(img::kMotecCanId)));
+    ShowCanId(model->Image().u16(img::kMotecCanId));
     return;
   }
-  context.Image().set_u16(img::kMotecCanId, *id);
-  context.Link().SetMotec();  // also carries the mode byte
+  model->SetU16(settings::At(img::kMotecCanId), *id);  // SetMotec carries the mode byte too
   textbox->setText(QString::number(*id));
   ShowCanId(*id);
 }

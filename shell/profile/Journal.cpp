@@ -295,7 +295,11 @@ std::vector<std::string> KnownHubs(const std::string& data_folder) {
 
 std::string Words(const Entry& e) {
   if (!e.event.empty()) {
-    if (e.event == "backup") return "Backup before " + (e.reason.empty() ? std::string("a write") : "the " + e.reason) + ": " + e.file;
+    if (e.event == "backup") {
+      // Taken on connecting when the hub held what no journal had seen.
+      if (e.reason == "connect") return "Backup on connecting (the hub held what the history did not know): " + e.file;
+      return "Backup before the " + (e.reason.empty() ? std::string("write") : e.reason) + ": " + e.file;
+    }
     return e.event;
   }
   const Key* k = KeyOf(e.key);

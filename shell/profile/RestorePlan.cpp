@@ -15,72 +15,38 @@ namespace {
 
 constexpr const char* kArrow = " → ";
 
-// RPM map pages as SetRpm writes them: 12 cells each, the last one 6.
-constexpr int kRpmWritePages = 8;
-constexpr int kCellsPerWritePage = 12;
-
 std::string Label(const Key& k) { return k.owner.empty() ? k.what + ":" : k.owner + ": " + k.what; }
 
-// The sibling keys a command carries with it (SetLED both colours, SetMotec
-// the mode and the CAN ID, SetRpmInterval the steps and the level).
-std::vector<std::pair<std::size_t, std::size_t>> SpansOf(Command c, int index) {
-  std::vector<std::pair<std::size_t, std::size_t>> spans;
-  for (const Key& k : Keys())
-    if (k.command == c && k.input == index) spans.emplace_back(k.offset, k.width);
-  return spans;
-}
-
-void AddWrite(Plan& plan, std::map<std::pair<int, int>, bool>& seen, const Key& k) {
-  const auto id = std::make_pair(static_cast<int>(k.command), k.command == Command::kFunction ? k.input * 8 + k.code : k.input);
-  if (seen[id]) return;
-  seen[id] = true;
-  Write w{k.command, k.input, k.code, k.offset, {}};
-  if (k.command == Command::kFunction || k.command == Command::kCan || k.command == Command::kBrightness ||
-      k.command == Command::kKeilReset || k.command == Command::kName)
-    w.spans = {{k.offset, k.width}};
-  else
-    w.spans = SpansOf(k.command, k.input);
-  plan.writes.push_back(std::move(w));
+// A key's write once, however many of the keys it carries differ.
+void AddWrite(Plan& plan, std::map<std::pair<int, int>, bool>& seen, settings::KeyId id) {
+  const Key& k = settings::KeyOf(id);
+  const auto write = std::make_pair(static_cast<int>(k.command), k.command == Command::kFunction ? k.input * 8 + k.code : k.input);
+  if (seen[write]) return;
+  seen[write] = true;
+  plan.writes.push_back(settings::WriteOf(id));
 }
 
 }  // namespace
 
-std::string Write::Text(const SKelvane_Flash& image) const {
-  auto n = [](int v) { return std::to_string(v); };
-  switch (command) {
-    case Command::kFunction: return "SetFunction(" + n(image.at(offset)) + ", " + n(index) + ", " + n(code) + ")";
-    case Command::kLed: return "SetLED(" + n(index) + ")";
-    case Command::kBrightness: return "SetBrightness(" + n(index) + ")";
-    case Command::kKeilReset: return "SetKeilReset()";
-    case Command::kCan: return "SetCAN(" + n(image.at(offset)) + ")";
-    case Command::kMotec: return "SetMotec()";
-    case Command::kRpm: return "SetRpm(" + n(index) + ")";
-    case Command::kRpmInterval: return "SetRpmInterval()";
-    case Command::kName: return "SetName(" + n(index) + ")";
-  }
-  return {};
-}
-
 Plan MakePlan(const Profile& p, const SKelvane_Flash& hub, int code_page) {
   Plan plan;
   std::map<std::pair<int, int>, bool> seen;
-  for (const Key& k : Keys()) {
+  const auto& keys = Keys();
+  for (settings::KeyId id = 0; id < keys.size(); ++id) {
+    const Key& k = keys[id];
     if (Same(k, p.image, hub)) continue;
     if (k.kind == Kind::kRpmMap) {
       int cells = 0;
-      std::vector<bool> pages(kRpmWritePages, false);
+      std::vector<bool> pages(img::kRpmWritePages, false);
       for (int cell = 0; cell < rpm::kCells; ++cell) {
         const std::size_t at = k.offset + 4 * static_cast<std::size_t>(cell);
         if (std::memcmp(p.image.bytes() + at, hub.bytes() + at, 4) == 0) continue;
         ++cells;
-        pages[static_cast<std::size_t>(cell / kCellsPerWritePage)] = true;
+        pages[static_cast<std::size_t>(img::RpmWritePageOf(at))] = true;
       }
       plan.changes.push_back("RPM map: " + std::to_string(cells) + (cells == 1 ? " cell" : " cells"));
-      for (int page = 0; page < kRpmWritePages; ++page) {
-        if (!pages[static_cast<std::size_t>(page)]) continue;
-        const std::size_t first = k.offset + 48 * static_cast<std::size_t>(page);
-        plan.writes.push_back({Command::kRpm, page, 0, first, {{first, page < 7 ? 48u : 24u}}});
-      }
+      for (int page = 0; page < img::kRpmWritePages; ++page)
+        if (pages[static_cast<std::size_t>(page)]) plan.writes.push_back(settings::RpmPageWrite(page));
       continue;
     }
     if (k.kind == Kind::kRpmSteps) {
@@ -90,12 +56,12 @@ Plan MakePlan(const Profile& p, const SKelvane_Flash& hub, int code_page) {
         plan.changes.push_back("RPM step " + std::to_string(y + 1) + ": " + std::to_string(hub.u16(at)) +
                                kArrow + std::to_string(p.image.u16(at)));
       }
-      AddWrite(plan, seen, k);
+      AddWrite(plan, seen, id);
       continue;
     }
     plan.changes.push_back(Label(k) + " " + Describe(k, hub, code_page) + kArrow +
                            Describe(k, p.image, code_page));
-    AddWrite(plan, seen, k);
+    AddWrite(plan, seen, id);
   }
   // Runs of indexed writes last, each run together: the RPM pages, then the names.
   std::stable_partition(plan.writes.begin(), plan.writes.end(), [](const Write& w) { return !w.Indexed(); });
@@ -165,30 +131,28 @@ std::optional<std::string> Refusal(const Profile& p, const CKelvane& link, bool 
 
 RestoreResult Restore(CKelvane& link, const Profile& p, const Plan& plan, int code_page,
                       bool other_firmware_confirmed, const std::function<void(const Progress&)>& progress) {
+  settings::HubSettings hub(link);
+  return Restore(hub, p, plan, code_page, other_firmware_confirmed, progress);
+}
+
+RestoreResult Restore(settings::HubSettings& hub, const Profile& p, const Plan& plan, int code_page,
+                      bool other_firmware_confirmed, const std::function<void(const Progress&)>& progress) {
   RestoreResult r;
   r.total = plan.writes.size();
+  if (!hub.Link()) {
+    r.outcome = Outcome::kRefused;
+    r.message = "No hub is connected.";
+    return r;
+  }
+  CKelvane& link = *hub.Link();
   if (auto why = Refusal(p, link, other_firmware_confirmed)) {
     r.outcome = Outcome::kRefused;
     r.message = *why;
     return r;
   }
-  SKelvane_Flash& image = link.image();
+  SKelvane_Flash& image = hub.Image();
   for (const Write& w : plan.writes) {
-    for (const auto& [offset, length] : w.spans) std::memcpy(image.bytes() + offset, p.image.bytes() + offset, length);
-    bool ok = false;
-    switch (w.command) {
-      case Command::kFunction:
-        ok = link.SetFunction(image.at(w.offset), static_cast<uint8_t>(w.index), static_cast<uint8_t>(w.code));
-        break;
-      case Command::kLed: ok = link.SetLED(static_cast<uint8_t>(w.index)); break;
-      case Command::kBrightness: ok = link.SetBrightness(static_cast<int8_t>(w.index)); break;
-      case Command::kKeilReset: ok = link.SetKeilReset(); break;
-      case Command::kCan: ok = link.SetCAN(image.at(w.offset)); break;
-      case Command::kMotec: ok = link.SetMotec(); break;
-      case Command::kRpm: ok = link.SetRpm(static_cast<uint8_t>(w.index)); break;
-      case Command::kRpmInterval: ok = link.SetRpmInterval(); break;
-      case Command::kName: ok = link.SetName(static_cast<uint8_t>(w.index)); break;
-    }
+    bool ok = hub.Apply(w, p.image);
     // The link sends from its own thread: wait for this write to go out.
     ok = link.FlushWrites() && ok;
     if (!ok || !link.connected.load()) {

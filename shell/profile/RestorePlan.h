@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device/SKelvane_Flash.h"
+#include "editor/rules/HubSettings.h"
 #include "shell/profile/ProfileFile.h"
 #include "shell/profile/ProfileKeys.h"
 
@@ -20,17 +21,7 @@ class CKelvane;
 namespace profile {
 
 // One write command of a plan and the image bytes it carries.
-struct Write {
-  Command command;
-  int index = 0;  // input, LED number, brightness mode, RPM page or name index
-  int code = 0;   // SetFunction: the field code
-  std::size_t offset = 0;  // SetFunction, SetCAN: the byte whose value is sent
-  std::vector<std::pair<std::size_t, std::size_t>> spans;  // (offset, length) copied from the profile
-  // SetRpm and SetName come in runs: the hub needs a pause after each.
-  bool Indexed() const { return command == Command::kRpm || command == Command::kName; }
-  // "SetFunction(4, 15, 0)", for logs and tests.
-  std::string Text(const SKelvane_Flash& image) const;
-};
+using Write = settings::Write;
 
 struct Plan {
   std::vector<std::string> changes;  // "Push button 3: output channel OUT 2 → OUT 5"
@@ -79,12 +70,16 @@ struct Progress {
   bool verifying = false;
 };
 
-// Sends the plan's writes (each carries the profile's bytes, copied into the
-// link's image just before it is sent) one by one, each waited for, then
+// Sends the plan's writes (each carries the profile's bytes, set in the hub's
+// settings just before it is sent) one by one, each waited for, then
 // reads the whole configuration back into the image and compares. Stops at
 // the first write the hub does not take and says how far it got; a second
 // restore after reconnecting plans afresh and completes it. The caller keeps
 // the poll loop off the link meanwhile.
+RestoreResult Restore(settings::HubSettings& hub, const Profile& p, const Plan& plan, int code_page,
+                      bool other_firmware_confirmed,
+                      const std::function<void(const Progress&)>& progress = {});
+// The same on the settings of `link`.
 RestoreResult Restore(CKelvane& link, const Profile& p, const Plan& plan, int code_page,
                       bool other_firmware_confirmed,
                       const std::function<void(const Progress&)>& progress = {});

@@ -1,6 +1,7 @@
 #include "shell/profile/RuleTexts.h"
 
 #include "editor/rules/FunctionLists.h"
+#include "editor/rules/SettingKeys.h"
 
 namespace profile {
 
@@ -29,16 +30,6 @@ const std::vector<std::string>& CanRateTexts() {
   return texts;
 }
 
-const std::vector<std::string>& NameCaptions() {
-  // The captions the names page shows beside each field.
-  static const auto texts = [] {
-    std::vector<std::string> out;
-    for (int i = 1; i <= 12; ++i) out.push_back("OUT" + std::to_string(i));
-    for (int i = 1; i <= 12; ++i) out.push_back("IN" + std::to_string(i));
-    for (const char* c : {"AN1", "AN2", "OUT13-20", "OUT21-28"}) out.push_back(c);
-    return out;
-  }();
-  return texts;
-}
+const std::vector<std::string>& NameCaptions() { return settings::NameCaptions(); }
 
 }  // namespace profile

@@ -1,6 +1,6 @@
 // The studio with the simulated hub in place of the real one.
 //
-//   kelvane-demo [--firmware RELEASE] [--unplugged] [--no-access] [--status-rate N] [--still] [--restless]
+//   kelvane-demo [--firmware RELEASE] [--unplugged] [--no-access] [--status-rate N] [--still] [--hubs N] [--restless]
 //
 // --firmware (or KELVANE_DEMO_FIRMWARE) starts the hub on another release,
 // such as 0x0200, to show the forced update; the demo then supplies a made-up
@@ -146,11 +146,16 @@ int main(int argc, char** argv) {
                                        QStringLiteral("The hub's status reports per second, 0 to 100000 (200)."),
                                        QStringLiteral("N"));
   const QCommandLineOption still_option(QStringLiteral("still"), QStringLiteral("Keep the live values unchanged."));
+  const QCommandLineOption hubs_option(
+      QStringLiteral("hubs"),
+      QStringLiteral("Plug in this many simulated hubs, 1 to 8, each with its own serial number, user name and "
+                     "settings; the header then offers them (F5 unplugs and plugs the open one)."),
+      QStringLiteral("N"));
   const QCommandLineOption restless_option(
       QStringLiteral("restless"),
       QStringLiteral("Give outputs, inputs, knobs and engine speed new values in every status report."));
   parser.addOptions({help_option, version_option, firmware_option, unplugged_option, no_access_option, access_case_option,
-                     lang_option, rate_option, still_option, restless_option});
+                     lang_option, rate_option, still_option, restless_option, hubs_option});
   parser.addPositionalArgument(QStringLiteral("FILE.kelvane"),
                                QStringLiteral("A profile file to edit (with --unplugged, F5 then plugs the demo's hub in)."),
                                QStringLiteral("[FILE.kelvane]"));
@@ -195,22 +200,46 @@ int main(int argc, char** argv) {
   }
   if (parser.isSet(lang_option) && language::Normalise(parser.value(lang_option)).isEmpty())
     return fail(QStringLiteral("--lang takes zh_CN or en"));
+  int hub_count = 1;
+  if (parser.isSet(hubs_option)) {
+    bool ok = false;
+    hub_count = parser.value(hubs_option).toInt(&ok);
+    if (!ok || hub_count < 1 || hub_count > 8) return fail(QStringLiteral("--hubs takes a number of hubs, 1 to 8"));
+  }
   const bool unplugged = parser.isSet(unplugged_option);
   const bool still = parser.isSet(still_option);
 
-  auto hub = std::make_shared<sim::SimHub>(release.value_or(sim::kFirmwareRelease));
-  hub->FillDemoConfiguration();
-  hub->SetLively(!still);
-  hub->SetRestless(parser.isSet(restless_option));
-  hub->SetStatusRate(status_rate);
-  hub->SetRestartDelay(std::chrono::milliseconds(1500));
-  hub->SetUpdatedRelease(sim::kFirmwareRelease);
-  if (unplugged) hub->Unplug();
-  if (parser.isSet(no_access_option)) {
-    SetHidPort(std::make_shared<NoAccessPort>(hub));
+  // One hub as ever, or several on one port (Car 7, Car 12, ...).
+  std::shared_ptr<sim::SimHubs> hubs;
+  std::vector<std::shared_ptr<sim::SimHub>> each;
+  if (hub_count == 1) {
+    each.push_back(std::make_shared<sim::SimHub>(release.value_or(sim::kFirmwareRelease)));
+    each[0]->FillDemoConfiguration();
   } else {
-    SetHidPort(hub);
+    hubs = sim::SimHubs::Demo(hub_count, release.value_or(sim::kFirmwareRelease));
+    for (int i = 0; i < hubs->size(); ++i) each.push_back(hubs->shared(i));
   }
+  for (const auto& h : each) {
+    h->SetLively(!still);
+    h->SetRestless(parser.isSet(restless_option));
+    h->SetStatusRate(status_rate);
+    h->SetRestartDelay(std::chrono::milliseconds(1500));
+    h->SetUpdatedRelease(sim::kFirmwareRelease);
+    if (unplugged) h->Unplug();
+  }
+  std::shared_ptr<hid::HidPort> port = hubs ? std::shared_ptr<hid::HidPort>(hubs) : each[0];
+  if (parser.isSet(no_access_option)) {
+    SetHidPort(std::make_shared<NoAccessPort>(port));
+  } else {
+    SetHidPort(port);
+  }
+  // F5 and F6 act on the hub the studio has open (the first before any).
+  const auto open_hub = [each] {
+    const std::string path = kelvane.OpenHub().path;
+    for (const auto& h : each)
+      if (h->path() == path) return h;
+    return each[0];
+  };
 
   StudioSetup setup;
   if (parser.isSet(lang_option)) setup.language = parser.value(lang_option);
@@ -242,11 +271,13 @@ int main(int argc, char** argv) {
       };
     }
     auto* toggle = new QShortcut(QKeySequence(Qt::Key_F5), &window);
-    QObject::connect(toggle, &QShortcut::activated, &window, [hub] {
+    QObject::connect(toggle, &QShortcut::activated, &window, [open_hub] {
+      const auto hub = open_hub();
       if (hub->plugged()) hub->Unplug(); else hub->Plug();
     });
     auto* silence = new QShortcut(QKeySequence(Qt::Key_F6), &window);
-    QObject::connect(silence, &QShortcut::activated, &window, [hub, silent = false]() mutable {
+    QObject::connect(silence, &QShortcut::activated, &window, [open_hub, silent = false]() mutable {
+      const auto hub = open_hub();
       silent = !silent;
       hub->SetSilent(silent);
       if (silent) {

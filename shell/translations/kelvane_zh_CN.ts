@@ -360,7 +360,7 @@ Store the names as the hub will keep them?</source>
         <translation>正在向设备写入命令：%1 / %2…</translation>
     </message>
     <message>
-        <source>This profile was %1. </source>
+        <source>This profile was %1.</source>
         <translation>此配置文件%1。</translation>
     </message>
     <message>
@@ -1206,10 +1206,53 @@ No program is set up to show web pages.</source>
     </message>
 </context>
 <context>
+    <name>HubPicker</name>
+    <message>
+        <source>Hub: </source>
+        <translation>集线器：</translation>
+    </message>
+    <message>
+        <source>unplugged</source>
+        <translation>已拔出</translation>
+    </message>
+    <message>
+        <source>Choose a hub</source>
+        <translation>选择集线器</translation>
+    </message>
+    <message>
+        <source>Waiting for %1</source>
+        <translation>正在等待 %1</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>已打开</translation>
+    </message>
+    <message>
+        <source>Unplugged</source>
+        <translation>已拔出</translation>
+    </message>
+</context>
+<context>
     <name>Kelvane</name>
+    <message>
+        <source>Opening %1…</source>
+        <translation>正在打开 %1…</translation>
+    </message>
     <message>
         <source>History</source>
         <translation>历史记录</translation>
+    </message>
+    <message>
+        <source>Switch without a backup?</source>
+        <translation>不备份就切换？</translation>
+    </message>
+    <message>
+        <source>What the hub holds could not be saved first (%1), so this switch could not be undone. Switch anyway?</source>
+        <translation>无法先保存集线器当前的设置（%1），因此这次切换将无法撤销。仍然切换？</translation>
+    </message>
+    <message>
+        <source>Switch Anyway</source>
+        <translation>仍然切换</translation>
     </message>
 </context>
 </TS>

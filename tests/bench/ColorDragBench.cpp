@@ -70,16 +70,14 @@ void BM_ColorDragMove(benchmark::State& state) {
   MyLabel marker(&window);  // the button's marker on the settings page
   marker.setGeometry(360, 10, 36, 36);
 
-  int index = 15;
-  double H = 0, S = 0, V = 100;
-  QColor color;
+  HubModel model(link);
+  model.selection.index = 15;
   ColorEditing e;
-  e.page = {&index, &H, &S, &V, &color, [&marker](const QColor& c, MarkerLook) {
-              marker.setImage(PaintCircle(marker.width(), 2, Qt::white, c));
-            }};
+  e.model = &model;
+  e.repaint_marker = [&marker](const QColor& c, MarkerLook) {
+    marker.setImage(PaintCircle(marker.width(), 2, Qt::white, c));
+  };
   e.editors = {nullptr, &editor, nullptr, nullptr};
-  e.image = &image;
-  e.link = &link;
   WireColorEditors(e);
   window.show();
   QApplication::processEvents();

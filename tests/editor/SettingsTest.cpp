@@ -343,15 +343,15 @@ TEST_F(SettingsTest, SwitchTurnsTheActiveColourOffAndBackOnAtFullValue) {
   hub->ClearReceived();
   Click(Ckeil_panel::led_panel.l[5]);
   EXPECT_EQ(flash.at(155), 0);
-  EXPECT_EQ(page->V, 0);
+  EXPECT_EQ(page->Selection().V, 0);
   EXPECT_FALSE(Ckeil_panel::led_panel.SwitchShowsOn());
   Click(Ckeil_panel::led_panel.l[5]);
   EXPECT_EQ(flash.at(155), 100);
-  EXPECT_EQ(page->V, 100);
+  EXPECT_EQ(page->Selection().V, 100);
   EXPECT_TRUE(Ckeil_panel::led_panel.SwitchShowsOn());
   EXPECT_EQ(Frames(kLedSub), (std::vector<int>{2, 2}));
-  EXPECT_EQ(page->color, Preview(120, 80, 100));
-  EXPECT_EQ(page->l[15]->image(), hotspots::ButtonMarker(36, true, page->color));
+  EXPECT_EQ(page->Selection().color, Preview(120, 80, 100));
+  EXPECT_EQ(page->l[15]->image(), hotspots::ButtonMarker(36, true, page->Selection().color));
 }
 
 TEST_F(SettingsTest, SwitchActsOnTheLightingColourOfATriggerLed) {
@@ -391,10 +391,10 @@ TEST_F(SettingsTest, SelectionLoadsTheColourOfTheEditorsSet) {
   SetColor(128, 30, 90, 75);   // button 13 trigger
   Ckeil_panel::led_panel.is_input = false;
   Select(13);
-  EXPECT_EQ(page->index, 13);
-  EXPECT_EQ(page->H, 200);
-  EXPECT_EQ(page->S, 60);
-  EXPECT_EQ(page->V, 0);
+  EXPECT_EQ(page->Selection().index, 13);
+  EXPECT_EQ(page->Selection().H, 200);
+  EXPECT_EQ(page->Selection().S, 60);
+  EXPECT_EQ(page->Selection().V, 0);
   EXPECT_FALSE(Ckeil_panel::led_panel.SwitchShowsOn());
   EXPECT_TRUE(Forward(Ckeil_panel::base));
   EXPECT_FALSE(Ckeil_panel::led_combobox.IsShown());  // "Lighting": no reaction list
@@ -403,8 +403,8 @@ TEST_F(SettingsTest, SelectionLoadsTheColourOfTheEditorsSet) {
   hub->ClearReceived();
   Click(Ckeil_panel::led_panel.l[2]);  // "Trigger Reaction"
   EXPECT_TRUE(Ckeil_panel::led_panel.is_input);
-  EXPECT_EQ(page->H, 30);
-  EXPECT_EQ(page->V, 75);
+  EXPECT_EQ(page->Selection().H, 30);
+  EXPECT_EQ(page->Selection().V, 75);
   EXPECT_TRUE(Ckeil_panel::led_panel.SwitchShowsOn());
   EXPECT_TRUE(Ckeil_panel::led_combobox.IsShown());
   EXPECT_FALSE(Ckeil_panel::led_panel.l[8]->isHidden());
@@ -434,15 +434,15 @@ TEST_P(FlipInputTest, LoadsTheOtherSetsColour) {
   SetColor(c.lighting + 4, 30, 90, 75);  // trigger
   Cled_panel& editor = c.editor();
   Select(c.select);
-  EXPECT_EQ(page->H, 30) << c.what;
+  EXPECT_EQ(page->Selection().H, 30) << c.what;
   EXPECT_TRUE(editor.SwitchShowsOn()) << c.what;
   hub->ClearReceived();
 
   Click(editor.l[1]);  // "Lighting"
   EXPECT_FALSE(editor.is_input) << c.what;
-  EXPECT_EQ(page->H, 200) << c.what;
-  EXPECT_EQ(page->S, 60) << c.what;
-  EXPECT_EQ(page->V, 0) << c.what;
+  EXPECT_EQ(page->Selection().H, 200) << c.what;
+  EXPECT_EQ(page->Selection().S, 60) << c.what;
+  EXPECT_EQ(page->Selection().V, 0) << c.what;
   EXPECT_FALSE(editor.SwitchShowsOn()) << c.what;
   EXPECT_TRUE(editor.l[8]->isHidden()) << c.what << ": no On/Flash for the lighting set";
   EXPECT_FALSE(editor.combobox->IsShown()) << c.what;
@@ -452,7 +452,7 @@ TEST_P(FlipInputTest, LoadsTheOtherSetsColour) {
 
   Click(editor.l[2]);  // "Trigger Reaction"
   EXPECT_TRUE(editor.is_input) << c.what;
-  EXPECT_EQ(page->V, 75) << c.what;
+  EXPECT_EQ(page->Selection().V, 75) << c.what;
   EXPECT_TRUE(editor.SwitchShowsOn()) << c.what;
   EXPECT_TRUE(editor.combobox->IsShown()) << c.what;
   c.marked(*page, Preview(30, 90, 75));
@@ -507,7 +507,7 @@ TEST_F(SettingsTest, ClosingAPanelKeepsTheSelection) {
   EXPECT_FALSE(Forward(Ckeil_panel::base));
   EXPECT_FALSE(page->l[5]->isHidden());
   EXPECT_FALSE(page->output_board.l[0]->isHidden());
-  EXPECT_EQ(page->index, 16);
+  EXPECT_EQ(page->Selection().index, 16);
   EXPECT_EQ(page->l[16]->image(), marked);
   Select(17);
   Click(Ckeil_panel::l[1]);  // back icon
@@ -518,7 +518,7 @@ TEST_F(SettingsTest, ClosingAPanelKeepsTheSelection) {
 TEST_F(SettingsTest, OpeningTheRpmEditorUnmarksTheInput) {
   Select(14);
   Select(46);
-  EXPECT_EQ(page->index, 46);
+  EXPECT_EQ(page->Selection().index, 46);
   EXPECT_EQ(page->l[14]->image(), hotspots::ButtonMarker(36, false, hotspots::ColorAt(flash, 136)));
   EXPECT_FALSE(Forward(Ckeil_panel::base));
 }
@@ -579,7 +579,7 @@ TEST_F(SettingsTest, RefreshWhileSelectedShowsWhatWasRead) {
   SetColor(200, 45, 100, 100);
   page->UpdateSettings();
   EXPECT_EQ(Shown(Ct80a_panel::combobox_up), "OUT 8");
-  EXPECT_EQ(page->H, 45);
+  EXPECT_EQ(page->Selection().H, 45);
   EXPECT_EQ(page->l[19]->image(), hotspots::ToggleMarker(24, true, Preview(45, 100, 100)));
   EXPECT_TRUE(Forward(Ct80a_panel::base));
 

@@ -8,6 +8,8 @@
 #include "device/CKelvane.h"
 #include "shell/Chome_panel.h"
 #include "shell/Kelvane.h"
+#include "device/HubLock.h"
+#include "tests/hidraw/CliRun.h"
 #include "tests/hidraw/HidrawHub.h"
 #include "tests/support/WidgetTests.h"
 
@@ -52,6 +54,36 @@ TEST(HidrawStudio, ConnectsReadsTheHubAndSeesItGo) {
   testbed.Plug();
   EXPECT_TRUE(PassUntil(window, [&] { return !home.IntroductionShown(); }));
   kelvane.CloseHandle();
+}
+
+// Two emulated hubs: the studio opens the first and names it; kelvane-cli
+// may not send a frame to it meanwhile, but has the other.
+TEST(HidrawStudio, TwoHubsTheChipAndTheCliBesideTheStudio) {
+  HidrawHub testbed(sim::kFirmwareRelease, 2);
+  for (int i = 0; i < 2; ++i) {
+    testbed.hub(i).MutateConfiguration([i](SKelvane_Flash& f) { sim::FillDemoConfiguration(f, i + 1); });
+    testbed.hub(i).SetStatusRate(kStreamRate);
+  }
+  SetHidPort(nullptr);
+  SetHubLockOwner("the studio");
+  KelvaneOptions options;
+  options.start_worker = false;
+  Kelvane window({}, std::move(options));
+  window.show();
+  ASSERT_TRUE(PassUntil(window, [&] { return !window.panel_home.IntroductionShown() && !window.data_ready.load(); }));
+  window.hub_picker.Refresh();
+  EXPECT_EQ(window.hub_picker.ChipText(), QStringLiteral("Hub: Car 7 \u00b7 0001A2"));
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("KELVANE \u2014 Car 7 (serial 0001A2)"));
+
+  testbed.hub(0).ClearReceived();
+  const CliRun busy = RunCli({"--hub", "0001A2", "show"});
+  EXPECT_EQ(busy.status, 1);
+  EXPECT_NE(busy.err.find("in use by the studio"), std::string::npos) << busy.err;
+  EXPECT_EQ(RunCli({"--hub", "/dev/hidraw1", "info"}).out, "V3\n");
+  kelvane.FlushWrites();
+  for (const auto& r : testbed.hub(0).Received()) EXPECT_NE(r[1], 18) << "no write beside the studio's";
+  kelvane.CloseHandle();
+  SetHubLockOwner("another program");
 }
 
 }  // namespace

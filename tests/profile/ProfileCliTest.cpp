@@ -204,7 +204,7 @@ TEST_F(ProfileCliTest, ARestoreIsBackedUpJournalledAndRebuiltByShowAt) {
   EXPECT_NE(b.out.find("before restore"), std::string::npos) << b.out;
   const CliRun h = Cli({"history"});
   EXPECT_EQ(h.status, 0) << h.err;
-  EXPECT_NE(h.out.find("kelvane-cli  Left paddle: output channel OUT 11 → OUT 9\n"), std::string::npos) << h.out;
+  EXPECT_NE(h.out.find("kelvane-cli   Left paddle: output channel OUT 11 → OUT 9\n"), std::string::npos) << h.out;
   EXPECT_NE(h.out.find("Name IN11: \"\" → \"Launch\"\n"), std::string::npos) << h.out;
   const CliRun j = Cli({"history", "--json", "--since", "2000-01-01"});
   std::istringstream lines(j.out);

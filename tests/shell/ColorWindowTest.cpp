@@ -66,7 +66,7 @@ TEST_F(ColourWindowTest, DragOnButton3sTriggerColourReachesTheHub) {
   Csetting_panel& page = window->setting_panel;
   Ckeil_panel::led_panel.is_input = true;
   Click(page.l[15]);
-  ASSERT_EQ(page.index, 15);
+  ASSERT_EQ(page.Selection().index, 15);
   const QImage marker_before = page.l[15]->image();
 
   MyLabel* wheel = Ckeil_panel::led_panel.l[6];
@@ -80,20 +80,20 @@ TEST_F(ColourWindowTest, DragOnButton3sTriggerColourReachesTheHub) {
   EXPECT_EQ(flash.at(154), static_cast<uint8_t>(s));
   EXPECT_EQ(flash.at(155), 100);
   EXPECT_EQ(LedsSent(), std::vector<int>{2});
-  EXPECT_DOUBLE_EQ(page.H, h);
-  const Rgb rgb = ToRgb(page.H, page.S, page.V);
-  EXPECT_EQ(page.color, QColor(rgb.r, rgb.g, rgb.b));
+  EXPECT_DOUBLE_EQ(page.Selection().H, h);
+  const Rgb rgb = ToRgb(page.Selection().H, page.Selection().S, page.Selection().V);
+  EXPECT_EQ(page.Selection().color, QColor(rgb.r, rgb.g, rgb.b));
   EXPECT_NE(page.l[15]->image(), marker_before);  // the marker follows
 }
 
 TEST_F(ColourWindowTest, ASlotActsInAllFourEditors) {
   Csetting_panel& page = window->setting_panel;
   Click(page.l[32]);
-  ASSERT_EQ(page.index, 32);
+  ASSERT_EQ(page.Selection().index, 32);
   Crespond_led::led_panel.PlaceCursor({100, 30});
-  page.H = 222;
-  page.S = 66;
-  page.V = 100;
+  page.Selection().H = 222;
+  page.Selection().S = 66;
+  page.Selection().V = 100;
   Click(Crespond_led::led_panel.color_slot[4].base);  // fill slot 4
   ASSERT_EQ(slot_data[4].empty, 0);
   EXPECT_EQ(int{slot_data[4].H}, 222);

@@ -186,8 +186,15 @@ TEST_F(ProfileDialogTest, ARestoreIsBackedUpFirstAndUndoLastRestorePutsTheHubBac
   EXPECT_TRUE(words.contains(QStringLiteral("Left paddle: output channel OUT 11 → OUT 9"))) << words.join('\n').toStdString();
   EXPECT_TRUE(words.contains(QStringLiteral("Left paddle: output channel OUT 9 → OUT 11"))) << words.join('\n').toStdString();
 
-  // Without a hub nothing is backed up.
+  // A protocol switch is backed up first too, and then is what undo goes back to.
+  const auto before_switch = profile::ListBackups(window->history().data_folder(), profile::HubIdentity(kelvane)).size();
+  ASSERT_TRUE(window->setting_panel.motec_hub.before_switch);
+  EXPECT_TRUE(window->setting_panel.motec_hub.before_switch());
   const auto count = profile::ListBackups(window->history().data_folder(), profile::HubIdentity(kelvane)).size();
+  EXPECT_EQ(count, before_switch + 1);
+  EXPECT_EQ(window->history().NewestBackup()->time,
+            profile::ListBackups(window->history().data_folder(), profile::HubIdentity(kelvane)).back().time);
+  // Without a hub nothing is backed up.
   kelvane.Drop();
   EXPECT_FALSE(window->history().BackUp("protocol switch"));
   EXPECT_EQ(profile::ListBackups(window->history().data_folder(), profile::HubIdentity(kelvane)).size(), count);

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <chrono>
 #include <random>
 
 #include "device/CKelvane.h"
@@ -173,6 +174,19 @@ TEST_F(ProfileSessionTest, OpenEditSaveChangesOnlyTheEditedKeysAndRestoresEqual)
   link.CloseHandle();
 }
 
+// The file's hub streams quiet reports: the link never takes it for a hub
+// that stopped answering, so the connect screen never comes back.
+TEST_F(ProfileSessionTest, TheFilesHubStaysConnectedWhileNothingHappens) {
+  OpenFile();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(CKelvane::kSilenceMs + 800);
+  while (std::chrono::steady_clock::now() < end) {
+    window->RunPass();
+    ASSERT_TRUE(kelvane.connected.load());
+  }
+  EXPECT_FALSE(window->panel_home.IntroductionShown());
+  for (int i = 0; i < 28; ++i) EXPECT_EQ(kelvane.live_input[i].load(), 0) << i;  // the boards stay dark
+}
+
 TEST_F(ProfileSessionTest, LeavingWithUnsavedChangesAsksAndEachAnswerDoesWhatItSays) {
   struct Case {
     int answer;  // Don't save 0, Cancel 1, Save 2
@@ -309,6 +323,7 @@ TEST_F(ProfileSessionTest, AHubPluggedInIsOfferedAndNeverWrittenWithoutThePlan) 
   // Keep editing: nothing read, nothing written.
   plug_and_answer(ProfileSession::kKeepEditing);
   EXPECT_TRUE(hub->Received().empty());
+  EXPECT_EQ(session().HeaderText(), QStringLiteral("car 7.kelvane · unsaved changes · a hub is plugged in, not in use"));
   EXPECT_TRUE(forms.isEmpty());
   // Compare: the plan, nothing written.
   plug_and_answer(ProfileSession::kCompare);

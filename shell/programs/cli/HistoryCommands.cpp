@@ -32,8 +32,10 @@ int Backups() {
     for (const profile::Backup& b : backups) {
       const std::string name = b.path.substr(b.path.find_last_of("/\\") + 1);
       const auto reason = reasons.find(name);
-      std::printf("  %s  %-16s %s\n", Shown(b.time).c_str(),
-                  reason == reasons.end() ? "" : ("before " + reason->second).c_str(), b.path.c_str());
+      const std::string why = reason == reasons.end()      ? ""
+                              : reason->second == "connect" ? "on connecting"
+                                                            : "before " + reason->second;
+      std::printf("  %s  %-24s %s\n", Shown(b.time).c_str(), why.c_str(), b.path.c_str());
     }
     count += backups.size();
   }
@@ -68,7 +70,7 @@ int History(const std::string& since, bool json) {
       continue;
     }
     const std::string program = e.program.substr(0, e.program.find(' '));
-    std::printf("%s  %-12s %s%s\n", Shown(e.time).c_str(), program.c_str(),
+    std::printf("%s  %-13s %s%s\n", Shown(e.time).c_str(), program.c_str(),
                 hubs.size() > 1 ? (e.hub + "  ").c_str() : "", profile::Words(e).c_str());
   }
   if (bad) std::fprintf(stderr, "kelvane-cli: %zu lines of the history could not be read and are left out.\n", bad);

@@ -7,6 +7,7 @@
 #include "CliCommands.h"
 #include "HubSession.h"
 #include "device/CKelvane.h"
+#include "editor/rules/HubSettings.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/profile/Backups.h"
 #include "shell/profile/Journal.h"
@@ -94,7 +95,8 @@ int WritePlan(const profile::Profile& p, const profile::Plan& plan, bool other_f
     std::printf("Saved what the hub held to %s.\n", backup->path.c_str());
   }
   std::fflush(stdout);
-  const profile::RestoreResult r = profile::Restore(kelvane, p, plan, code_page, other_firmware);
+  settings::HubSettings hub(kelvane);  // the hub's settings, as the studio's pages have them
+  const profile::RestoreResult r = profile::Restore(hub, p, plan, code_page, other_firmware);
   History().SetHub(profile::HubIdentity(kelvane), kelvane.image());
   History().Flush();
   if (r.outcome == profile::Outcome::kDone) {

@@ -62,20 +62,15 @@ class LedEditorTest : public ::testing::Test {
       editors[i].compact = i == 3;  // the RPM page's block
       editors[i].Set();
     }
+    model = std::make_unique<HubModel>(*link);
     ColorEditing e;
-    e.page.index = &index;
-    e.page.H = &H;
-    e.page.S = &S;
-    e.page.V = &V;
-    e.page.color = &color;
-    e.page.repaint_marker = [this](const QColor& c, MarkerLook look) {
+    e.model = model.get();
+    e.repaint_marker = [this](const QColor& c, MarkerLook look) {
       marker = c;
       marker_look = look;
       ++marker_paints;
     };
     e.editors = {&toggle(), &button(), &respond(), &rpm()};
-    e.image = &image;
-    e.link = link.get();
     ctx = WireColorEditors(e).get();
     hub->ClearReceived();
   }
@@ -110,14 +105,14 @@ class LedEditorTest : public ::testing::Test {
   }
   // Selects an input as the settings page does: index and current colour.
   void Select(int n, Cled_panel& editor, bool is_input) {
-    index = n;
+    Sel().index = n;
     editor.is_input = is_input;
     const auto c = EditedColorOf(n, is_input);
     ASSERT_TRUE(c);
     const SLedData d = LoadColor(image, *c);
-    H = d.H;
-    S = d.S;
-    V = d.V;
+    Sel().H = d.H;
+    Sel().S = d.S;
+    Sel().V = d.V;
     editor.ShowColor(d);
   }
   QByteArray SlotFile() const {
@@ -131,12 +126,12 @@ class LedEditorTest : public ::testing::Test {
   SKelvane_Flash image;
   std::shared_ptr<sim::SimHub> hub;
   std::unique_ptr<CKelvane> link;
+  std::unique_ptr<HubModel> model;  // over the editors' own link
   QWidget window;
   Cled_panel editors[4];
   ColorEditing* ctx = nullptr;  // belongs to the window
-  int index = 0;
-  double H = 0, S = 0, V = 100;
-  QColor color;
+  // The colour being edited: the model's selection.
+  ColorSelection& Sel() { return model->selection; }
   QColor marker;
   MarkerLook marker_look = MarkerLook::kDrag;
   int marker_paints = 0;
@@ -171,8 +166,8 @@ TEST_P(LedDragTest, WritesTheEditedColourAndSendsItsLed) {
   EXPECT_EQ(e.CursorAt(), (CursorCorner{50, 130}));
   double x = 50, y = 130, h = 0, s = 0;
   Location2HSV(x, y, h, s);
-  EXPECT_DOUBLE_EQ(H, h);
-  EXPECT_DOUBLE_EQ(S, s);
+  EXPECT_DOUBLE_EQ(Sel().H, h);
+  EXPECT_DOUBLE_EQ(Sel().S, s);
   EXPECT_EQ(image.u16(c.first_byte), static_cast<uint16_t>(h));
   EXPECT_EQ(image.at(c.first_byte + 2), static_cast<uint8_t>(s));
   EXPECT_EQ(image.at(c.first_byte + 3), 100);
@@ -186,9 +181,9 @@ TEST_P(LedDragTest, WritesTheEditedColourAndSendsItsLed) {
       << "without a flush";
   EXPECT_EQ(LedsSent(), (std::vector<int>{c.led, c.led}));  // one per move
   ExpectLastSendCarriesImage(c.led);
-  const Rgb rgb = ToRgb(H, S, V);
-  EXPECT_EQ(color, QColor(rgb.r, rgb.g, rgb.b));
-  EXPECT_EQ(marker, color);
+  const Rgb rgb = ToRgb(Sel().H, Sel().S, Sel().V);
+  EXPECT_EQ(Sel().color, QColor(rgb.r, rgb.g, rgb.b));
+  EXPECT_EQ(marker, Sel().color);
   EXPECT_EQ(marker_look, MarkerLook::kDrag);
   EXPECT_EQ(marker_paints, 2);
   EXPECT_FALSE(e.drag.mouse_down);
@@ -217,7 +212,7 @@ TEST_F(LedEditorTest, FirstMoveOverAnOffColourSendsTwice) {
   Move(cursor(button()), {15, 11});
   EXPECT_EQ(LedsSent(), (std::vector<int>{2, 2}));
   EXPECT_EQ(image.at(155), 100);
-  EXPECT_DOUBLE_EQ(V, 100);
+  EXPECT_DOUBLE_EQ(Sel().V, 100);
   EXPECT_TRUE(button().SwitchShowsOn());
   // The pointer stays where it grabbed the cursor: the corner moved by 4.
   EXPECT_EQ(button().CursorAt(), (CursorCorner{start.x() + 4, start.y()}));
@@ -237,8 +232,8 @@ TEST_F(LedEditorTest, PressWithoutMoveSwitchesOnButKeepsHueAndSaturation) {
   Press(wheel(button()), {100, 30});
   Release(wheel(button()), {100, 30});
   EXPECT_EQ(button().CursorAt(), (CursorCorner{90, 20}));
-  EXPECT_DOUBLE_EQ(H, 200);
-  EXPECT_DOUBLE_EQ(S, 40);
+  EXPECT_DOUBLE_EQ(Sel().H, 200);
+  EXPECT_DOUBLE_EQ(Sel().S, 40);
   EXPECT_EQ(image.u16(176), 200);
   EXPECT_EQ(image.at(178), 40);
   EXPECT_EQ(image.at(179), 100);
@@ -258,7 +253,7 @@ TEST_F(LedEditorTest, FarOutsideTheWheelStaysOnTheRim) {
   // The pressed wheel keeps the pointer: moves far off it still arrive.
   for (QPointF p : {QPointF(2000, 86), QPointF(-900, -700), QPointF(85, 5000)}) {
     Move(wheel(button()), p);
-    EXPECT_DOUBLE_EQ(S, 100);
+    EXPECT_DOUBLE_EQ(Sel().S, 100);
     EXPECT_EQ(image.at(150), 100);
     const CursorCorner at = button().CursorAt();
     EXPECT_LE(std::hypot(at.x - 75.0, at.y - 75.0), 75.0 + 1.5) << at.x << "," << at.y;
@@ -274,11 +269,11 @@ TEST_F(LedEditorTest, FarOutsideTheWheelStaysOnTheRim) {
 TEST_F(LedEditorTest, NothingHappensWithoutASelectedInputOrAHeldButton) {
   const SKelvane_Flash before = image;
   // A knob is selected: none of the three editors is at work.
-  index = 23;
+  Sel().index = 23;
   Press(wheel(button()), {50, 50});
   Move(wheel(button()), {60, 60});
   // The button editor while a toggle switch is selected.
-  index = 19;
+  Sel().index = 19;
   Move(wheel(button()), {70, 60});
   Press(wheel(button()), {50, 50});
   Move(wheel(button()), {70, 60});
@@ -359,8 +354,8 @@ TEST_F(LedEditorTest, AddingToAFilledSlotOnlyDropsTheSelection) {
   const QByteArray file = SlotFile();
   const SlotArray kept = slot_data;
 
-  H = 123;
-  S = 45;
+  Sel().H = 123;
+  Sel().S = 45;
   AddColor(*ctx, 0, false);
   EXPECT_EQ(color_id, 0);
   EXPECT_EQ(std::memcmp(&kept, &slot_data, sizeof kept), 0);
@@ -384,9 +379,9 @@ TEST_F(LedEditorTest, DeleteThenAddStoresTheCurrentColourAndCursor) {
 
   image.at(155) = 100;
   Select(15, button(), true);
-  H = 200.9;
-  S = 50.7;
-  V = 100;
+  Sel().H = 200.9;
+  Sel().S = 50.7;
+  Sel().V = 100;
   button().PlaceCursor({40, 60});
   AddColor(*ctx, 5, true);  // the right button only opens the menu
   EXPECT_EQ(slot_data[5].empty, 1);
@@ -425,7 +420,7 @@ TEST_F(LedEditorTest, ApplyingADarkSlotKeepsTheInputLitAndUsesTheSavedCursor) {
   EXPECT_EQ(LedsSent(), (std::vector<int>{6}));
   ExpectLastSendCarriesImage(6);
   const Rgb rgb = HSVtoRGB(120, 80, 100);
-  EXPECT_EQ(color, QColor(rgb.r, rgb.g, rgb.b));
+  EXPECT_EQ(Sel().color, QColor(rgb.r, rgb.g, rgb.b));
   EXPECT_EQ(marker_look, MarkerLook::kSlot);
   // Every editor's cursor goes to the saved place, not to where 120/80 lies.
   for (Cled_panel& e : editors) EXPECT_EQ(e.CursorAt(), (CursorCorner{44, 33}));
@@ -466,10 +461,13 @@ TEST_F(LedEditorTest, ADamagedSlotIsShownAndAppliedSafely) {
 TEST_F(LedEditorTest, SlotGesturesReachTheHandlers) {
   Select(15, button(), true);
   Ccolor_slot& s = button().color_slot[4];
-  H = 10;
-  S = 20;
+  Sel().H = 10;
+  Sel().S = 20;
+  EXPECT_EQ(s.menu_add, nullptr);  // built at the first right click
   Release(s.base, {2, 2}, Qt::RightButton);  // opens "Add" only
   EXPECT_EQ(slot_data[4].empty, 1);
+  ASSERT_TRUE(s.menu_add && s.menu_add->isVisible());
+  EXPECT_EQ(s.menu_add->actions(), QList<QAction*>{s.item_add});
   s.menu_add->hide();
   Release(s.base, {2, 2});
   EXPECT_EQ(slot_data[4].empty, 0);
@@ -478,6 +476,12 @@ TEST_F(LedEditorTest, SlotGesturesReachTheHandlers) {
   EXPECT_EQ(slot_data[4].empty, 1);
   s.item_add->trigger();
   EXPECT_EQ(slot_data[4].empty, 0);
+  EXPECT_EQ(s.menu_delete, nullptr);
+  Release(s.slot, {2, 2}, Qt::RightButton);  // opens "Delete" only
+  EXPECT_EQ(slot_data[4].empty, 0);
+  ASSERT_TRUE(s.menu_delete && s.menu_delete->isVisible());
+  EXPECT_EQ(s.menu_delete->actions(), QList<QAction*>{s.item_delete});
+  s.menu_delete->hide();
   EXPECT_EQ(s.base->name(), "4");
   EXPECT_EQ(s.item_delete->objectName(), "4");
 }
@@ -488,7 +492,7 @@ TEST_F(LedEditorTest, AFailedSlotWriteIsReportedAndTheSlotStaysAsShown) {
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
   blocker.close();
   Select(15, button(), true);
-  H = 77;
+  Sel().H = 77;
   AddColor(*ctx, 6, false);
   ASSERT_EQ(Messages.size(), 1u);
   EXPECT_NE(Messages[0].find("color_slots"), std::string::npos);

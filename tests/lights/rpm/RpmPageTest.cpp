@@ -88,12 +88,9 @@ class RpmPageTest : public ::testing::Test {
     page->Translate();
     Crpm_panel::UpdateSettings();
 
+    // The settings page's selection while the RPM page is open.
+    HubModel::Default().selection = {46, 0, 0, 100, QColor()};
     ColorEditing e;
-    e.page.index = &index;
-    e.page.H = &H;
-    e.page.S = &S;
-    e.page.V = &V;
-    e.page.color = &color;
     e.editors = {nullptr, nullptr, nullptr, &page->led_panel};
     e.rpm = page->SlotHooks();
     ctx = WireColorEditors(e);
@@ -177,9 +174,6 @@ class RpmPageTest : public ::testing::Test {
   MyLabel* background = nullptr;
   std::unique_ptr<Crpm_panel> page;
   std::shared_ptr<ColorEditing> ctx;
-  int index = 46;  // the settings page's index while the RPM page is open
-  double H = 0, S = 0, V = 100;
-  QColor color;
 };
 
 // ---- Selecting ----

@@ -1,4 +1,4 @@
-// A page that reaches up to the main window and past its context.
+// A page that reaches up to the main window and past its model.
 #include "shell/Kelvane.h"
 
 void Store() { flash.at(0) = 1; }

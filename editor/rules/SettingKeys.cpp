@@ -1,13 +1,15 @@
-#include "shell/profile/ProfileKeys.h"
+#include "editor/rules/SettingKeys.h"
 
+#include <array>
+#include <cstdlib>
 #include <optional>
 
+#include "device/CKelvane.h"
 #include "device/SKelvane_Flash.h"
 #include "editor/rules/FunctionLists.h"
 #include "editor/rules/Inputs.h"
-#include "shell/profile/RuleTexts.h"
 
-namespace profile {
+namespace settings {
 
 std::size_t WidthOf(Kind kind) {
   switch (kind) {
@@ -120,8 +122,160 @@ std::vector<Key> Build() {
 }  // namespace
 
 const std::vector<Key>& Keys() {
-  static const std::vector<Key> keys = Build();
+  static const std::vector<Key> keys = [] {
+    std::vector<Key> k = Build();
+    if (k.size() > KeySet::kMost) std::abort();  // a KeySet holds every key
+    return k;
+  }();
   return keys;
 }
 
-}  // namespace profile
+std::optional<KeyId> Find(std::string_view path) {
+  const auto& keys = Keys();
+  for (KeyId id = 0; id < keys.size(); ++id)
+    if (keys[id].Path() == path) return id;
+  return std::nullopt;
+}
+
+std::optional<KeyId> KeyAt(std::size_t offset) {
+  // Every image byte that starts a key, once.
+  static const std::array<int16_t, img::kSize> at = [] {
+    std::array<int16_t, img::kSize> a;
+    a.fill(-1);
+    const auto& keys = Keys();
+    for (KeyId id = 0; id < keys.size(); ++id) a[keys[id].offset] = static_cast<int16_t>(id);
+    return a;
+  }();
+  if (offset >= at.size() || at[offset] < 0) return std::nullopt;
+  return static_cast<KeyId>(at[offset]);
+}
+
+KeyId At(std::size_t offset) {
+  const std::optional<KeyId> id = KeyAt(offset);
+  if (!id) std::abort();  // a page writes a byte that no key holds
+  return *id;
+}
+
+const std::vector<std::string>& NameCaptions() {
+  static const auto texts = [] {
+    std::vector<std::string> out;
+    for (int i = 1; i <= 12; ++i) out.push_back("OUT" + std::to_string(i));
+    for (int i = 1; i <= 12; ++i) out.push_back("IN" + std::to_string(i));
+    for (const char* c : {"AN1", "AN2", "OUT13-20", "OUT21-28"}) out.push_back(c);
+    return out;
+  }();
+  return texts;
+}
+
+KeySet KeySet::All() {
+  KeySet all;
+  for (KeyId id = 0; id < Keys().size(); ++id) all.Add(id);
+  return all;
+}
+
+// ---- writes ----
+
+namespace {
+
+// What each command is: its name, what its brackets hold in a write's text,
+// and whether it carries the other keys of its index (SetLED both colours,
+// SetMotec the mode and the CAN ID, SetRpmInterval the steps and the level).
+enum class Args { kNone, kIndex, kValue, kValueIndexCode };
+struct CommandInfo {
+  const char* name;
+  Args args;
+  bool carries_siblings;
+};
+constexpr std::array<CommandInfo, 9> kCommands = {{
+    {"SetFunction", Args::kValueIndexCode, false},  // Command order
+    {"SetLED", Args::kIndex, true},
+    {"SetBrightness", Args::kIndex, false},
+    {"SetKeilReset", Args::kNone, false},
+    {"SetCAN", Args::kValue, false},
+    {"SetMotec", Args::kNone, true},
+    {"SetRpm", Args::kIndex, false},
+    {"SetRpmInterval", Args::kNone, true},
+    {"SetName", Args::kIndex, false},
+}};
+const CommandInfo& InfoOf(Command c) { return kCommands[static_cast<std::size_t>(c)]; }
+
+}  // namespace
+
+Write WriteOf(KeyId id) {
+  const Key& k = KeyOf(id);
+  Write w{k.command, k.input, k.code, k.offset, {}, std::nullopt};
+  if (!InfoOf(k.command).carries_siblings) {
+    w.spans = {{k.offset, k.width}};
+    return w;
+  }
+  for (const Key& other : Keys())
+    if (other.command == k.command && other.input == k.input) w.spans.emplace_back(other.offset, other.width);
+  return w;
+}
+
+Write RpmPageWrite(int page) {
+  const std::size_t first = img::RpmWritePageOffset(page);
+  return {Command::kRpm, page, 0, first, {{first, img::RpmWritePageLength(page)}}, std::nullopt};
+}
+
+const std::vector<Write>& WritesOf(KeyId id) {
+  static const std::vector<std::vector<Write>> writes = [] {
+    std::vector<std::vector<Write>> all;
+    for (KeyId k = 0; k < Keys().size(); ++k) {
+      if (KeyOf(k).kind != Kind::kRpmMap) {
+        all.push_back({WriteOf(k)});
+        continue;
+      }
+      std::vector<Write> pages;
+      for (int page = 0; page < img::kRpmWritePages; ++page) pages.push_back(RpmPageWrite(page));
+      all.push_back(std::move(pages));
+    }
+    return all;
+  }();
+  return writes[id];
+}
+
+KeySet KeysOf(const Write& w) {
+  KeySet keys;
+  for (const auto& [offset, length] : w.spans) {
+    if (w.command == Command::kRpm) {
+      keys.Add(*KeyAt(img::kRpmMap));
+      continue;
+    }
+    if (auto id = KeyAt(offset)) keys.Add(*id);
+  }
+  return keys;
+}
+
+
+std::string Write::Text(const SKelvane_Flash& image) const {
+  const CommandInfo& t = InfoOf(command);
+  const std::string v = std::to_string(value ? *value : image.at(offset));
+  std::string args;
+  switch (t.args) {
+    case Args::kNone: break;
+    case Args::kIndex: args = std::to_string(index); break;
+    case Args::kValue: args = v; break;
+    case Args::kValueIndexCode: args = v + ", " + std::to_string(index) + ", " + std::to_string(code); break;
+  }
+  return std::string(t.name) + "(" + args + ")";
+}
+
+bool Send(CKelvane& link, const Write& w) {
+  const uint8_t value = w.value ? *w.value : link.image().at(w.offset);
+  switch (w.command) {
+    case Command::kFunction:
+      return link.SetFunction(value, static_cast<uint8_t>(w.index), static_cast<uint8_t>(w.code));
+    case Command::kLed: return link.SetLED(static_cast<uint8_t>(w.index));
+    case Command::kBrightness: return link.SetBrightness(static_cast<int8_t>(w.index));
+    case Command::kKeilReset: return link.SetKeilReset();
+    case Command::kCan: return link.SetCAN(value);
+    case Command::kMotec: return link.SetMotec();
+    case Command::kRpm: return link.SetRpm(static_cast<uint8_t>(w.index));
+    case Command::kRpmInterval: return link.SetRpmInterval();
+    case Command::kName: return link.SetName(static_cast<uint8_t>(w.index));
+  }
+  return false;
+}
+
+}  // namespace settings
