@@ -161,7 +161,7 @@ TEST_F(HubFaultsTest, ALinkDestroyedWithFramesQueuedSendsThemFirst) {
   end.join();
   const auto frames = hub->ReceivedFrames();
   ASSERT_EQ(frames.size(), 4u);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(frames[static_cast<std::size_t>(i)].value_b, i);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(int32_t{frames[static_cast<std::size_t>(i)].value_b}, i);
   EXPECT_EQ(hub->open_handles(), 0);
 }
 

@@ -262,7 +262,7 @@ TEST_F(PollLoopTest, AnIndexedRequestUnansweredOnItsRetryEndsTheFullRead) {
     // The lost request twice, and nothing after it.
     for (const HidData_t& f : {frames[frames.size() - 2], frames.back()}) {
       EXPECT_EQ(f.sub, lost.sub);
-      EXPECT_EQ(f.value_b, lost.index);
+      EXPECT_EQ(int32_t{f.value_b}, lost.index);
     }
   }
 }
