@@ -84,6 +84,8 @@ std::string Decode(std::string_view bytes, int code_page) {
       continue;
     }
     if (errno == E2BIG) continue;
+    // A flush that fails leaves nothing to skip: what it gave is kept.
+    if (in_left == 0) break;
     // EILSEQ or EINVAL: the byte here is not a character of this code page.
     // What a stateful code page still holds comes before it.
     o = buf;

@@ -278,4 +278,17 @@ TEST(NameField, EveryByteValueDecodesWithoutFailure) {
   }
 }
 
+// A name the fuzzer found: the converter's last flush fails with nothing
+// left to read, which once stepped past the end of the input.
+TEST(NameField, AFailedLastFlushEndsTheDecoding) {
+  const std::string bytes =
+      "\xe3\xae" + std::string(30, '\xa0') + "\xa2\xe8";
+  for (int cp : {874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258}) {
+    SCOPED_TRACE(cp);
+    const std::string text = ansi::Decode(bytes, cp);
+    EXPECT_FALSE(text.empty());
+    EXPECT_LE(text.size(), 4 * bytes.size());
+  }
+}
+
 }  // namespace
