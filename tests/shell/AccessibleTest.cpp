@@ -10,29 +10,18 @@
 #include "shell/controls/Accessible.h"
 #include "shell/controls/MyControls.h"
 #include "sim/SimHub.h"
-#include "tests/support/StudioWindow.h"
+#include "tests/support/StudioOnHub.h"
 
 namespace {
 
-class AccessibleTest : public ::testing::Test {
+class AccessibleTest : public StudioOnHubTest {
  protected:
   void SetUp() override {
     accessible::Install();
-    hub = std::make_shared<sim::SimHub>();
-    PlugProgramLink(hub);
-    window = std::make_unique<Kelvane>(QStringList{}, DrivenOptions());
-    window->show();
-    ASSERT_TRUE(PassUntil(*window, [] { return kelvane.connected.load() == 1 && !kelvane.needs_full_read.load(); }));
-    window->RunPass();
-  }
-  void TearDown() override {
-    window.reset();
-    UnplugProgramLink();
+    StudioOnHubTest::SetUp();
   }
   static QAccessibleInterface* Of(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
 
-  std::shared_ptr<sim::SimHub> hub;
-  std::unique_ptr<Kelvane> window;
 };
 
 // The settings page, the header and the connect screen; the RPM grid's

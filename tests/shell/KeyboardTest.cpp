@@ -12,28 +12,17 @@
 #include "shell/controls/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/QtInput.h"
-#include "tests/support/StudioWindow.h"
+#include "tests/support/StudioOnHub.h"
 
 namespace {
 
-class KeyboardTest : public ::testing::Test {
+class KeyboardTest : public StudioOnHubTest {
  protected:
-  void SetUp() override {
-    hub = std::make_shared<sim::SimHub>();
-    PlugProgramLink(hub);
-    window = std::make_unique<Kelvane>(QStringList{}, DrivenOptions());
-    window->show();
+  // Keys go to the active window only.
+  void Shown() override {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    ASSERT_TRUE(PassUntil(*window, [] { return kelvane.connected.load() == 1 && !kelvane.needs_full_read.load(); }));
-    window->RunPass();
   }
-  void TearDown() override {
-    window.reset();
-    UnplugProgramLink();
-  }
-  std::shared_ptr<sim::SimHub> hub;
-  std::unique_ptr<Kelvane> window;
 };
 
 TEST_F(KeyboardTest, TabFollowsTheLayout) {

@@ -20,7 +20,7 @@
 #include "shell/controls/Language.h"
 #include "shell/controls/MyControls.h"
 #include "sim/SimHub.h"
-#include "tests/support/StudioWindow.h"
+#include "tests/support/StudioOnHub.h"
 
 namespace {
 
@@ -109,20 +109,14 @@ bool IsAName(const QString& word) {
   return names.count(word) > 0;
 }
 
-class ChineseWindowTest : public ::testing::Test {
+class ChineseWindowTest : public StudioOnHubTest {
  protected:
   void SetUp() override {
     ASSERT_TRUE(language::Install(QStringLiteral("zh_CN"))) << language::TranslationDirs().join(u' ').toStdString();
-    hub = std::make_shared<sim::SimHub>();
-    PlugProgramLink(hub);
-    window = std::make_unique<Kelvane>(QStringList{}, DrivenOptions());
-    window->show();
-    ASSERT_TRUE(PassUntil(*window, [] { return kelvane.connected.load() == 1 && !kelvane.needs_full_read.load(); }));
-    window->RunPass();
+    StudioOnHubTest::SetUp();
   }
   void TearDown() override {
-    window.reset();
-    UnplugProgramLink();
+    StudioOnHubTest::TearDown();
     language::Install(QStringLiteral("en"));
   }
   // Every text the window shows or says: plates, labels, tooltips, menus.
@@ -137,8 +131,6 @@ class ChineseWindowTest : public ::testing::Test {
     return out;
   }
 
-  std::shared_ptr<sim::SimHub> hub;
-  std::unique_ptr<Kelvane> window;
 };
 
 TEST_F(ChineseWindowTest, NoEnglishIsLeftButNamesOfThings) {

@@ -17,7 +17,7 @@
 #include "shell/controls/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/QtInput.h"
-#include "tests/support/StudioWindow.h"
+#include "tests/support/StudioOnHub.h"
 
 namespace {
 
@@ -48,26 +48,18 @@ void AnswerWithKeys(KeyAnswer& a) {
   timer->start();
 }
 
-class SafeDefaultsTest : public ::testing::Test {
+class SafeDefaultsTest : public StudioOnHubTest {
  protected:
-  void SetUp() override {
-    hub = std::make_shared<sim::SimHub>();
-    PlugProgramLink(hub);
-    window = std::make_unique<Kelvane>(QStringList{}, DrivenOptions());
-    window->show();
+  // Keys go to the active window only.
+  void Shown() override {
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    ASSERT_TRUE(PassUntil(*window, [] { return kelvane.connected.load() == 1 && !kelvane.needs_full_read.load(); }));
-    window->RunPass();
   }
   void TearDown() override {
-    window.reset();
-    UnplugProgramLink();
+    StudioOnHubTest::TearDown();
     ansi::SetAnsiCodePage(0);
   }
 
-  std::shared_ptr<sim::SimHub> hub;
-  std::unique_ptr<Kelvane> window;
 };
 
 struct KeysRow {
