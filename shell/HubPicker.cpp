@@ -113,9 +113,11 @@ void HubPicker::Refresh() {
   const bool several = rows_.size() > 1;
   const bool show = several && !(hidden && hidden());
   // The user names of the hubs not open, read when the set of hubs changes.
+  // While the link is still looking for a hub of its own choice, a look
+  // would hold the very hub it is about to open: it waits until it has one.
   std::vector<std::string> paths;
   for (const auto& d : present) paths.push_back(d.path);
-  if (several && paths != looked_at_ && !looker_.joinable()) {
+  if (several && paths != looked_at_ && !looker_.joinable() && (connected || !chosen.empty())) {
     looked_at_ = paths;
     LookAtOthers(present);
   }
@@ -168,8 +170,12 @@ std::vector<QWidget*> HubPicker::Plates() const {
 void HubPicker::LookAtOthers(const std::vector<hid::HidDeviceEntry>& hubs) {
   const std::string open_path = link_->OpenHub().path;
   std::vector<hid::HidDeviceEntry> others;
-  for (const auto& d : hubs)
-    if (d.path != open_path || !link_->connected.load()) others.push_back(d);
+  const bool connected = link_->connected.load() != 0;
+  const std::string chosen = link_->ChosenHub();
+  for (const auto& d : hubs) {
+    if (connected ? d.path == open_path : HubNamed(d, chosen)) continue;  // the link's own
+    others.push_back(d);
+  }
   const int code_page = ansi::AnsiCodePage();
   looker_ = std::thread([this, others, code_page] {
     std::vector<HubLook> looks;

@@ -314,8 +314,9 @@ void Kelvane::LinkProgressChanged() {
       switching_to_.clear();
       panel_home.SetOpening({});
       panel_home.HideIntroduction();
-      hub_picker.Refresh();
     }
+    // The picker learns the open hub's name, and may now look at the others.
+    hub_picker.Refresh();
     // A profile file open on the simulated hub is no hub of the history's.
     if (profile_session_ && profile_session_->IsOpen()) history_.journal().ClearHub();
     else history_.OnHubRead(true);

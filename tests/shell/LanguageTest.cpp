@@ -135,7 +135,9 @@ class ChineseWindowTest : public StudioOnHubTest {
 
 TEST_F(ChineseWindowTest, NoEnglishIsLeftButNamesOfThings) {
   static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
-  for (const auto& [where, text] : Texts()) {
+  const QString hub_path = QString::fromStdString(kelvane.OpenHub().path);  // a name of a thing
+  for (auto [where, text] : Texts()) {
+    text.remove(hub_path);
     for (auto it = word.globalMatch(text); it.hasNext();) {
       const QString w = it.next().captured();
       if (IsAName(w)) continue;
