@@ -155,10 +155,8 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   panel_home.on_top = [this] { return hub_picker.Plates(); };
   hub_picker.Refresh();
 
-  // 11. The keyboard: Tab goes through the settings page as it is laid out.
-  const std::vector<MyLabel*> order = SettingsTabOrder();
-  for (MyLabel* p : order) p->setKeyboardFocus(true);
-  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  // 11. The keyboard: Tab goes through each page as it is laid out.
+  WireKeyboard();
 }
 
 std::vector<MyLabel*> Kelvane::SettingsTabOrder() {
@@ -175,6 +173,8 @@ std::vector<MyLabel*> Kelvane::SettingsTabOrder() {
   order.push_back(profile_panel.export_button);
   order.push_back(profile_panel.import_button);
   order.push_back(l[51]);
+  // The status column: the CAN bit rate's list, then the mode switch.
+  order.push_back(setting_panel.combobox1.KeyboardStop());
   order.push_back(setting_panel.motec_hub.limage[6]);
   order.push_back(setting_panel.motec_hub.limage[5]);
   std::erase(order, nullptr);

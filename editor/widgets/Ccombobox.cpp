@@ -196,6 +196,13 @@ void Ccombobox::Set() {
     connect(label, &MyLabel::mouseUp, this, &Ccombobox::OnShowBase);
     label->setVisible(IsShown());  // hidden by its owner before it was built
   }
+  // Alt+Down opens the list as Space and Enter do.
+  connect(item1.l[0], &MyLabel::keyPressed, this, [this](MyLabel*, QKeyEvent* e) {
+    if (e->key() == Qt::Key_Down && e->modifiers() == Qt::AltModifier) {
+      e->accept();
+      OnShowBase(nullptr, nullptr);
+    }
+  });
 
   geometry_ = combo::Measure(size.width(), size.height(), static_cast<int>(str.size()));
   const combo::Geometry& g = geometry_;
@@ -308,6 +315,8 @@ void Ccombobox::OnShowBase(MyLabel*, QMouseEvent*) {
     item_[i]->SetLit(i == chosen_);
   }
   current_ = chosen_ < n ? chosen_ : -1;
+  return_focus_ = item1.l[0] && item1.l[0]->keyboardFocused() ? item1.l[0].data() : nullptr;
+  key_close_ = false;
   open_cursor_ = QCursor::pos();
   mouse_down = false;
   ScrollTo(combo::ThumbCentring(geometry_, size.height(), chosen_));
@@ -355,6 +364,7 @@ bool Ccombobox::OnKey(QKeyEvent* e) {
   const int at = current_ >= 0 ? current_ : chosen_;
   switch (e->key()) {
     case Qt::Key_Escape:
+      key_close_ = true;
       Close();
       return true;
     case Qt::Key_Up: MoveTo(current_ >= 0 ? at - 1 : at); return true;
@@ -371,10 +381,13 @@ bool Ccombobox::OnKey(QKeyEvent* e) {
       // lit entry chooses it, with everything that choice sends.
       QPointer<MyLabel> plate = item_[current_]->l[0];
       if (!plate) return true;
+      key_close_ = true;
       const QPointF centre(plate->width() / 2.0, plate->height() / 2.0);
       QMouseEvent release(QEvent::MouseButtonRelease, centre, plate->mapToGlobal(centre), Qt::LeftButton,
                           Qt::NoButton, Qt::NoModifier);
       emit plate->mouseUp(plate, &release);
+      // A choice that leaves the list open (or closes it later) gives nothing back.
+      key_close_ = false;
       return true;
     }
     default:
@@ -384,8 +397,15 @@ bool Ccombobox::OnKey(QKeyEvent* e) {
 
 void Ccombobox::OnHideBase() {
   mouse_down = false;
+  const bool was_open = IsOpen();
   if (base) base->hide();
+  if (was_open && key_close_ && return_focus_ && return_focus_->isVisible())
+    return_focus_->setFocus(Qt::TabFocusReason);
+  key_close_ = false;
+  if (was_open) return_focus_ = nullptr;
 }
+
+MyLabel* Ccombobox::KeyboardStop() const { return item1.l[0]; }
 
 bool Ccombobox::eventFilter(QObject* watched, QEvent* event) {
   // The pop-up closes when the focus goes elsewhere; the entry's own context
