@@ -173,10 +173,10 @@ std::vector<MyLabel*> Kelvane::SettingsTabOrder() {
   order.push_back(profile_panel.export_button);
   order.push_back(profile_panel.import_button);
   order.push_back(l[51]);
-  // The status column: the CAN bit rate's list, then the mode switch.
+  // The status column: the CAN bit rate's list, then the mode box (of each
+  // view, one shown): its title bar opens the MoTeC panel, then the switch.
   order.push_back(setting_panel.combobox1.KeyboardStop());
-  order.push_back(setting_panel.motec_hub.limage[6]);
-  order.push_back(setting_panel.motec_hub.limage[5]);
+  for (int i : {3, 6, 1, 5}) order.push_back(setting_panel.motec_hub.limage[i]);
   std::erase(order, nullptr);
   return order;
 }

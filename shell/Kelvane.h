@@ -122,7 +122,7 @@ class Kelvane : public QWidget {
 
   // The settings page's controls in their Tab order, as they are laid out:
   // header buttons, the wheel's inputs, the brightness steps, the profile
-  // buttons and the gear, then the status column's mode switch.
+  // buttons and the gear, then the status column: the CAN bit rate, the mode box.
   std::vector<MyLabel*> SettingsTabOrder();
   // Tab and Escape through the pages and panels (shell/Keyboard.cpp).
   keys::Rings& key_rings() { return key_rings_; }

@@ -4,7 +4,7 @@
 
 #include "editor/widgets/KeyRing.h"
 #include "shell/Kelvane.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 namespace {
 
@@ -99,7 +99,7 @@ void Kelvane::WireKeyboard() {
   auto& l = setting_panel.l;
   for (int n = 13; n <= 24; ++n) rings.Watch(l[n]);
   for (int n = 31; n <= 34; ++n) rings.Watch(l[n]);
-  for (MyLabel* opener : {l[46], l[4], l[51], setting_panel.motec_hub.limage[5], setting_panel.motec_hub.limage[6],
+  for (MyLabel* opener : {l[46], l[4], l[51], setting_panel.motec_hub.limage[1], setting_panel.motec_hub.limage[3],
                           bench_button})
     rings.Watch(opener);
 }

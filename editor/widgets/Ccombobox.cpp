@@ -134,6 +134,8 @@ void Citem::SetText(const QString& t) {
   text = t;
   if (!l[1]) return;
   l[1]->setText(t);
+  // The closed drop-down's keyboard stop is named by what it shows.
+  if (is_main && l[0]) l[0]->setAccessibleName(t.trimmed());
   // Centred vertically, clipped before the icon (or the entry's right edge).
   const int w = size.width(), h = size.height();
   const int right = is_main ? w - 20 - (h / 2 - 10) - 4 : w - 10;

@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 namespace keys {
 
