@@ -13,6 +13,7 @@
 #include "lights/rules/AnsiCodec.h"
 #include "lights/widgets/Paint.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/WindowShape.h"
 
 namespace {
 

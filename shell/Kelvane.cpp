@@ -20,9 +20,8 @@
 #include "editor/widgets/Cconfirm_form.h"
 #include "editor/widgets/Look.h"
 #include "lights/color/LedColorEdit.h"
-#include "lights/widgets/Paint.h"
-#include "shell/Cfirmware_form.h"
 #include "shell/Cchoice_form.h"
+#include "shell/Cfirmware_form.h"
 #include "shell/Cprofile_form.h"
 #include "shell/Process.h"
 #include "shell/ProfileSession.h"
@@ -32,6 +31,7 @@
 #include "shell/widgets/MyControls.h"
 #include "shell/widgets/Resources.h"
 #include "shell/widgets/TextFitting.h"
+#include "shell/widgets/WindowShape.h"
 
 std::chrono::milliseconds FrameInterval(const QScreen* screen) {
   double hz = screen ? screen->refreshRate() : 0;
