@@ -134,6 +134,7 @@ void Cmotec_panel::Set() {
   combobox1.size = QSize(140, 32);
   combobox1.location = QPoint(195, 75);
   combobox1.str = {QStringLiteral("M1 系列")};
+  combobox1.name = [this] { return ltext[1]->text(); };
   combobox1.Set();
   // Choosing the one model only closes the list: it changes nothing in the hub.
   connect(&combobox1, &Ccombobox::entryUp, this, [this](MyLabel* sender, QMouseEvent*) {
