@@ -4,10 +4,10 @@
 #include <QMouseEvent>
 
 #include "device/SKelvane_Flash.h"
-#include "lights/paint/Paint.h"
+#include "lights/widgets/Paint.h"
 #include "lights/rules/ColorModel.h"
-#include "shell/controls/Accessible.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/Accessible.h"
+#include "shell/widgets/MyControls.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/controls/Accessible.h"
+#include "shell/widgets/Accessible.h"
 
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "device/SKelvane_Flash.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 namespace accessible {
 namespace {
