@@ -1,3 +1,4 @@
+#include "shell/widgets/Accessible.h"
 #include "shell/widgets/Backdrop.h"
 #include "shell/motec/Cmotec_panel.h"
 
@@ -149,6 +150,7 @@ void Cmotec_panel::Set() {
   textbox->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   textbox->setText(QStringLiteral("0"));
   textbox->installEventFilter(this);
+  accessible::NameField(textbox, [this] { return ltext[2]->text(); });
   base->installEventFilter(this);  // a hidden page catches up when shown
   connect(textbox, &QLineEdit::textEdited, this, [this] {
     edited_ = true;

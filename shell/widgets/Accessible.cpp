@@ -4,6 +4,7 @@
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QHash>
+#include <QTimer>
 #include <cmath>
 
 #include "device/SKelvane_Flash.h"
@@ -236,7 +237,8 @@ QAccessibleInterface* Factory(const QString& class_name, QObject* object) {
 
 Kind KindOf(const MyLabel* p) {
   const bool pointing = p->testAttribute(Qt::WA_SetCursor) && p->cursor().shape() == Qt::PointingHandCursor;
-  if (p->focusPolicy() != Qt::NoFocus || pointing) return Kind::kButton;
+  // Tab focus, not a click's: page planes take the focus from text entries.
+  if ((p->focusPolicy() & Qt::TabFocus) || pointing) return Kind::kButton;
   if (!p->text().isEmpty()) return Kind::kText;
   if (!p->toolTip().isEmpty()) return Kind::kButton;  // a picture that acts, named by its tooltip
   for (const QObject* child : p->children())
@@ -274,6 +276,32 @@ void Own(QWidget* owner, QWidget* owned) {
   t.owned.removeAll(nullptr);
   if (!t.owned.contains(owned)) t.owned << owned;
   Owners().insert(owned, owner);
+}
+
+namespace {
+class FieldName : public QObject {
+ public:
+  FieldName(QWidget* field, std::function<QString()> name) : QObject(field), field_(field), name_(std::move(name)) {
+    field->installEventFilter(this);
+    Apply();
+    QTimer::singleShot(0, this, [this] { Apply(); });  // once the page has set its texts
+  }
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    // The page sets its texts again after the event: read the name then.
+    if (watched == field_ && e->type() == QEvent::LanguageChange)
+      QTimer::singleShot(0, this, [this] { Apply(); });
+    return false;
+  }
+
+ private:
+  void Apply() { field_->setAccessibleName(name_()); }
+  QWidget* field_;
+  std::function<QString()> name_;
+};
+}  // namespace
+
+void NameField(QWidget* field, std::function<QString()> name) {
+  if (field && name) new FieldName(field, std::move(name));
 }
 
 QString ColorText(const SLedData& c) { return ColorText(c.H, c.S, c.V); }

@@ -22,7 +22,7 @@ namespace accessible {
 void Install();
 
 // The plate's role as the factory reports it without traits: a button when
-// it acts on a click (keyboard focus, the pointing-hand cursor, or a picture
+// it acts on a click (Tab focus, the pointing-hand cursor, or a picture
 // with a tooltip), static text when it shows text, a pane when it holds
 // other plates, otherwise a decorative graphic, left out of the tree.
 enum class Kind { kButton, kText, kPane, kDecoration };
@@ -62,6 +62,10 @@ const Traits* TraitsOf(const QWidget* plate);
 void Hide(QWidget* plate);
 // `owned` is told as a child of `owner` (added to the owner's traits).
 void Own(QWidget* owner, QWidget* owned);
+
+// A widget that is not a plate (a text entry) named by `name`, asked again
+// whenever the language changes.
+void NameField(QWidget* field, std::function<QString()> name);
 
 // A colour as it is read out: "H 120, S 100, V 60" (the hub's numbers).
 QString ColorText(const SLedData& color);
