@@ -189,7 +189,7 @@ void Cprofile_panel::OnImport() {
     if (!yes) return;
     other_firmware = true;
   }
-  Cprofile_form form(*model_, std::move(*loaded.profile), name, other_firmware, code_page, window_);
+  Cprofile_form form(*model_, std::move(*loaded.profile), name, other_firmware, code_page, window_, title);
   RunRestore(form);
 }
 
