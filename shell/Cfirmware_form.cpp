@@ -11,9 +11,10 @@
 
 #include "device/CKelvane.h"
 #include "editor/widgets/Look.h"
-#include "lights/widgets/Paint.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 #include "shell/widgets/Resources.h"
+#include "shell/widgets/WindowShape.h"
 #include "shell/profile/ProfileFile.h"
 
 namespace {
@@ -21,9 +22,6 @@ namespace {
 constexpr int kWidth = 330;
 constexpr int kHeight = 210;
 constexpr int kTrack = 305;
-const QColor kOrange(255, 184, 0);
-const QColor kGrey(82, 82, 82);
-const QColor kTrackGrey(53, 53, 53);
 
 // Texts are set Chinese first, then English, which stays.
 void SetText(MyLabel* label, const QString& text) { label->setText(text); }
@@ -71,7 +69,7 @@ Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget*
   detail_->hide();
 
   l[5] = look::Plate(l[0], {15, 165, 300, 32});
-  l[5]->setBackColor(kOrange);
+  l[5]->setBackColor(look::kFirmwareAmber);
   l[6] = look::Text(l[5], {}, {}, 10.5, true);
   SetCaption(tr("Update"), Qt::black);
   for (MyLabel* b : {l[5], l[6]})
@@ -80,10 +78,10 @@ Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget*
     });
 
   l[7] = look::Plate(l[0], {15, 125, kTrack, 10});
-  l[7]->setBackColor(kTrackGrey);
+  l[7]->setBackColor(look::kTrack);
   l[7]->hide();
   l[8] = look::Plate(l[7], {0, 0, 1, 10});
-  l[8]->setBackColor(kOrange);
+  l[8]->setBackColor(look::kFirmwareAmber);
 
   firmware_worker.progress_changed = [this] { FirmwareProgressChanged(); };
   releases_->setText(Releases());
@@ -142,7 +140,7 @@ void Cfirmware_form::OnUpdate() {
       SetText(l[4], tr("Saving the hub's settings…"));
       CentreMessage(100);
       SetCaption(tr("Update"), Qt::white);
-      l[5]->setBackColor(kGrey);
+      l[5]->setBackColor(look::kButtonOff);
       reader_ = QThread::create([this] {
         link_.Pause(2 * CKelvane::kIoSliceMs);  // a status read already in its slice ends first
         const bool read = link_.revision.load() != kUpdaterRevision && FullRead(link_);
@@ -153,7 +151,7 @@ void Cfirmware_form::OnUpdate() {
     }
     StartTransfer();
   }
-  if (l[5]->backColor() == kOrange) done(Completed() ? Accepted : Rejected);
+  if (l[5]->backColor() == look::kFirmwareAmber) done(Completed() ? Accepted : Rejected);
 }
 
 void Cfirmware_form::OnSettingsRead(bool read) {
@@ -183,7 +181,7 @@ void Cfirmware_form::OnSettingsRead(bool read) {
   detail_->setText(tr("The settings could not be saved first (%1). Update without a backup?").arg(*why));
   detail_->show();
   SetCaption(tr("Update Without Backup"), Qt::black);
-  l[5]->setBackColor(kOrange);
+  l[5]->setBackColor(look::kFirmwareAmber);
 }
 
 void Cfirmware_form::StartTransfer() {
@@ -195,7 +193,7 @@ void Cfirmware_form::StartTransfer() {
   SetText(l[4], tr("Updating"));
   CentreMessage(100);
   SetCaption(tr("Finished"), Qt::white);
-  l[5]->setBackColor(kGrey);
+  l[5]->setBackColor(look::kButtonOff);
   releases_->setGeometry(10, 140, 310, 20);
   releases_->setVisible(!releases_->text().isEmpty() && phase_ == Phase::kSaving);
   phase_ = Phase::kUpdating;
@@ -266,7 +264,7 @@ void Cfirmware_form::ShowOffer(const QString& reason) {
   detail_->setText(reason);
   detail_->show();
   SetCaption(tr("Update"), Qt::black);
-  l[5]->setBackColor(kOrange);  // with the alert shown, a press starts again
+  l[5]->setBackColor(look::kFirmwareAmber);  // with the alert shown, a press starts again
   state.running.store(true);
 }
 
@@ -277,7 +275,7 @@ void Cfirmware_form::ShowFinished() {
   SetText(l[4], tr("Update completed"));
   CentreMessage(100);
   SetCaption(tr("Finished"), Qt::black);
-  l[5]->setBackColor(kOrange);
+  l[5]->setBackColor(look::kFirmwareAmber);
 }
 
 void Cfirmware_form::ShowFailed(const QString& reason) {
@@ -289,7 +287,7 @@ void Cfirmware_form::ShowFailed(const QString& reason) {
   detail_->setText(reason);
   detail_->show();
   SetCaption(tr("Close"), Qt::black);
-  l[5]->setBackColor(kOrange);
+  l[5]->setBackColor(look::kFirmwareAmber);
 }
 
 QString Cfirmware_form::Message() const {
