@@ -1,6 +1,7 @@
 #include "lights/color/Ccolor_slot.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -9,6 +10,7 @@
 #include "lights/color/LedColorEdit.h"
 #include "lights/widgets/Paint.h"
 #include "lights/rules/ColorModel.h"
+#include "shell/widgets/Accessible.h"
 #include "shell/widgets/MyControls.h"
 #include "shell/widgets/Palette.h"
 
@@ -79,6 +81,17 @@ void Ccolor_slot::Set() {
   });
   ShowSelected(false);
   Update();
+
+  accessible::Traits frame;
+  frame.role = QAccessible::Button;
+  frame.name = [this] { return QCoreApplication::translate("accessible", "Colour slot %1").arg(number + 1); };
+  frame.value = [this] {
+    if (!ValidSlot(number)) return QString();
+    const Sslot& s = SlotAt(number);
+    return s.empty != 0 ? QCoreApplication::translate("accessible", "empty") : accessible::ColorText(s.H, s.S, s.V);
+  };
+  frame.selected = [this] { return selected_; };
+  accessible::Describe(base, std::move(frame));
 }
 
 void Ccolor_slot::Update() {
