@@ -12,6 +12,7 @@
 #include "lights/rules/ColorModel.h"
 #include "shell/widgets/Accessible.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace {
 
@@ -29,10 +30,11 @@ QAction* SlotItem(QWidget* owner, const QString& text, const QString& name) {
 // memory and start-up time for menus most users never open.
 QMenu* SlotMenu(QWidget* owner, QAction* item) {
   auto* menu = new QMenu(owner);
-  menu->setStyleSheet(QStringLiteral(
-      "QMenu { background-color: rgb(64, 64, 64); border: 1px solid rgb(64, 64, 64); padding: 2px; }"
-      "QMenu::item { background-color: rgb(44, 44, 44); color: white; padding: 4px 18px; }"
-      "QMenu::item:selected { background-color: rgb(70, 70, 70); }"));
+  const QString edge = look::Css(look::kMenuEdge);
+  menu->setStyleSheet(QStringLiteral("QMenu { background-color: %1; border: 1px solid %1; padding: 2px; }"
+                                     "QMenu::item { background-color: %2; color: white; padding: 4px 18px; }"
+                                     "QMenu::item:selected { background-color: %3; }")
+                          .arg(edge, look::Css(look::kMenuFill), look::Css(look::kMenuLit)));
   menu->addAction(item);
   return menu;
 }

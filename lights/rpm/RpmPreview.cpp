@@ -81,7 +81,7 @@ void RpmPreview::Set(QWidget* page, QPoint bar_at, QPoint readout_at, QRect area
   assumption->setWordWrap(true);
   assumption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   assumption->setFont(look::Font(9));
-  assumption->setStyleSheet(QStringLiteral("color: rgb(140, 140, 140); background: transparent;"));
+  assumption->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look::Css(look::kRestingText)));
 
   timer_.setInterval(kTickMs);
   connect(&timer_, &QTimer::timeout, this, [this] { Tick(clock_.elapsed()); });
