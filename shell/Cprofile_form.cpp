@@ -47,14 +47,16 @@ QStringList ToQt(const std::vector<std::string>& lines) {
 }  // namespace
 
 Cprofile_form::Cprofile_form(settings::HubSettings& hub, profile::Profile p, const QString& file, bool other_firmware_confirmed,
-                             int code_page, QWidget* parent, const QString& title)
+                             int code_page, QWidget* parent, const QString& title,
+                             std::vector<std::string> corrections)
     : QDialog(parent),
       chrome::WindowDrag(1),
       hub_(&hub),
       link_(hub.Link()),
       profile_(std::move(p)),
       other_firmware_confirmed_(other_firmware_confirmed),
-      code_page_(code_page) {
+      code_page_(code_page),
+      corrections_(std::move(corrections)) {
   Build(title);
   plan_ = profile::MakePlan(profile_, hub.Image(), code_page_);
   ShowPlan(file);
@@ -186,13 +188,34 @@ void Cprofile_form::ShowPlan(const QString& file) {
   // A profile of another car's wheel says so first, and the button asks again.
   const std::string user = ansi::DecodeNameField(link_->image().bytes() + img::kUserName, code_page_);
   const auto other = profile::OtherHub(profile_, link_->OpenHub().serial, user);
+  // Notes in amber, first; the heading and the list move down under them.
+  int top = 92;
   if (other) {
-    // Its own line in amber, first; the heading and the list move down under it.
-    if (!other_hub_) other_hub_ = Wrapped(l[0], {kMargin, 92, kTrack, 44}, 10.5, kAmber);
+    if (!other_hub_) other_hub_ = Wrapped(l[0], {kMargin, top, kTrack, 44}, 10.5, kAmber);
     other_hub_->setText(tr("This profile was %1.").arg(QString::fromStdString(*other)));
     other_hub_->show();
-    heading_->move(kMargin, 136);
-    list_->setGeometry(kMargin, 184, kTrack, 206);
+    top += 44;
+  }
+  if (!corrections_.empty()) {
+    if (!corrected_) corrected_ = Wrapped(l[0], {kMargin, top, kTrack, 44}, 10.5, kAmber);
+    corrected_->move(kMargin, top);
+    const auto c = static_cast<int>(corrections_.size());
+    corrected_->setText(c == 1 ? tr("The file holds a value the pages would correct (in amber, first). Restoring "
+                                    "writes it corrected.")
+                               : tr("The file holds %1 values the pages would correct (in amber, first). "
+                                    "Restoring writes them corrected.")
+                                     .arg(c));
+    corrected_->show();
+    top += 44;
+    for (int i = 0; i < c; ++i) {
+      auto* item = new QListWidgetItem(QString::fromStdString(corrections_[static_cast<std::size_t>(i)]));
+      item->setForeground(kAmber);
+      list_->insertItem(i, item);
+    }
+  }
+  if (top != 92) {
+    heading_->move(kMargin, top);
+    list_->setGeometry(kMargin, top + 48, kTrack, 390 - top - 48);
   }
   heading_->setText(tr("%1 %2 from the hub. Restoring sends only %3 to the hub, then reads it back to "
                                    "check. The user name, distributor, factory date and car number are never written.")
@@ -200,7 +223,7 @@ void Cprofile_form::ShowPlan(const QString& file) {
                         .arg(n == 1 ? tr("setting differs") : tr("settings differ"))
                         .arg(n == 1 ? tr("it") : tr("these")));
   // Restoring changes the hub: Cancel is the default.
-  SetButton(5, 6, other ? tr("Restore anyway") : tr("Restore"), false);
+  SetButton(5, 6, other ? tr("Restore anyway") : !corrections_.empty() ? tr("Restore Corrected") : tr("Restore"), false);
   SetButton(3, 4, tr("Cancel"), true);
 }
 
@@ -221,8 +244,9 @@ void Cprofile_form::OnRestore() {
   }
   heading_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
   phase_ = Phase::kWriting;
-  if (other_hub_ && other_hub_->isVisible()) {
-    other_hub_->hide();
+  if ((other_hub_ && other_hub_->isVisible()) || (corrected_ && corrected_->isVisible())) {
+    for (QLabel* note : {other_hub_, corrected_})
+      if (note) note->hide();
     heading_->move(kMargin, 92);
     list_->setGeometry(kMargin, 140, kTrack, 250);
   }

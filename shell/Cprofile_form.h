@@ -8,6 +8,8 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "shell/Chome_panel.h"
 #include "shell/profile/ProfileFile.h"
@@ -33,8 +35,11 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
 
   // An import: the plan of `p` against the hub's settings (a model over a
   // link), asking before it writes.
+  // `corrections`: values of the file the pages' rules corrected in `p`
+  // (ApplyPageRules); they are listed first, and "Restore" agrees to them.
   Cprofile_form(settings::HubSettings& hub, profile::Profile p, const QString& file, bool other_firmware_confirmed,
-                int code_page, QWidget* parent = nullptr, const QString& title = QStringLiteral("Import profile"));
+                int code_page, QWidget* parent = nullptr, const QString& title = QStringLiteral("Import profile"),
+                std::vector<std::string> corrections = {});
   // A result only (an export, or a file refused before any plan).
   Cprofile_form(const QString& title, const QString& message, const QStringList& lines, bool ok,
                 QWidget* parent = nullptr);
@@ -85,6 +90,8 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
   QLabel* info_ = nullptr;     // where the file came from
   QLabel* heading_ = nullptr;  // what the list shows, or the result
   QLabel* other_hub_ = nullptr;  // a profile of another hub says so, above the heading
+  QLabel* corrected_ = nullptr;  // the file holds values the pages correct, above the heading
+  std::vector<std::string> corrections_;
   QListWidget* list_ = nullptr;
   QThread* worker_ = nullptr;
   std::optional<profile::RestoreResult> result_;

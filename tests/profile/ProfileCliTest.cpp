@@ -108,7 +108,7 @@ TEST_F(ProfileCliTest, DiffAndRestoreNameWhatDiffers) {
 TEST_F(ProfileCliTest, ARefusedFileNamesEachKeyAndItsReason) {
   ASSERT_EQ(Cli({"backup", file}).status, 0);
   EditFile([](auto& s) {
-    s["led_brightness"] = 20;
+    s["led_brightness"] = 300;
     s["left_knob"]["colour"] = "red";
   });
   const CliRun r = Cli({"restore", file});
@@ -116,7 +116,7 @@ TEST_F(ProfileCliTest, ARefusedFileNamesEachKeyAndItsReason) {
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("is refused:\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("  settings.left_knob.colour: unknown key\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("  settings.led_brightness: 20 is outside 50..255\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("  settings.led_brightness: 300 is outside 50..255\n"), std::string::npos) << r.err;
   EXPECT_EQ(Cli({"diff", file}).status, 2);
   EXPECT_EQ(Cli({"diff", dir + "/absent.kelvane"}).status, 2);
 }
@@ -316,11 +316,11 @@ TEST_F(ProfileCliTest, ProfileMisuseAndRefusedFiles) {
   ASSERT_EQ(Cli({"backup", file}).status, 0);
   EXPECT_EQ(Cli({"--profile", file, "info"}, false).status, 2);
   EXPECT_EQ(Cli({"--save", "info"}).status, 2);
-  EditFile([](auto& s) { s["led_brightness"] = 20; });
+  EditFile([](auto& s) { s["led_brightness"] = 300; });
   const CliRun r = Cli({"--profile", file, "show"});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("settings.led_brightness: 20 is outside 50..255"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("settings.led_brightness: 300 is outside 50..255"), std::string::npos) << r.err;
   EXPECT_EQ(Cli({"--profile", dir + "/absent.kelvane", "info"}).status, 4);
 }
 
@@ -374,9 +374,14 @@ TEST_F(ProfileCliTest, EditRefusesWhatTheLoaderRefusesAndWritesNothing) {
   };
   const Case cases[] = {
       {{"led_brightness=20", "left_knob.colour=red"},
-       {"settings.led_brightness: 20 is outside 50..255", "settings.left_knob.colour: unknown key"}},
+       {"settings.left_knob.colour: unknown key"}},
+      // A value a page would correct is refused with the correction.
+      {{"led_brightness=20"},
+       {"settings.led_brightness: a page would correct it: LED brightness: 20 → 50 — the brightness slider"}},
+      {{"rpm_steps=[9000, 8500, 9999, 7500, 7000, 6500, 6000, 5500, 5000, 4500]"},
+       {"settings.rpm_steps: a page would correct it: RPM step 3: 9999 → 8499 — steps fall from the top row down"}},
       {{"push_button_1.output_channel=OUT 13"}, {"settings.push_button_1.output_channel: \"OUT 13\""}},
-      {{"names.OUT1=" + std::string(60, 'x')}, {"settings.names.OUT1:"}},
+      {{"names.OUT1=" + std::string(60, 'x')}, {"settings.names.OUT1: a page would correct it: Name OUT1: \"xxx"}},
       {{"push_button_1.lighting_colour=green"}, {"settings.push_button_1.lighting_colour:"}},
       {{"no_equals_sign"}, {"no_equals_sign: not KEY=VALUE"}},
       // The knob's channel is checked against its mode, as in a file.

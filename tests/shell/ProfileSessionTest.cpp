@@ -259,7 +259,7 @@ TEST_F(ProfileSessionTest, TheSaveQuestionsDefaultIsSaveAndEscapeCancels) {
 
 TEST_F(ProfileSessionTest, ARefusedFileSaysWhyAndOpensNothing) {
   Json doc = Read(path);
-  doc["settings"]["led_brightness"] = 20;
+  doc["settings"]["led_brightness"] = 300;
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(QByteArray::fromStdString(doc.dump(2)));
@@ -268,7 +268,7 @@ TEST_F(ProfileSessionTest, ARefusedFileSaysWhyAndOpensNothing) {
   EXPECT_FALSE(session().IsOpen());
   ASSERT_EQ(forms.size(), 1);
   EXPECT_TRUE(forms[0].contains(QStringLiteral("nothing was opened"))) << forms[0].toStdString();
-  EXPECT_EQ(lines, QStringList{QStringLiteral("settings.led_brightness: 20 is outside 50..255")});
+  EXPECT_EQ(lines, QStringList{QStringLiteral("settings.led_brightness: 300 is outside 50..255")});
   window->RunPass();
   EXPECT_FALSE(kelvane.connected.load());  // still looking for a hub
 }

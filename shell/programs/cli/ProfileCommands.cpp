@@ -11,6 +11,7 @@
 #include "lights/rules/AnsiCodec.h"
 #include "shell/profile/Backups.h"
 #include "shell/profile/Journal.h"
+#include "shell/profile/PageRules.h"
 #include "shell/profile/ProfileFile.h"
 #include "shell/profile/RestorePlan.h"
 
@@ -62,18 +63,35 @@ int Backup(const std::string& path) {
   return kOk;
 }
 
+// The pages' rules applied to a profile for this hub: the corrections and
+// warnings printed, on standard error when they stop the command.
+profile::Ruling Rule(const profile::Profile& p, const std::string& path, bool to_stderr) {
+  profile::Ruling r = profile::ApplyPageRules(p, &kelvane.image(), ansi::AnsiCodePage());
+  FILE* out = to_stderr ? stderr : stdout;
+  if (!r.corrections.empty()) {
+    std::fprintf(out, "%s%s has %zu %s the pages would correct:\n", to_stderr ? "kelvane-cli: " : "", path.c_str(),
+                 r.corrections.size(), r.corrections.size() == 1 ? "value" : "values");
+    for (const std::string& c : r.corrections) std::fprintf(out, "  %s\n", c.c_str());
+  }
+  for (const std::string& w : r.warnings) std::printf("Warning: %s\n", w.c_str());
+  return r;
+}
+
 int Diff(const std::string& path) {
   // 0 equal, 1 different, 2 on any error, as diff(1) does.
   const auto p = Load(path);
   if (!p) return 2;
   if (ReadHub() != kOk) return 2;
-  const profile::Plan plan = profile::MakePlan(*p, kelvane.image(), ansi::AnsiCodePage());
   if (const auto other = OtherHub(*p)) std::printf("%s\n", other->c_str());
-  if (plan.Empty()) {
+  // What a restore would write: the profile as the pages correct it.
+  const profile::Ruling ruled = Rule(*p, path, false);
+  const profile::Plan plan = profile::MakePlan(ruled.profile, kelvane.image(), ansi::AnsiCodePage());
+  if (plan.Empty() && ruled.corrections.empty()) {
     std::printf("The hub holds the profile's settings.\n");
     return 0;
   }
-  PrintLines(plan.changes);
+  if (!ruled.corrections.empty()) std::printf("Corrected, the profile differs from the hub in:\n");
+  PrintLines(plan.changes, ruled.corrections.empty() ? "" : "  ");
   return 1;
 }
 
@@ -124,11 +142,12 @@ bool PrintPlan(const profile::Profile& p, const profile::Plan& plan, bool other_
   return true;
 }
 
-int Restore(const std::string& path, bool dry_run, bool other_firmware, bool other_hub, bool no_backup) {
-  const auto p = Load(path);
-  if (!p) return kBadProfile;
+int Restore(const std::string& path, bool dry_run, bool other_firmware, bool other_hub, bool no_backup,
+            bool accept_corrections) {
+  const auto loaded = Load(path);
+  if (!loaded) return kBadProfile;
   if (const int status = ReadHub(); status != kOk) return status;
-  if (const auto other = OtherHub(*p)) {
+  if (const auto other = OtherHub(*loaded)) {
     if (!other_hub && !dry_run) {
       std::fprintf(stderr, "kelvane-cli: %s Nothing was written; add --other-hub to restore it onto this hub.\n",
                    other->c_str());
@@ -136,7 +155,20 @@ int Restore(const std::string& path, bool dry_run, bool other_firmware, bool oth
     }
     std::printf("%s\n", other->c_str());
   }
+  // A value a page would correct is written corrected, and only when agreed.
+  const profile::Ruling ruled = Rule(*loaded, path, !accept_corrections);
+  const bool refused = !ruled.corrections.empty() && !accept_corrections;
+  const profile::Profile* const p = &ruled.profile;
   const profile::Plan plan = profile::MakePlan(*p, kelvane.image(), ansi::AnsiCodePage());
+  if (refused) {
+    std::fprintf(stderr, "kelvane-cli: nothing was written; add --accept-corrections to write %s corrected.\n",
+                 ruled.corrections.size() == 1 ? "it" : "them");
+    if (!plan.Empty()) {
+      std::printf("Corrected, the plan would be:\n");
+      PrintPlan(*p, plan, other_firmware);
+    }
+    return kBadProfile;
+  }
   if (!PrintPlan(*p, plan, other_firmware)) return kOk;
   if (dry_run) {
     std::printf("Dry run: nothing was written.\n");
@@ -208,12 +240,15 @@ void AddProfileCommands(Cli& cli) {
   static std::string backup_file, restore_file, diff_file;
   static std::string at;
   static bool dry_run = false, other_firmware = false, other_hub = false, json = false, no_backup = false,
-              undo_dry_run = false;
+              undo_dry_run = false, accept_corrections = false;
   cli.Add("backup", "save the hub's settings to a profile file (.kelvane, JSON)", [] { return Backup(backup_file); })
       ->add_option("FILE", backup_file, "the profile file to write")
       ->required();
   CLI::App* restore = cli.Add("restore", "write a profile's settings to the hub: only what differs, then read back and check",
-                              [] { return Restore(restore_file, dry_run, other_firmware, other_hub, no_backup); });
+                              [] {
+                                return Restore(restore_file, dry_run, other_firmware, other_hub, no_backup,
+                                               accept_corrections);
+                              });
   restore->add_option("FILE", restore_file, "the profile file to restore")->required();
   restore->add_flag("--dry-run", dry_run, "print what differs and write nothing");
   restore->add_flag("--other-firmware", other_firmware,
@@ -221,6 +256,9 @@ void AddProfileCommands(Cli& cli) {
   restore->add_flag("--other-hub", other_hub,
                     "restore a profile saved from another hub (another serial number or user name)");
   restore->add_flag("--no-backup", no_backup, "write even when the hub's settings cannot be saved first");
+  restore->add_flag("--accept-corrections", accept_corrections,
+                    "write values the pages would correct (RPM steps out of order, a brightness below 50, a name "
+                    "too long, ...) as corrected; without it such a profile is refused, each value named");
   CLI::App* undo = cli.Add("undo", "restore the newest backup of the hub: what it held before the last restore",
                            [] { return Undo(undo_dry_run, no_backup); });
   undo->add_flag("--dry-run", undo_dry_run, "print what differs and write nothing");
