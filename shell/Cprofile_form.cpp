@@ -11,8 +11,8 @@
 #include "editor/rules/HubSettings.h"
 #include "editor/widgets/Look.h"
 #include "lights/rules/AnsiCodec.h"
-#include "lights/paint/Paint.h"
-#include "shell/controls/MyControls.h"
+#include "lights/widgets/Paint.h"
+#include "shell/widgets/MyControls.h"
 
 namespace {
 

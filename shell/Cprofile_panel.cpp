@@ -12,14 +12,14 @@
 #include "device/CKelvane.h"
 #include "editor/widgets/Cconfirm_form.h"
 #include "editor/widgets/Look.h"
-#include "lights/paint/Paint.h"
+#include "lights/widgets/Paint.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/Cprofile_form.h"
 #include "shell/profile/PageRules.h"
 #include "shell/StudioHistory.h"
-#include "shell/controls/HubModel.h"
-#include "shell/controls/MyControls.h"
-#include "shell/controls/Resources.h"
+#include "shell/widgets/HubModel.h"
+#include "shell/widgets/MyControls.h"
+#include "shell/widgets/Resources.h"
 #include "shell/profile/ProfileFile.h"
 
 namespace {

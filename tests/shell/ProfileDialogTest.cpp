@@ -24,7 +24,7 @@
 #include "shell/Kelvane.h"
 #include "shell/profile/Journal.h"
 #include "shell/profile/ProfileKeys.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/QtInput.h"
 #include "tests/support/StudioWindow.h"

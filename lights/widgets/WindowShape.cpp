@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QWidget>
 
-#include "lights/paint/Paint.h"
-#include "shell/controls/MyControls.h"
+#include "lights/widgets/Paint.h"
+#include "shell/widgets/MyControls.h"
 
 namespace {
 

@@ -1,3 +1,3 @@
-#include "shell/controls/CCommon.h"
+#include "shell/widgets/CCommon.h"
 
 std::array<CPanel*, CCommon::kSlots> CCommon::PanelPtrs{};

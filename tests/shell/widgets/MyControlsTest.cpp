@@ -1,4 +1,4 @@
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <memory>
 #include <ostream>
 
-#include "lights/paint/Paint.h"
+#include "lights/widgets/Paint.h"
 
 namespace {
 

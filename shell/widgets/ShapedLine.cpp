@@ -1,4 +1,4 @@
-#include "shell/controls/ShapedLine.h"
+#include "shell/widgets/ShapedLine.h"
 
 #include <QPainter>
 #include <QRawFont>

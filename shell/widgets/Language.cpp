@@ -1,4 +1,4 @@
-#include "shell/controls/Language.h"
+#include "shell/widgets/Language.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,7 +8,7 @@
 #include <QTranslator>
 #include <memory>
 
-#include "shell/controls/Resources.h"
+#include "shell/widgets/Resources.h"
 
 namespace language {
 namespace {

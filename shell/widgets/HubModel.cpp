@@ -1,4 +1,4 @@
-#include "shell/controls/HubModel.h"
+#include "shell/widgets/HubModel.h"
 
 #include "device/CKelvane.h"
 

@@ -1,4 +1,4 @@
-#include "shell/controls/Pictures.h"
+#include "shell/widgets/Pictures.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lights/rules/PictureFiles.h"
-#include "shell/controls/Resources.h"
+#include "shell/widgets/Resources.h"
 
 namespace pictures {
 

@@ -10,11 +10,11 @@
 #include <array>
 #include <ostream>
 
-#include "lights/paint/Paint.h"
+#include "lights/widgets/Paint.h"
 #include "lights/rules/PictureFiles.h"
-#include "shell/controls/MyControls.h"
-#include "shell/controls/Pictures.h"
-#include "shell/controls/Resources.h"
+#include "shell/widgets/MyControls.h"
+#include "shell/widgets/Pictures.h"
+#include "shell/widgets/Resources.h"
 #include "tests/support/Images.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 #include <QEnterEvent>
 #include <QFocusEvent>
@@ -15,7 +15,7 @@
 #include <QWheelEvent>
 #include <utility>
 
-#include "shell/controls/TextFitting.h"
+#include "shell/widgets/TextFitting.h"
 
 // ---- MyLabel ----
 

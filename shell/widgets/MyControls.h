@@ -11,9 +11,9 @@
 #include <memory>
 #include <QString>
 
-#include "lights/paint/Paint.h"
-#include "shell/controls/Pictures.h"
-#include "shell/controls/ShapedLine.h"
+#include "lights/widgets/Paint.h"
+#include "shell/widgets/Pictures.h"
+#include "shell/widgets/ShapedLine.h"
 
 class QEnterEvent;
 class QFocusEvent;

@@ -1,9 +1,9 @@
-#include "shell/controls/Accessible.h"
+#include "shell/widgets/Accessible.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 namespace accessible {
 namespace {

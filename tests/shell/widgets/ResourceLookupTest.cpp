@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "shell/controls/ResourceLookup.h"
+#include "shell/widgets/ResourceLookup.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/controls/Resources.h"
+#include "shell/widgets/Resources.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,7 +7,7 @@
 #include <QHash>
 #include <QImageReader>
 
-#include "shell/controls/ResourceLookup.h"
+#include "shell/widgets/ResourceLookup.h"
 
 namespace resources {
 

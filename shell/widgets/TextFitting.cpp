@@ -1,4 +1,4 @@
-#include "shell/controls/TextFitting.h"
+#include "shell/widgets/TextFitting.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 namespace text_fitting {
 namespace {

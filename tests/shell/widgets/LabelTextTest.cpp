@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "editor/widgets/Look.h"
-#include "shell/controls/MyControls.h"
-#include "shell/controls/ShapedLine.h"
+#include "shell/widgets/MyControls.h"
+#include "shell/widgets/ShapedLine.h"
 
 namespace {
 

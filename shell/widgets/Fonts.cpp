@@ -1,4 +1,4 @@
-#include "shell/controls/Fonts.h"
+#include "shell/widgets/Fonts.h"
 
 #include <QFontDatabase>
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "device/CKelvane.h"
-#include "shell/controls/HubModel.h"
+#include "shell/widgets/HubModel.h"
 
 using settings::At;
 using settings::KeySet;

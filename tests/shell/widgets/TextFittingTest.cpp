@@ -6,8 +6,8 @@
 #include <ostream>
 
 #include "editor/widgets/Look.h"
-#include "shell/controls/MyControls.h"
-#include "shell/controls/TextFitting.h"
+#include "shell/widgets/MyControls.h"
+#include "shell/widgets/TextFitting.h"
 
 namespace {
 

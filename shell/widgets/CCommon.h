@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "shell/controls/HubModel.h"
+#include "shell/widgets/HubModel.h"
 
 class QWidget;
 

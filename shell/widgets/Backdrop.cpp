@@ -1,4 +1,4 @@
-#include "shell/controls/Backdrop.h"
+#include "shell/widgets/Backdrop.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "shell/controls/ResourceLookup.h"
+#include "shell/widgets/ResourceLookup.h"
 
 #include <QDir>
 #include <QFileInfo>

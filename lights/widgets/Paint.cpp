@@ -1,4 +1,4 @@
-#include "lights/paint/Paint.h"
+#include "lights/widgets/Paint.h"
 
 #include <QLinearGradient>
 #include <QPainter>
