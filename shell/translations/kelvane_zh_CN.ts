@@ -375,6 +375,18 @@ Store the names as the hub will keep them?</source>
         <source>Restore Without Backup</source>
         <translation>不备份直接恢复</translation>
     </message>
+    <message>
+        <source>The file holds a value the pages would correct (in amber, first). Restoring writes it corrected.</source>
+        <translation>文件中有一个值会被页面更正（琥珀色，列在最前）。恢复时写入更正后的值。</translation>
+    </message>
+    <message>
+        <source>The file holds %1 values the pages would correct (in amber, first). Restoring writes them corrected.</source>
+        <translation>文件中有 %1 个值会被页面更正（琥珀色，列在最前）。恢复时写入更正后的值。</translation>
+    </message>
+    <message>
+        <source>Restore Corrected</source>
+        <translation>更正后恢复</translation>
+    </message>
 </context>
 <context>
     <name>Cprofile_panel</name>

@@ -121,6 +121,40 @@ TEST_F(ProfileCliTest, ARefusedFileNamesEachKeyAndItsReason) {
   EXPECT_EQ(Cli({"diff", dir + "/absent.kelvane"}).status, 2);
 }
 
+TEST_F(ProfileCliTest, ValuesThePagesWouldCorrectAreWrittenOnlyWhenAccepted) {
+  ASSERT_EQ(Cli({"backup", file}).status, 0);
+  EditFile([](auto& s) {
+    s["rpm_steps"] = {9000, 4000, 8500, 7500, 7000, 7777, 6000, 5500, 5000, 4500};
+    s["led_brightness"] = 20;
+  });
+  const std::string said =
+      "  RPM step 2: 4000 → 8501 — steps fall from the top row down\n"
+      "  RPM step 6: 7777 → 6999 — steps fall from the top row down\n";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"restore", file, "--dry-run"},
+                                               std::vector<std::string>{"restore", file}}) {
+    const CliRun r = Cli(args);
+    EXPECT_EQ(r.status, 4) << args.size();
+    EXPECT_NE(r.err.find("has 3 values the pages would correct:\n  LED brightness: 20 → 50"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing was written; add --accept-corrections"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Restored"), std::string::npos) << r.out;
+  }
+  const CliRun d = Cli({"diff", file});
+  EXPECT_EQ(d.status, 1);
+  EXPECT_NE(d.out.find(said), std::string::npos) << d.out;
+  const CliRun dry = Cli({"restore", file, "--dry-run", "--accept-corrections"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_NE(dry.out.find("RPM step 2: 8500 → 8501"), std::string::npos) << dry.out;
+  // Written corrected, and read back so: the rehearsal hub keeps what was written.
+  const std::string rehearsal = dir + "/rehearsal.kelvane";
+  ASSERT_EQ(Cli({"backup", rehearsal}).status, 0);
+  const CliRun r = Cli({"--profile", rehearsal, "restore", file, "--accept-corrections", "--save"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto saved = nlohmann::ordered_json::parse(Slurp(rehearsal));
+  EXPECT_EQ(saved["settings"]["rpm_steps"], nlohmann::ordered_json({9000, 8501, 8500, 7500, 7000, 6999, 6000, 5500, 5000, 4500}));
+  EXPECT_EQ(saved["settings"]["led_brightness"], 50);
+}
+
 TEST_F(ProfileCliTest, HostileFilesAreRefusedWithoutACrashOrAWait) {
   ASSERT_EQ(Cli({"backup", file}).status, 0);
   const std::string saved = Slurp(file);
