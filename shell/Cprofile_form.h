@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "editor/rules/SettingKeys.h"
 #include "shell/Chome_panel.h"
+#include "shell/profile/PageRules.h"
 #include "shell/profile/ProfileFile.h"
 #include "shell/profile/RestorePlan.h"
 
@@ -23,6 +25,8 @@ class MyLabel;
 class QLabel;
 class QListWidget;
 class QThread;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 class Cprofile_form : public QDialog, public chrome::WindowDrag {
   Q_OBJECT
@@ -36,10 +40,10 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
   // An import: the plan of `p` against the hub's settings (a model over a
   // link), asking before it writes.
   // `corrections`: values of the file the pages' rules corrected in `p`
-  // (ApplyPageRules); they are listed first, and "Restore" agrees to them.
+  // (ApplyPageRules); their lines are amber, and "Restore Corrected" agrees to them.
   Cprofile_form(settings::HubSettings& hub, profile::Profile p, const QString& file, bool other_firmware_confirmed,
                 int code_page, QWidget* parent = nullptr, const QString& title = QStringLiteral("Import profile"),
-                std::vector<std::string> corrections = {});
+                std::vector<profile::Correction> corrections = {});
   // A result only (an export, or a file refused before any plan).
   Cprofile_form(const QString& title, const QString& message, const QStringList& lines, bool ok,
                 QWidget* parent = nullptr);
@@ -53,6 +57,12 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
   QString Message() const;
   QStringList Lines() const;
   int BarWidth() const;
+
+  // The plan's check boxes: a group per page, a line per setting, all
+  // checked at first. Only the checked settings are written and verified.
+  QTreeWidget* choice() const { return choice_; }
+  settings::KeySet CheckedKeys() const;
+  std::size_t CountChecked() const;
 
   // Runs on the interface thread once a restore has ended (the image then
   // holds what was read back, or what was sent before the hub went away).
@@ -78,6 +88,13 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
   void OnProgress(profile::Progress p);
   void OnRestoreEnded();
   void SetButton(int plate, int caption, const QString& text, bool primary);
+  void FillChoice();
+  // A line whose setting the pages corrected: amber, the file's value and the rule said.
+  void MarkCorrected(QTreeWidgetItem* line, settings::KeyId key);
+  void OnChoiceChanged(QTreeWidgetItem* item);
+  void ShowPlanHeading();
+  // The list (or the plan's check boxes) from `top`, `height` high.
+  void PlaceList(int top, int height);
 
   settings::HubSettings* hub_ = nullptr;
   CKelvane* link_ = nullptr;
@@ -91,8 +108,10 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
   QLabel* heading_ = nullptr;  // what the list shows, or the result
   QLabel* other_hub_ = nullptr;  // a profile of another hub says so, above the heading
   QLabel* corrected_ = nullptr;  // the file holds values the pages correct, above the heading
-  std::vector<std::string> corrections_;
+  std::vector<profile::Correction> corrections_;
   QListWidget* list_ = nullptr;
+  QTreeWidget* choice_ = nullptr;  // the plan, by group, with check boxes
+  bool filling_ = false;          // check states being set, not changed by the user
   QThread* worker_ = nullptr;
   std::optional<profile::RestoreResult> result_;
 };

@@ -193,7 +193,7 @@ void Cprofile_panel::OnImport() {
   // A value a page would correct is shown corrected, and written only when the user agrees.
   profile::Ruling ruled = profile::ApplyPageRules(*loaded.profile, &model_->Image(), code_page);
   Cprofile_form form(*model_, std::move(ruled.profile), name, other_firmware, code_page, window_, title,
-                     std::move(ruled.corrections));
+                     std::move(ruled.details));
   RunRestore(form);
 }
 

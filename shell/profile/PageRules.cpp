@@ -48,7 +48,7 @@ std::string NameRule(const std::string& text, int code_page) {
 class Rules {
  public:
   Rules(const Profile& p, const SKelvane_Flash* hub, int code_page)
-      : written_(p.image), hub_(hub), code_page_(code_page), r_{p, {}, {}, {}} {}
+      : written_(p.image), hub_(hub), code_page_(code_page), r_{p, {}, {}, {}, {}} {}
 
   Ruling Apply() {
     Lists();
@@ -84,6 +84,7 @@ class Rules {
            const std::string& rule) {
     r_.corrections.push_back(what + " " + from + kArrow + to + kDash + rule);
     r_.keys.push_back("settings." + k.Path());
+    r_.details.push_back({static_cast<std::size_t>(&k - Keys().data()), what, from, to, rule});
   }
 
   static const char* RuleOf(Kind kind) {

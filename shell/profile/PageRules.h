@@ -17,10 +17,17 @@
 
 namespace profile {
 
+// One value corrected: "RPM step 3:" "7777" → "6999", "steps fall from the top row down".
+struct Correction {
+  std::size_t key = 0;  // its KeyId
+  std::string label, from, to, rule;
+};
+
 struct Ruling {
   Profile profile;                       // with every correction made
   std::vector<std::string> corrections;  // "RPM step 3: 7777 → 6999 — steps fall from the top row down"
   std::vector<std::string> keys;         // the key of each correction: "settings.rpm_steps"
+  std::vector<Correction> details;       // each correction in its parts
   std::vector<std::string> warnings;     // kept as written, but worth a look (a CAN ID beyond 11 bits)
 };
 

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -201,6 +203,73 @@ TEST_F(ProfileDialogTest, ARestoreIsBackedUpFirstAndUndoLastRestorePutsTheHubBac
   EXPECT_EQ(profile::ListBackups(window->history().data_folder(), profile::HubIdentity(kelvane)).size(), count);
 }
 
+// The plan's check boxes, by keyboard: a group unchecked is not written, the
+// others are and are read back; undo then takes back exactly those.
+TEST_F(ProfileDialogTest, OnlyTheCheckedGroupsAreRestoredAndUndoTakesThemBack) {
+  const SKelvane_Flash before = hub->Configuration();
+  Click(panel().export_button);
+  EditFile([](Json& d) {
+    d["settings"]["led_brightness"] = 99;
+    d["settings"]["shift_level"] = 1;
+    d["settings"]["names"]["OUT7"] = "Oil pressure";
+  });
+  QStringList groups;
+  QString partial, nothing, done;
+  bool restore_enabled_with_nothing = true;
+  on_form = [&](Cprofile_form& f) {
+    ASSERT_EQ(f.phase(), Cprofile_form::Phase::kPlan);
+    f.show();
+    f.activateWindow();  // keys go to the active window only
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.l[3]->setFocus(Qt::OtherFocusReason);
+    QTreeWidget* tree = f.choice();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) groups << tree->topLevelItem(i)->text(0);
+    EXPECT_FALSE(tree->accessibleName().isEmpty());
+    // Cancel has the focus; the check boxes are one Shift+Tab before it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+    auto space_at = [&](int row) {  // rows: group, its line, group, its line, ...
+      tree->setCurrentItem(tree->topLevelItem(0));
+      for (int i = 0; i < row; ++i) QTest::keyClick(tree, Qt::Key_Down);
+      QTest::keyClick(tree, Qt::Key_Space);
+    };
+    space_at(4);  // Names
+    partial = f.Message();
+    space_at(0);  // Brightness
+    space_at(3);  // the shift level's line
+    nothing = f.Message();
+    restore_enabled_with_nothing = f.l[5]->isEnabled();
+    space_at(0);
+    space_at(2);
+    EXPECT_EQ(f.CountChecked(), 2u);
+    Click(f.l[6]);
+    WaitForResult(f);
+    done = f.Message();
+  };
+  Click(panel().import_button);
+  EXPECT_EQ(groups, (QStringList{QStringLiteral("Brightness (1)"), QStringLiteral("RPM steps and shift level (1)"),
+                                 QStringLiteral("Names (1)")}));
+  EXPECT_TRUE(partial.startsWith(QStringLiteral("2 of the 3 settings that differ are checked"))) << partial.toStdString();
+  EXPECT_TRUE(nothing.startsWith(QStringLiteral("Nothing is checked"))) << nothing.toStdString();
+  EXPECT_FALSE(restore_enabled_with_nothing);
+  EXPECT_EQ(done, QStringLiteral("Restored: 2 settings written and read back equal."));
+  const SKelvane_Flash now = hub->Configuration();
+  EXPECT_EQ(now.at(img::kLedBrightness), 99);
+  EXPECT_EQ(now.at(img::kShiftLevel), 1);
+  EXPECT_EQ(std::memcmp(now.bytes() + img::NameOffset(6), before.bytes() + img::NameOffset(6), img::kTextLength), 0);
+
+  on_form = [&](Cprofile_form& f) {
+    ASSERT_EQ(f.phase(), Cprofile_form::Phase::kPlan) << f.Message().toStdString();
+    EXPECT_EQ(f.Lines().size(), 2);
+    Click(f.l[6]);
+    WaitForResult(f);
+  };
+  Click(panel().undo_button);
+  const SKelvane_Flash after = hub->Configuration();
+  for (const profile::Key& k : profile::Keys())
+    EXPECT_EQ(std::memcmp(before.bytes() + k.offset, after.bytes() + k.offset, k.width), 0) << k.Path();
+}
+
 // Export and import in folders whose names the ANSI code page cannot hold.
 TEST_F(ProfileDialogTest, ExportAndImportInFoldersOfAnyScript) {
   int level = 0;
@@ -242,8 +311,7 @@ TEST_F(ProfileDialogTest, ValuesThePagesWouldCorrectAreListedFirstAndWrittenCorr
     WaitForResult(f);
   };
   Click(panel().import_button);
-  EXPECT_EQ(plan, (QStringList{QStringLiteral("RPM step 6: 7777 → 6999 — steps fall from the top row down"),
-                               QStringLiteral("RPM step 6: 6500 → 6999")}));
+  EXPECT_EQ(plan, (QStringList{QStringLiteral("RPM step 6: 6500 → 6999 (the file holds 7777: steps fall from the top row down)")}));
   EXPECT_EQ(button, QStringLiteral("Restore Corrected"));
   EXPECT_TRUE(note.startsWith(QStringLiteral("The file holds a value the pages would correct"))) << note.toStdString();
   EXPECT_EQ(hub->Configuration().u16(img::kRpmSteps + 10), 6999);
