@@ -13,9 +13,9 @@ namespace profile {
 
 namespace {
 
-// Brightness the sliders let the user set.
-constexpr int kMinBrightness = 50;
-constexpr int kMaxBrightness = 255;
+// Brightness the sliders let the user set (the settings page's).
+using settings::kMaxBrightness;
+using settings::kMinBrightness;
 // What a colour byte may hold.
 constexpr int kMaxHue = 360;
 constexpr int kMaxPercent = 100;
