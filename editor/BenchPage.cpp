@@ -55,7 +55,7 @@ DrawnShape Mark(bench::State s) {
         tick.moveTo(5.5, 10.5);
         tick.lineTo(8.8, 13.8);
         tick.lineTo(14.5, 6.8);
-        p.setPen(QPen(QColor(28, 28, 28), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(look::kPanelFill, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(tick);
         break;

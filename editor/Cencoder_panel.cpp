@@ -6,6 +6,7 @@
 #include "editor/widgets/Look.h"
 #include "lights/color/Cled_panel.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace {
 constexpr QPoint kAnMark{26, 250}, kSwitchMark{110, 250};
@@ -32,7 +33,7 @@ void Cencoder_panel::Set() {
   base = f.base;
   l = {f.base, f.back, f.save, nullptr, f.title, nullptr, f.save_text, nullptr, nullptr, nullptr, nullptr};
   l[3] = look::Picture(base, QStringLiteral("encoder_icon.png"), {120, 62});
-  l[5] = look::Text(base, QStringLiteral("Output Mode"), {18, 206}, 10, false, QColor(169, 169, 169));
+  l[5] = look::Text(base, QStringLiteral("Output Mode"), {18, 206}, 10, false, look::kSoftText);
   l[7] = look::Text(base, QStringLiteral("AN"), {}, 10.5);
   l[8] = look::Text(base, QStringLiteral("8 Position Switch"), {}, 10.5);
   l[9] = new MyLabel(base);

@@ -5,6 +5,7 @@
 #include "editor/rules/FunctionLists.h"
 #include "editor/widgets/Look.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace {
 constexpr QPoint kPressMark{24, 150}, kLockMark{124, 150};
@@ -26,7 +27,7 @@ void Ckeil_panel::Set() {
   const frame::Frame f = frame::Build(parent, QStringLiteral("Selected Button Setting"));
   base = f.base;
   l = {f.base, f.back, f.save, f.title, nullptr, f.save_text};
-  l[4] = look::Text(base, QStringLiteral("Mapping Functions"), {18, 62}, 10, false, QColor(169, 169, 169));
+  l[4] = look::Text(base, QStringLiteral("Mapping Functions"), {18, 62}, 10, false, look::kSoftText);
 
   frame::PlaceList(combobox, base, {15, 88}, {330, 32}, 0);
 

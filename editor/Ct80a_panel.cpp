@@ -5,13 +5,14 @@
 #include "editor/rules/FunctionLists.h"
 #include "editor/widgets/Look.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 void Ct80a_panel::Set() {
   ready = false;
   const frame::Frame f = frame::Build(parent, QStringLiteral("Selected Toggle Switch Setting"));
   base = f.base;
   l = {f.base, f.back, f.save, f.title, nullptr, f.save_text, nullptr};
-  l[4] = look::Text(base, QStringLiteral("Mapping Functions"), {18, 56}, 10, false, QColor(169, 169, 169));
+  l[4] = look::Text(base, QStringLiteral("Mapping Functions"), {18, 56}, 10, false, look::kSoftText);
   l[6] = look::Picture(base, QStringLiteral("t80a.png"), {22, 80});
   l[6]->resize(l[6]->width() * 5 / 6, l[6]->height() * 5 / 6);
 

@@ -7,6 +7,7 @@
 #include "lights/widgets/Paint.h"
 #include "shell/widgets/HubModel.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace frame {
 
@@ -14,14 +15,14 @@ Frame Build(QWidget* parent, const QString& title) {
   Frame f;
   // Painted when the panel first opens: panels start closed.
   f.base = look::Plate(parent, {kX, kY, kWidth, kHeight}, [] {
-    return PaintLabelA(8, 1, kWidth + 1, kHeight + 1, QColor(255, 255, 255, 30), QColor(28, 28, 28),
-                       QColor(28, 28, 28));
+    return PaintLabelA(8, 1, kWidth + 1, kHeight + 1, look::kPanelFrame, look::kPanelFill,
+                       look::kPanelFill);
   });
   f.base->setFocusPolicy(Qt::ClickFocus);
 
   f.back = look::Picture(f.base, QStringLiteral("back_2.png"), {kWidth - 30 - 14, 12});
   f.back->setCursor(Qt::PointingHandCursor);
-  f.title = look::Text(f.base, title, {18, 16}, 12, true, QColor(255, 255, 255, 79));
+  f.title = look::Text(f.base, title, {18, 16}, 12, true, look::kPanelTitle);
 
   f.save = look::Button(f.base, {15, kHeight - 32 - 15, 330, 32});
   f.save_text = look::Text(f.save, QStringLiteral("Save"), {}, 10.5);
@@ -33,7 +34,7 @@ Frame Build(QWidget* parent, const QString& title) {
 void ShowChoiceCaption(MyLabel* caption, bool chosen) {
   if (!caption) return;
   caption->setFont(look::Font(10.5, chosen));
-  caption->setForeColor(chosen ? QColor(Qt::white) : QColor(169, 169, 169));
+  caption->setForeColor(chosen ? QColor(Qt::white) : look::kSoftText);
 }
 
 void BesideMark(MyLabel* caption, QPoint mark) { caption->move(mark.x() + 14, mark.y() - caption->height() / 2); }

@@ -71,8 +71,8 @@ class CheckStyle : public QProxyStyle {
     const bool on = option->state & State_On, part = option->state & State_NoChange;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(QPen(on || part ? look::kAmber : QColor(140, 140, 140), 1.2));
-    p->setBrush(on ? look::kAmber : QColor(30, 30, 30));
+    p->setPen(QPen(on || part ? look::kAmber : look::kRestingText, 1.2));
+    p->setBrush(on ? look::kAmber : look::kCheckFill);
     p->drawRoundedRect(box, 2.5, 2.5);
     if (on) {
       p->setPen(QPen(Qt::black, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -139,8 +139,8 @@ void Cprofile_form::Build(const QString& title) {
   Transparent(this);
 
   l[0] = look::Plate(this, {0, 0, kWidth, kHeight},
-                     PaintLabelA(6, 1, kWidth + 1, kHeight + 1, QColor(255, 255, 255, 46), QColor(34, 34, 34),
-                                 QColor(26, 26, 26)));
+                     PaintLabelA(6, 1, kWidth + 1, kHeight + 1, look::kLightEdge, look::kDialogTop,
+                                 look::kDialogBottom));
   Attach(l[0]);
   l[1] = look::Text(l[0], title, {kMargin, 14}, 12, true);
   Attach(l[1]);
@@ -223,7 +223,7 @@ void Cprofile_form::SetButton(int plate, int caption, const QString& text, bool 
   const int w = std::max(110, c->width() + 50);
   b->resize(w, 32);
   if (primary) b->setImage(PaintLabelA(4, 0, w + 1, 33, look::kAmber, look::kAmber, look::kAmber));
-  else b->setImage(PaintLabelA(4, 1, w + 1, 33, QColor(255, 255, 255, 46), QColor(38, 38, 38), QColor(38, 38, 38)));
+  else b->setImage(PaintLabelA(4, 1, w + 1, 33, look::kLightEdge, look::kButtonFill, look::kButtonFill));
   // The step (or Close) at the right, Cancel left of it.
   if (plate == 5) b->move(kWidth - kMargin - w, b->y());
   else b->move(l[5]->x() - 12 - w, b->y());
@@ -507,8 +507,8 @@ void Cprofile_form::Fit(int height) {
   move(x(), y() + (this->height() - height) / 2);  // about the same centre
   setFixedSize(kWidth, height);
   l[0]->setGeometry(0, 0, kWidth, height);
-  l[0]->setImage(PaintLabelA(6, 1, kWidth + 1, height + 1, QColor(255, 255, 255, 46), QColor(34, 34, 34),
-                             QColor(26, 26, 26)));
+  l[0]->setImage(PaintLabelA(6, 1, kWidth + 1, height + 1, look::kLightEdge, look::kDialogTop,
+                             look::kDialogBottom));
   for (MyLabel* b : {l[3], l[5]}) b->move(b->x(), height - 52);
 }
 

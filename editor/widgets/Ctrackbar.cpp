@@ -7,6 +7,7 @@
 #include "editor/widgets/Look.h"
 #include "lights/widgets/Paint.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace trackbar {
 
@@ -52,8 +53,7 @@ void Ctrackbar::Set() {
   connect(minus, &MyLabel::mouseUp, this, [this] { OnMinus(); });
 
   // Above the track, on the slider's parent so that it may stand outside it.
-  const QColor tip(66, 66, 66);
-  value_tip = look::Plate(parent, {0, 0, kTipWidth, kTipHeight}, PaintLabelA(4, 0, kTipWidth, kTipHeight, tip, tip, tip));
+  value_tip = look::Plate(parent, {0, 0, kTipWidth, kTipHeight}, PaintLabelA(4, 0, kTipWidth, kTipHeight, look::kSliderTip, look::kSliderTip, look::kSliderTip));
   value_tip->setName(QStringLiteral("slider"));
   value_tip->setAttribute(Qt::WA_TransparentForMouseEvents);
   value_text_ = look::Text(value_tip, {}, {}, 9, true);

@@ -24,10 +24,10 @@ QColor Preview(const SLedData& c) {
 }  // namespace
 
 void Cmap::Set() {
-  bmp1 = PaintLabelA(2, 1, rpm::kFrameSize, rpm::kFrameSize, QColor(45, 45, 45), QColor(19, 19, 19),
-                     QColor(19, 19, 19));
-  bmp2 = PaintLabelA(2, 1, rpm::kFrameSize, rpm::kFrameSize, QColor(150, 150, 150),
-                     QColor(19, 19, 19), QColor(19, 19, 19));
+  bmp1 = PaintLabelA(2, 1, rpm::kFrameSize, rpm::kFrameSize, look::kBoxEdge, look::kBoxFill,
+                     look::kBoxFill);
+  bmp2 = PaintLabelA(2, 1, rpm::kFrameSize, rpm::kFrameSize, look::kChosenLampEdge,
+                     look::kBoxFill, look::kBoxFill);
 
   base = new MyLabel(parent);
   base->setGeometry(location.x(), location.y(), kBaseWidth, kBaseHeight);

@@ -6,6 +6,7 @@
 #include "device/SKelvane_Flash.h"
 #include "lights/widgets/Paint.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ void Crpm_interval::Set() {
   base = new MyLabel(parent);
   base->setGeometry(location.x(), location.y(), kFrameWidth, 429);
   base->setFocusPolicy(Qt::ClickFocus);
-  const DrawnShape frame = PaintLabelA(2, 1, kFrameWidth, kFrameHeight, QColor(45, 45, 45),
-                                       QColor(19, 19, 19), QColor(19, 19, 19));
+  const DrawnShape frame = PaintLabelA(2, 1, kFrameWidth, kFrameHeight, look::kBoxEdge,
+                                       look::kBoxFill, look::kBoxFill);
   for (int y = 0; y < rpm::kSteps; ++y) {
     l[y] = new MyLabel(base);
     l[y]->setGeometry(0, rpm::kPitchY * y, kFrameWidth, kFrameHeight);

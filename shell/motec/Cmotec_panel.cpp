@@ -131,7 +131,7 @@ void Cmotec_panel::Set() {
   });
 
   textboxbase =
-      look::Plate(base, {195, 130, 140, 32}, PaintLabelA(4, 1, 140, 32, look::kBoxEdge, look::kBoxFill, look::kBoxFill));
+      look::Plate(base, {195, 130, 140, 32}, PaintLabelA(4, 1, 140, 32, look::kCanIdBoxEdge, look::kBoxFill, look::kBoxFill));
   textbox = new MyTextBoxA(textboxbase);
   textbox->setGeometry(5, 4, 130, 24);
   textbox->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -144,7 +144,7 @@ void Cmotec_panel::Set() {
     if (const std::optional<uint16_t> id = motec::CanIdFromText(textbox->text())) ShowCanId(*id);
   });
   for (MyLabel*& label : lcan) label = look::Text(base, {}, {}, 10, false, look::kCaption);
-  lcan[0]->setForeColor(QColor(230, 230, 230));
+  lcan[0]->setForeColor(look::kReadout);
   lcan[2]->setForeColor(look::kWarning);
   ShowCanId(0);
   ShowBitRate(0);
