@@ -124,7 +124,7 @@ void BenchPage::Set(QWidget* parent) {
   hint->setGeometry(30, 52, kRowWidth, 40);
   hint->setWordWrap(true);
   hint->setFont(look::Font(10));
-  hint->setStyleSheet(QStringLiteral("color: rgb(183, 183, 183); background: transparent;"));
+  hint->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look::Css(look::kCaption)));
   (void)title;
 
   const int heading_x[3] = {kNameX, kChannelX, kSeenX};

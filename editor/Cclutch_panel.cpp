@@ -1,5 +1,7 @@
 #include "editor/Cclutch_panel.h"
 
+#include <QCoreApplication>
+
 #include "device/CKelvane.h"
 #include "editor/PanelFrame.h"
 #include "editor/rules/FunctionLists.h"
@@ -17,6 +19,8 @@ void Cclutch_panel::Set() {
 
   frame::PlaceList(clutch_left, base, {15, 88}, {155, 32}, 0);
   frame::PlaceList(clutch_right, base, {190, 88}, {155, 32}, 1);
+  clutch_left.name = [] { return QCoreApplication::translate("accessible", "Left paddle's output channel"); };
+  clutch_right.name = [] { return QCoreApplication::translate("accessible", "Right paddle's output channel"); };
 }
 
 void Cclutch_panel::Update(const QStringList& str) {

@@ -8,6 +8,7 @@
 #include "editor/widgets/Look.h"
 #include "lights/color/Cled_panel.h"
 #include "lights/widgets/Paint.h"
+#include "shell/widgets/Accessible.h"
 #include "shell/widgets/MyControls.h"
 #include "shell/widgets/Palette.h"
 
@@ -70,6 +71,23 @@ void Clock_panel::Set() {
   ShowLanguage(QStringLiteral("en"));
   Translate();
 
+  // The captions are the choices; their marks say the same.
+  for (auto [caption, reset] : {std::pair{ltext[2], 1}, std::pair{ltext[3], 0}}) {
+    accessible::Traits t;
+    t.role = QAccessible::RadioButton;
+    t.checked = [this, reset = reset] { return shown_reset_ == reset; };
+    accessible::Describe(caption, std::move(t));
+  }
+  for (int k = 0; k < 2; ++k) {
+    accessible::Traits t;
+    t.role = QAccessible::RadioButton;
+    t.checked = [this, zh = k == 1] { return (language_ == QLatin1String("zh_CN")) == zh; };
+    accessible::Describe(language_text[1 + k], std::move(t));
+    accessible::Hide(language_mark[k]);
+  }
+  accessible::Hide(limage[2]);
+  accessible::Hide(limage[3]);
+
   connect(limage[1], &MyLabel::mouseDown, this, [this] { HideBase(); });
   connect(limage[2], &MyLabel::mouseDown, this, [this] { Reset(); });
   connect(ltext[2], &MyLabel::mouseDown, this, [this] { Reset(); });
@@ -97,6 +115,7 @@ void Clock_panel::ShowLanguage(const QString& lang) {
 
 void Clock_panel::Update(int reset) {
   if (reset != 0 && reset != 1) return;
+  shown_reset_ = reset;
   ShowChoiceMark(limage[2], kResetMark, reset == 1);
   ShowChoiceMark(limage[3], kKeepMark, reset == 0);
 }

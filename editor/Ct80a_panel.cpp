@@ -1,5 +1,7 @@
 #include "editor/Ct80a_panel.h"
 
+#include <QCoreApplication>
+
 #include "device/CKelvane.h"
 #include "editor/PanelFrame.h"
 #include "editor/rules/FunctionLists.h"
@@ -19,6 +21,8 @@ void Ct80a_panel::Set() {
   // Up position beside the top of the switch, down position beside its foot.
   frame::PlaceList(combobox_up, base, {120, 86}, {225, 32}, 0);
   frame::PlaceList(combobox_down, base, {120, 134}, {225, 32}, 1);
+  combobox_up.name = [] { return QCoreApplication::translate("accessible", "Up position's output channel"); };
+  combobox_down.name = [] { return QCoreApplication::translate("accessible", "Down position's output channel"); };
 
   frame::BuildReaction(led_panel, led_combobox, base, {5, 186}, 2);
 }

@@ -1,5 +1,7 @@
 #include "editor/PanelFrame.h"
 
+#include <QCoreApplication>
+
 #include "editor/rules/SettingKeys.h"
 #include "editor/widgets/Ccombobox.h"
 #include "editor/widgets/Look.h"
@@ -53,6 +55,7 @@ void BuildReaction(Cled_panel& editor, Ccombobox& list, QWidget* parent, QPoint 
   const QRect place = Cled_panel::kReactionListPlace;
   PlaceList(list, editor.l[0], place.topLeft(), place.size(), id);
   editor.combobox = &list;
+  list.name = [] { return QCoreApplication::translate("accessible", "Reaction's input channel"); };
   editor.Update();
 }
 

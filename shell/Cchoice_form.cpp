@@ -38,10 +38,7 @@ Cchoice_form::Cchoice_form(QWidget* parent, const QString& title, const QString&
   text_->setWordWrap(true);
   text_->setTextFormat(Qt::PlainText);
   text_->setFont(look::Font(10));
-  text_->setStyleSheet(QStringLiteral("color: rgb(%1, %2, %3); background: transparent;")
-                           .arg(look::kBrightText.red())
-                           .arg(look::kBrightText.green())
-                           .arg(look::kBrightText.blue()));
+  text_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look::Css(look::kBrightText)));
   const int text_w = kWidth - 2 * kMargin;
   text_->setGeometry(kMargin, heading->y() + heading->height() + 12, text_w, text_->heightForWidth(text_w));
 

@@ -46,10 +46,7 @@ Cconfirm_form::Cconfirm_form(QWidget* parent, const QString& title, const QStrin
   text_->setWordWrap(true);
   text_->setTextFormat(Qt::PlainText);
   text_->setFont(look::Font(10));
-  text_->setStyleSheet(QStringLiteral("color: rgb(%1, %2, %3); background: transparent;")
-                           .arg(look::kBrightText.red())
-                           .arg(look::kBrightText.green())
-                           .arg(look::kBrightText.blue()));
+  text_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look::Css(look::kBrightText)));
   const int text_w = kWidth - 2 * kMargin;
   const int text_top = l[1]->y() + l[1]->height() + 12;
   text_->setGeometry(kMargin, text_top, text_w, text_->heightForWidth(text_w));

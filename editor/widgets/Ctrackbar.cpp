@@ -6,6 +6,7 @@
 
 #include "editor/widgets/Look.h"
 #include "lights/widgets/Paint.h"
+#include "shell/widgets/Accessible.h"
 #include "shell/widgets/MyControls.h"
 #include "shell/widgets/Palette.h"
 
@@ -58,6 +59,19 @@ void Ctrackbar::Set() {
   value_tip->setAttribute(Qt::WA_TransparentForMouseEvents);
   value_text_ = look::Text(value_tip, {}, {}, 9, true);
   value_tip->hide();
+
+  accessible::Traits slider;
+  slider.role = QAccessible::Slider;
+  slider.name = [this] { return name ? name() : QString(); };
+  slider.range = accessible::Traits::Range{
+      [this] { return value; }, [this] { return min; }, [this] { return max; }, [this](int v) {
+        value = std::clamp(v, min, max);
+        Update();
+        emit moved(value);
+      }};
+  accessible::Describe(base, std::move(slider));
+  accessible::Hide(back_container);  // the track and knob: the slider's value
+  accessible::Hide(value_tip);
   Update();
 }
 

@@ -66,6 +66,7 @@ void Cname_panel::Set() {
     auto* box = textbox[i] = new MyTextBox(basel[i]);
     box->setObjectName(tag);
     box->setGeometry(kBoxX, kBoxY, kBoxW, kBoxH);
+    box->setAccessibleName(textl[i]->text());  // the channel's name, as the caption shows it
     QPalette pal = box->palette();
     for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) pal.setColor(role, look::kNameBoxFill);
     box->setPalette(pal);

@@ -1,10 +1,12 @@
 #include "lights/rpm/Cmap.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 
 #include "device/SKelvane_Flash.h"
 #include "lights/widgets/Paint.h"
 #include "lights/rules/ColorModel.h"
+#include "shell/widgets/Accessible.h"
 #include "shell/widgets/MyControls.h"
 #include "shell/widgets/Palette.h"
 
@@ -67,6 +69,22 @@ void Cmap::Set() {
   };
   for (MyLabel* plate : lbase) wire(plate);
   wire(base);
+
+  accessible::Traits grid;
+  grid.role = QAccessible::Grouping;
+  grid.name = [] { return QCoreApplication::translate("accessible", "RPM light map"); };
+  accessible::Describe(base, std::move(grid));
+  for (int y = 0; y < row; ++y) {
+    for (int x = 0; x < column; ++x) {
+      const int i = CellOf(x, y);
+      accessible::Traits cell;
+      cell.role = QAccessible::Cell;
+      cell.name = [x, y] { return QCoreApplication::translate("accessible", "Row %1, light %2").arg(y + 1).arg(x + 1); };
+      cell.value = [this, x, y] { return accessible::ColorText(Stored(x, y)); };
+      cell.selected = [this, i] { return selected_[i] != 0; };
+      accessible::Describe(lbase[i], std::move(cell));
+    }
+  }
 
   Update(0, 0, column - 1, row - 1);
 }

@@ -1,10 +1,12 @@
 #include "lights/rpm/Crpm_interval.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 
 #include "device/SKelvane_Flash.h"
 #include "lights/widgets/Paint.h"
+#include "shell/widgets/Accessible.h"
 #include "shell/widgets/MyControls.h"
 #include "shell/widgets/Palette.h"
 
@@ -39,7 +41,12 @@ void Crpm_interval::Set() {
     connect(box, &MyTextBox::keyDown, this, &Crpm_interval::OnKeyDown);
     connect(box, &MyTextBox::lostFocus, this, &Crpm_interval::OnLostFocus);
     textbox[y] = box;
+    accessible::NameField(box, [y] { return QCoreApplication::translate("accessible", "RPM of row %1").arg(y + 1); });
   }
+  accessible::Traits steps;
+  steps.role = QAccessible::Grouping;
+  steps.name = [] { return QCoreApplication::translate("accessible", "RPM steps"); };
+  accessible::Describe(base, std::move(steps));
   Update();
 }
 

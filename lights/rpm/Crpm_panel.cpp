@@ -106,6 +106,7 @@ void Crpm_panel::Set() {
   led_panel.parent = base;
   led_panel.location = kBlockAt;
   led_panel.compact = true;
+  led_panel.color = [this] { return Anchor(); };
   led_panel.Set();
   led_panel.l[0]->setFocusPolicy(Qt::ClickFocus);
 

@@ -1,3 +1,4 @@
+#include "shell/widgets/Accessible.h"
 #include "shell/widgets/Backdrop.h"
 #include "shell/motec/Cmotec_panel.h"
 
@@ -123,6 +124,7 @@ void Cmotec_panel::Set() {
   combobox1.size = QSize(140, 32);
   combobox1.location = QPoint(195, 75);
   combobox1.str = {QStringLiteral("M1 系列")};
+  combobox1.name = [this] { return ltext[1]->text(); };
   combobox1.Set();
   // Choosing the one model only closes the list: it changes nothing in the hub.
   connect(&combobox1, &Ccombobox::entryUp, this, [this](MyLabel* sender, QMouseEvent*) {
@@ -137,6 +139,7 @@ void Cmotec_panel::Set() {
   textbox->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   textbox->setText(QStringLiteral("0"));
   textbox->installEventFilter(this);
+  accessible::NameField(textbox, [this] { return ltext[2]->text(); });
   base->installEventFilter(this);  // a hidden page catches up when shown
   connect(textbox, &QLineEdit::textEdited, this, [this] {
     edited_ = true;

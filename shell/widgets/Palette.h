@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QString>
 
 namespace look {
 
@@ -28,6 +29,9 @@ inline constexpr QColor kCheckFill{30, 30, 30};             // a check box not t
 inline constexpr QColor kChoiceMark{73, 73, 73};            // the colour editor's choice marks
 inline constexpr QColor kSliderTip{66, 66, 66};             // the value shown above a slider
 inline constexpr QColor kTooltipFill{40, 40, 40};
+inline constexpr QColor kMenuFill{44, 44, 44};               // a colour slot's menu: its entry ...
+inline constexpr QColor kMenuEdge{64, 64, 64};
+inline constexpr QColor kMenuLit{70, 70, 70};               // ... and the entry under the pointer
 
 // ---- Boxes, lamps, the preview ----
 inline constexpr QColor kBoxFill{19, 19, 19};               // a text box; an RPM lamp's frame
@@ -53,7 +57,7 @@ inline constexpr QColor kCaption{183, 183, 183};            // captions and quie
 inline constexpr QColor kSoftText{169, 169, 169};
 inline constexpr QColor kPreviewText{160, 160, 160};        // the preview's captions
 inline constexpr QColor kNotPickable{150, 150, 150};        // a hub that cannot be picked
-inline constexpr QColor kRestingText{140, 140, 140};        // a MoTeC state at rest, a check box's edge
+inline constexpr QColor kRestingText{140, 140, 140};        // a MoTeC state at rest, a check box's edge, a note
 inline constexpr QColor kDim{120, 120, 120};                // what is not seen yet
 inline constexpr QColor kTag{105, 105, 105};                // the OUTPUT / INPUT tags
 inline constexpr QColor kPlaceholder{96, 96, 96};           // an empty box's hint
@@ -64,10 +68,16 @@ inline constexpr QColor kAmber{255, 187, 40};               // a page's own acce
 inline constexpr QColor kAmberBright{255, 187, 0};
 inline constexpr QColor kFirmwareAmber{255, 184, 0};        // the firmware dialog's button and bar
 inline constexpr QColor kWarning{255, 140, 40};             // a warning in words
+inline constexpr QColor kNotice{240, 190, 60};              // a note on the connect screen
 inline constexpr QColor kAlert{255, 80, 80};                // a stuck input, a MoTeC alert
 inline constexpr QColor kAlertSoft{255, 92, 92};            // a profile dialog's failure
 inline constexpr QColor kNameLoss{235, 64, 52};             // a name that loses characters
 inline constexpr QColor kMotecRed{255, 64, 64};             // the mode box: the MoTeC mode
 inline constexpr QColor kGeneralYellow{255, 204, 0};        // the mode box: the general mode
+
+// A colour as a style sheet writes it: "rgb(r, g, b)".
+inline QString Css(const QColor& c) {
+  return QStringLiteral("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
 
 }  // namespace look
