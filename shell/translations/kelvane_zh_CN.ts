@@ -1435,5 +1435,9 @@ No program is set up to show web pages.</source>
         <source>Shift indicator row</source>
         <translation>换挡提示所在行</translation>
     </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
 </context>
 </TS>
