@@ -348,6 +348,7 @@ void Ccombobox::Show(int p) {
   if (p < 0 || p >= str.size()) return;
   item1.SetText(str[p]);
   chosen_ = p;
+  accessible::ValueChanged(item1.l[0]);
 }
 
 void Ccombobox::OnShowBase(MyLabel*, QMouseEvent*) {
@@ -369,6 +370,7 @@ void Ccombobox::OnShowBase(MyLabel*, QMouseEvent*) {
   base->raise();
   base->setFocus(Qt::MouseFocusReason);
   combobox_id = id;
+  accessible::StateChanged(item1.l[0]);
 }
 
 void Ccombobox::OnPointerOver(int i) {
@@ -442,12 +444,16 @@ bool Ccombobox::OnKey(QKeyEvent* e) {
 
 void Ccombobox::OnHideBase() {
   mouse_down = false;
-  const bool was_open = IsOpen();
-  if (base) base->hide();
-  if (was_open && key_close_ && return_focus_ && return_focus_->isVisible())
-    return_focus_->setFocus(Qt::TabFocusReason);
+  if (!base || base->isHidden()) {
+    key_close_ = false;
+    return;
+  }
+  base->hide();
+  accessible::StateChanged(item1.l[0]);
+  // A key closed a list the keyboard opened: its main entry has the focus again.
+  if (key_close_ && return_focus_ && return_focus_->isVisible()) return_focus_->setFocus(Qt::TabFocusReason);
   key_close_ = false;
-  if (was_open) return_focus_ = nullptr;
+  return_focus_ = nullptr;
 }
 
 MyLabel* Ccombobox::KeyboardStop() const { return item1.l[0]; }
