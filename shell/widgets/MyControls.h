@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
+#include <QSize>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,7 +108,10 @@ class MyLabel : public QLabel {
   void focusOutEvent(QFocusEvent* e) override;
 
  private:
-  void Fit();
+  // Fits the plate to its text; false while the fitting is postponed.
+  bool Fit();
+  // The font's digits share one width.
+  bool EvenDigits();
 
   QImage image_;
   mutable DrawnShape shape_;
@@ -120,6 +125,7 @@ class MyLabel : public QLabel {
   QStaticText shaped_;  // the text as last drawn on a scaled painter
   std::unique_ptr<ShapedLine> line_;  // the text as last drawn at one device pixel per pixel
   int even_digits_ = -1;  // the font's digits share one width: 1, 0, or -1 not yet known
+  QHash<QString, QSize> fitted_;  // sizes fitted to, by the text with every digit as 0
   bool key_focus_ = false;  // the focus came from the keyboard
 };
 
