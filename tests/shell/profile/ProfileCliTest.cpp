@@ -298,6 +298,45 @@ TEST_F(ProfileCliTest, ProfileAndSaveCarryTheHubFromCallToCall) {
   EXPECT_EQ(Slurp(file), before);
 }
 
+// --only and --except: the hub takes the chosen groups, keeps the others,
+// and diff compares only those; an unknown group is refused with the list.
+TEST_F(ProfileCliTest, OnlyAndExceptRestoreAndCompareTheNamedGroups) {
+  ASSERT_EQ(Cli({"backup", file}).status, 0);
+  const std::string hub = dir + "/hub.kelvane";
+  ASSERT_EQ(Cli({"backup", hub}).status, 0);
+  EditFile([](auto& s) {
+    s["led_brightness"] = 99;
+    s["names"]["OUT7"] = "Oil pressure";
+    s["shift_level"] = 3;
+  });
+  const CliRun dry = Cli({"--profile", hub, "restore", file, "--only", "names", "--dry-run"});
+  ASSERT_EQ(dry.status, 0) << dry.err;
+  EXPECT_NE(dry.out.find("1 settings differ (1 write commands):\n  Name OUT7: \"Wiper\" → \"Oil pressure\"\n"
+                         "2 settings of the other groups differ and are left as the hub holds them (--only names)."),
+            std::string::npos)
+      << dry.out;
+  const CliRun r = Cli({"--profile", hub, "restore", file, "--except", "names,rpm-map", "--save"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Restored: 2 settings written and read back equal."), std::string::npos) << r.out;
+  const auto saved = nlohmann::ordered_json::parse(Slurp(hub))["settings"];
+  EXPECT_EQ(saved["led_brightness"], 99);
+  EXPECT_EQ(saved["shift_level"], 3);
+  EXPECT_EQ(saved["names"]["OUT7"], "Wiper");
+  // diff: 0 for the groups that now agree, 1 for the one left out.
+  EXPECT_EQ(Cli({"--profile", hub, "diff", file, "--only", "brightness,rpm-steps"}).status, 0);
+  const CliRun d = Cli({"--profile", hub, "diff", file, "--except", "brightness"});
+  EXPECT_EQ(d.status, 1) << d.err;
+  EXPECT_EQ(d.out, "Name OUT7: \"Wiper\" → \"Oil pressure\"\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"restore", file, "--only", "rpm"}, {"diff", file, "--except", "names,colour"}}) {
+    const CliRun bad = Cli(args);
+    EXPECT_EQ(bad.status, 2) << args[0];
+    EXPECT_NE(bad.err.find("unknown group"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("inputs, brightness, power-up-lock, can, rpm-map, rpm-steps, names"), std::string::npos) << bad.err;
+  }
+  EXPECT_EQ(Cli({"restore", file, "--only", "names", "--except", "can"}).status, 2);
+}
+
 TEST_F(ProfileCliTest, ADryRunAgainstAHubThatKeepsItsStateWritesNothing) {
   ASSERT_EQ(Cli({"backup", file}).status, 0);
   const std::string target = dir + "/target.kelvane";
