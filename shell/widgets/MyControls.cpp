@@ -210,30 +210,33 @@ void MyLabel::paintEvent(QPaintEvent* e) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     DrawStretched(p, size(), shown, e->region());
   }
-  if (!text().isEmpty()) {
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(font());
-    p.setPen(fore_);
-    const QString line = text();
-    if (line.contains(u'\n')) {
-      p.drawText(QRectF(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignTop, line);
-    } else {
-      // One line: shaped once, drawn from the cache until the text or font
-      // changes. On a scaled painter the line is laid out for the device pixels.
-      const QTransform& device = p.deviceTransform();
-      if (device.type() <= QTransform::TxTranslate) {
-        if (!line_) line_ = std::make_unique<ShapedLine>();
-        line_->Draw(p, QPointF(0, 0), line, font());
-      } else {
-        if (shaped_.text() != line) {
-          shaped_.setTextFormat(Qt::PlainText);
-          shaped_.setText(line);
-        }
-        p.drawStaticText(QPointF(0, 0), shaped_);
-      }
-    }
-  }
+  if (!text().isEmpty()) DrawTextWith(p, QPointF(0, 0));
+  PaintOver(p);
   if (keyboardFocused()) DrawFocusMark(p, QRectF(rect()));
+}
+
+void MyLabel::DrawTextWith(QPainter& p, QPointF at) {
+  const QString line = text();
+  if (line.isEmpty()) return;
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setFont(font());
+  p.setPen(fore_);
+  if (line.contains(u'\n')) {
+    p.drawText(QRectF(at, QSizeF(size())), Qt::AlignLeft | Qt::AlignTop, line);
+    return;
+  }
+  // One line: shaped once, drawn from the cache until the text or font
+  // changes. On a scaled painter the line is laid out for the device pixels.
+  if (p.deviceTransform().type() <= QTransform::TxTranslate) {
+    if (!line_) line_ = std::make_unique<ShapedLine>();
+    line_->Draw(p, at, line, font());
+  } else {
+    if (shaped_.text() != line) {
+      shaped_.setTextFormat(Qt::PlainText);
+      shaped_.setText(line);
+    }
+    p.drawStaticText(at, shaped_);
+  }
 }
 
 void DrawFocusMark(QPainter& p, const QRectF& r, double radius) {

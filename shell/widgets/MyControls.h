@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointF>
 #include <QStaticText>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@ class QFocusEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
+class QPainter;
 class QWheelEvent;
 
 // Whether `after` takes the room of `before` in a font whose digits share one
@@ -86,6 +88,11 @@ class MyLabel : public QLabel {
   // button (Space, Enter and an assistive technology's press).
   void Click();
 
+  // Draws the plate's text with `p`, its top left at `at`, as the plate's
+  // own paint event draws it: for a plate that shows the text of a hidden
+  // one over its picture, in one repaint instead of two.
+  void DrawTextWith(QPainter& p, QPointF at);
+
  signals:
   void mouseDown(MyLabel* sender, QMouseEvent* e);
   void mouseUp(MyLabel* sender, QMouseEvent* e);
@@ -96,6 +103,8 @@ class MyLabel : public QLabel {
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  // Drawn after the plate's picture and text, before its focus mark.
+  virtual void PaintOver(QPainter& /*p*/) {}
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
