@@ -23,6 +23,7 @@
 #include "shell/widgets/Resources.h"
 #include "shell/profile/Journal.h"
 #include "shell/profile/ProfileEdit.h"
+#include "shell/profile/PageRules.h"
 #include "shell/profile/RestorePlan.h"
 
 namespace {
@@ -320,7 +321,10 @@ void ProfileSession::ShowHub(int answer, const QString& failure) {
     Report(title, failure, {}, false);
   } else if (answer == kCompare) {
     const int code_page = ansi::AnsiCodePage();
-    const profile::Plan plan = profile::MakePlan(Current(), hub_image_, code_page);
+    // What a restore would write: the file as the pages correct it for this hub.
+    const profile::Ruling ruled = profile::ApplyPageRules(Current(), &hub_image_, code_page);
+    profile::Plan plan = profile::MakePlan(ruled.profile, hub_image_, code_page);
+    plan.changes.insert(plan.changes.begin(), ruled.corrections.begin(), ruled.corrections.end());
     if (plan.Empty())
       Report(title, tr("The hub holds the settings of %1.").arg(name), {}, true);
     else
@@ -343,8 +347,10 @@ void ProfileSession::ShowHub(int answer, const QString& failure) {
     if (!profile::OtherFirmware(p, hub_link_->revision.load()) || other_firmware) {
       settings::HubSettings hub(*hub_link_);  // the plugged-in hub's own settings
       const int code_page = ansi::AnsiCodePage();
-      Cprofile_form form(hub, std::move(p), path_.isEmpty() ? name : QFileInfo(path_).fileName(),
-                         other_firmware, code_page, &window_, title);
+      // A value a page would correct is shown corrected, and written only when the user agrees.
+      profile::Ruling ruled = profile::ApplyPageRules(p, &hub_image_, code_page);
+      Cprofile_form form(hub, std::move(ruled.profile), path_.isEmpty() ? name : QFileInfo(path_).fileName(),
+                         other_firmware, code_page, &window_, title, std::move(ruled.details));
       // As a restore in the window: the hub's settings are saved first (so
       // "Undo last restore" takes them back once it is opened), and its writes
       // go to its own journal.
