@@ -15,6 +15,7 @@
 #include <cstring>
 #include <atomic>
 #include <functional>
+#include <algorithm>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -352,7 +353,9 @@ void ShellTest::anUpdateSavesTheSettingsFirstAndOffersThemBack() {
   rig.hub->SetConfigurationAfterUpdate(reset);
   const std::string hub = "sim-hub-0";
   const std::string folder = rig.window->history().data_folder();
-  const std::size_t backups = profile::ListBackups(folder, hub).size();
+  // The folder keeps only the newest backups of a hub: the new ones are those after its newest.
+  const auto earlier = profile::ListBackups(folder, hub);
+  const std::string newest_before = earlier.empty() ? std::string() : earlier.back().time;
   QString releases;
   rig.dialog = [&](Cfirmware_form& f) {
     releases = f.Releases();
@@ -378,8 +381,10 @@ void ShellTest::anUpdateSavesTheSettingsFirstAndOffersThemBack() {
   QVERIFY(releases.contains(QLatin1String("saved first")));
   // The backup holds what the hub held, and was taken before any firmware frame.
   const auto list = profile::ListBackups(folder, hub);
-  QVERIFY(list.size() > backups);
-  const profile::LoadResult kept = profile::LoadFile(list[backups].path, 1252);
+  const auto taken =
+      std::find_if(list.begin(), list.end(), [&](const profile::Backup& b) { return b.time > newest_before; });
+  QVERIFY(taken != list.end());
+  const profile::LoadResult kept = profile::LoadFile(taken->path, 1252);
   QVERIFY(kept.profile);
   QCOMPARE(kept.profile->header.firmware_release, 0x0301);
   for (const settings::Key& k : settings::Keys())
