@@ -15,8 +15,8 @@
 #include <cstring>
 #include <atomic>
 #include <functional>
-#include <algorithm>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -353,9 +353,8 @@ void ShellTest::anUpdateSavesTheSettingsFirstAndOffersThemBack() {
   rig.hub->SetConfigurationAfterUpdate(reset);
   const std::string hub = "sim-hub-0";
   const std::string folder = rig.window->history().data_folder();
-  // The folder keeps only the newest backups of a hub: the new ones are those after its newest.
-  const auto earlier = profile::ListBackups(folder, hub);
-  const std::string newest_before = earlier.empty() ? std::string() : earlier.back().time;
+  std::set<std::string> backups;  // those of earlier runs: the folder keeps the newest 50
+  for (const auto& b : profile::ListBackups(folder, hub)) backups.insert(b.path);
   QString releases;
   rig.dialog = [&](Cfirmware_form& f) {
     releases = f.Releases();
@@ -380,11 +379,11 @@ void ShellTest::anUpdateSavesTheSettingsFirstAndOffersThemBack() {
   QVERIFY2(releases.contains(QLatin1String("firmware 0x0301; can_1.bin gives it 0x0300")), qPrintable(releases));
   QVERIFY(releases.contains(QLatin1String("saved first")));
   // The backup holds what the hub held, and was taken before any firmware frame.
-  const auto list = profile::ListBackups(folder, hub);
-  const auto taken =
-      std::find_if(list.begin(), list.end(), [&](const profile::Backup& b) { return b.time > newest_before; });
-  QVERIFY(taken != list.end());
-  const profile::LoadResult kept = profile::LoadFile(taken->path, 1252);
+  std::vector<profile::Backup> made;
+  for (const auto& b : profile::ListBackups(folder, hub))
+    if (!backups.count(b.path)) made.push_back(b);
+  QVERIFY(!made.empty());
+  const profile::LoadResult kept = profile::LoadFile(made.front().path, 1252);
   QVERIFY(kept.profile);
   QCOMPARE(kept.profile->header.firmware_release, 0x0301);
   for (const settings::Key& k : settings::Keys())
