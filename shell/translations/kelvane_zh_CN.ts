@@ -615,6 +615,10 @@ Store the names as the hub will keep them?</source>
 <context>
     <name>Csetting_panel</name>
     <message>
+        <source>User ID:</source>
+        <translation>用户ID：</translation>
+    </message>
+    <message>
         <source>User ID: %1</source>
         <translation>用户ID：%1</translation>
     </message>

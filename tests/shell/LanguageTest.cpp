@@ -171,4 +171,15 @@ TEST_F(ChineseWindowTest, SwitchingBackToEnglishRetranslatesTheWindow) {
   EXPECT_EQ(window->panel_home.l[10]->text(), QStringLiteral("Connect your hub to PC"));
 }
 
+// Texts given when the page was built or read follow a switch at run time.
+TEST_F(ChineseWindowTest, SwitchingAtRunTimeRetranslatesTextsSetOnce) {
+  language::Install(QStringLiteral("en"));
+  window->Translate();
+  EXPECT_EQ(window->setting_panel.motec_str.front(), QStringLiteral("Off"));
+  EXPECT_TRUE(window->setting_panel.l[1]->text().startsWith(QStringLiteral("User ID: ")));
+  ASSERT_TRUE(window->SetLanguage(QStringLiteral("zh_CN")));
+  EXPECT_EQ(window->setting_panel.motec_str.front(), QString::fromUtf8("关闭"));
+  EXPECT_TRUE(window->setting_panel.l[1]->text().startsWith(QString::fromUtf8("用户ID："))) << window->setting_panel.l[1]->text().toStdString();
+}
+
 }  // namespace
