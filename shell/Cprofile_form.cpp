@@ -115,7 +115,7 @@ QStringList ToQt(const std::vector<std::string>& lines) {
     QT_TRANSLATE_NOOP("PlanWords", "Power-up lock state"), QT_TRANSLATE_NOOP("PlanWords", "CAN bit rate"),
     QT_TRANSLATE_NOOP("PlanWords", "Protocol mode"),   QT_TRANSLATE_NOOP("PlanWords", "MoTeC CAN ID"),
     QT_TRANSLATE_NOOP("PlanWords", "RPM map"),         QT_TRANSLATE_NOOP("PlanWords", "RPM step"),
-    QT_TRANSLATE_NOOP("PlanWords", "Shift indicator"),
+    QT_TRANSLATE_NOOP("PlanWords", "Shift indicator"), QT_TRANSLATE_NOOP("PlanWords", "Name %1"),
 };
 
 QString PlanWord(const std::string& english) {
@@ -135,7 +135,11 @@ QString PlanLine(const std::string& line, settings::KeyId id) {
   const settings::Key& k = settings::KeyOf(id);
   const std::string label = profile::Label(k);
   if (line.rfind(label, 0) != 0 || k.what.empty()) return QString::fromStdString(line);
-  const QString words = k.owner.empty() ? PlanWord(k.what) + QLatin1Char(':')
+  // "Name OUT11": the channel's name stays.
+  const bool name = k.owner.empty() && k.what.rfind("Name ", 0) == 0;
+  const QString words = name ? QCoreApplication::translate("PlanWords", "Name %1")
+                                   .arg(QString::fromStdString(k.what.substr(5))) + QLatin1Char(':')
+                        : k.owner.empty() ? PlanWord(k.what) + QLatin1Char(':')
                                         : PlanWord(k.owner) + QStringLiteral(": ") + PlanWord(k.what);
   return words + QString::fromStdString(line.substr(label.size()));
 }

@@ -803,6 +803,10 @@ No program is set up to show web pages.</source>
         <source>Shift indicator</source>
         <translation>换挡提示</translation>
     </message>
+    <message>
+        <source>Name %1</source>
+        <translation>名称 %1</translation>
+    </message>
 </context>
 <context>
     <name>ProfileSession</name>

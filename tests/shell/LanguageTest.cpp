@@ -159,11 +159,13 @@ TEST_F(ChineseWindowTest, ThePlansLabelsAreTranslated) {
   p.image.at(img::kShiftLevel) = p.image.at(img::kShiftLevel) == 3 ? 4 : 3;
   for (const settings::Key& k : settings::Keys())
     if (k.Path() == "push_button_3.output_channel") p.image.at(k.offset) = p.image.at(k.offset) == 5 ? 6 : 5;
+    else if (k.Path() == "names.OUT7") p.image.at(k.offset) = p.image.at(k.offset) == 'Q' ? 'R' : 'Q';
   Cprofile_form form(hub, p, QStringLiteral("car.kelvane"), false, 1252);
   QStringList lines;
   for (QTreeWidgetItemIterator it(form.choice()); *it; ++it)
     if ((*it)->childCount() == 0) lines << (*it)->text(0);
   EXPECT_TRUE(lines.filter(QStringLiteral("按钮 3: 发送通道 OUT")).size() == 1) << lines.join(u'|').toStdString();
+  EXPECT_TRUE(lines.filter(QStringLiteral("名称 OUT7: ")).size() == 1) << lines.join(u'|').toStdString();
   EXPECT_TRUE(lines.filter(QStringLiteral("换挡提示: ")).size() == 1) << lines.join(u'|').toStdString();
 }
 
