@@ -12,6 +12,7 @@
 #include "device/CKelvane.h"
 #include "editor/widgets/Cconfirm_form.h"
 #include "editor/widgets/Look.h"
+#include "shell/widgets/Palette.h"
 #include "lights/widgets/Paint.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/Cprofile_form.h"
@@ -75,6 +76,21 @@ MyLabel* IconButton(MyLabel* page, const QString& caption, const DrawnShape& ico
   return b;
 }
 
+// A button of IconButton with another caption, its right edge at `right`.
+void Relabel(MyLabel* b, const QString& caption, int right) {
+  MyLabel* text = nullptr;
+  MyLabel* picture = nullptr;
+  for (QObject* o : b->children())
+    if (auto* plate = qobject_cast<MyLabel*>(o)) (plate->text().isEmpty() ? picture : text) = plate;
+  if (!text || !picture || text->text() == caption) return;
+  text->setText(caption);
+  const int w = text->width() + 16 + 3 + 36;
+  b->setGeometry(right - w, b->y(), w, 32);
+  b->setImage(PaintLabelA(4, 1, w + 1, 32 + 1, look::kLightEdge, look::kButtonFill, look::kButtonFill));
+  picture->move(w / 2 - text->width() / 2 - 16 / 2, (32 - 16) / 2);
+  text->move(picture->x() + 16 + 3, (32 - text->height()) / 2);
+}
+
 void OnClick(MyLabel* button, QObject* context, std::function<void()> action) {
   QObjectList plates = button->children();
   plates.prepend(button);
@@ -109,6 +125,13 @@ void Cprofile_panel::Set(MyLabel* page, HubModel& model, QWidget* window) {
   OnClick(undo_button, this, [this] { OnUndo(); });
   undo_button->hide();
   folder_ = QDir::homePath();
+}
+
+void Cprofile_panel::Translate() {
+  if (!import_button) return;
+  Relabel(import_button, tr("Import profile…"), 800);
+  Relabel(export_button, tr("Export profile…"), import_button->x() - 10);
+  Relabel(undo_button, tr("Undo last restore"), export_button->x() - 10);
 }
 
 QString Cprofile_panel::NotReady() const {

@@ -23,6 +23,9 @@ class Cprofile_panel : public QObject {
   // Places the two buttons on `page` (the settings page), right of the
   // "User ID:" line; dialogs open over `window`.
   void Set(MyLabel* page, HubModel& model, QWidget* window);
+  // The buttons' captions in the interface's language, each button as wide
+  // as its caption, their right edges kept.
+  void Translate();
 
   void OnExport();
   void OnImport();

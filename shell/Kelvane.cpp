@@ -270,6 +270,7 @@ void Kelvane::Translate() {
   name_panel.Translate();
   setting_panel.Translate();
   motec_panel.Translate();
+  profile_panel.Translate();
   texts::Translate(*this);
 }
 

@@ -201,6 +201,12 @@ TEST_F(ChineseWindowTest, SwitchingAtRunTimeRetranslatesTextsSetOnce) {
   ASSERT_TRUE(window->SetLanguage(QStringLiteral("zh_CN")));
   EXPECT_EQ(window->setting_panel.motec_str.front(), QString::fromUtf8("关闭"));
   EXPECT_TRUE(window->setting_panel.l[1]->text().startsWith(QString::fromUtf8("用户ID："))) << window->setting_panel.l[1]->text().toStdString();
+  // The profile buttons: captions in Chinese, the import button's right edge kept.
+  const int right = window->profile_panel.import_button->geometry().right();
+  for (MyLabel* b : {window->profile_panel.import_button, window->profile_panel.export_button})
+    for (const MyLabel* t : b->findChildren<MyLabel*>())
+      EXPECT_FALSE(t->text().contains(QStringLiteral("profile"))) << t->text().toStdString();
+  EXPECT_EQ(window->profile_panel.import_button->geometry().right(), right);
 }
 
 }  // namespace
