@@ -35,7 +35,7 @@ echo "== ThreadSanitizer (device link)"
 build build/ci-tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
   -DKELVANE_SANITIZE=thread -DKELVANE_GUI=OFF -DKELVANE_BENCH=OFF
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir build/ci-tsan -j "$jobs" --timeout 600 -L device
+  ctest --test-dir build/ci-tsan -j "$jobs" --timeout 600 -L '^(device|sim|cli)$'
 
 echo "== libFuzzer smoke runs (hub reports, names, colour-slot file, rules)"
 cmake -S . -B build/ci-fuzz -G Ninja -DKELVANE_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \

@@ -12,7 +12,7 @@ set(folders
   device/ device
   sim/ sim
   lights/rules/ rules    editor/rules/ rules
-  shell/controls/ widgets    editor/widgets/ widgets    lights/paint/ widgets
+  shell/widgets/ widgets    editor/widgets/ widgets    lights/widgets/ widgets
   lights/color/ color
   editor/ editor
   lights/rpm/ rpm

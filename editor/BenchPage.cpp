@@ -12,9 +12,9 @@
 #include <QSaveFile>
 
 #include "editor/widgets/Look.h"
-#include "lights/paint/Paint.h"
-#include "shell/controls/Backdrop.h"
-#include "shell/controls/MyControls.h"
+#include "lights/widgets/Paint.h"
+#include "shell/widgets/Backdrop.h"
+#include "shell/widgets/MyControls.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "editor/widgets/Ccombobox.h"
-#include "shell/controls/CCommon.h"
+#include "shell/widgets/CCommon.h"
 
 class MyLabel;
 

@@ -5,7 +5,7 @@
 #include "editor/rules/FunctionLists.h"
 #include "editor/widgets/Look.h"
 #include "lights/color/Cled_panel.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 namespace {
 constexpr QPoint kAnMark{26, 250}, kSwitchMark{110, 250};

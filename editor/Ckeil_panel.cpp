@@ -4,7 +4,7 @@
 #include "editor/PanelFrame.h"
 #include "editor/rules/FunctionLists.h"
 #include "editor/widgets/Look.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 namespace {
 constexpr QPoint kPressMark{24, 150}, kLockMark{124, 150};

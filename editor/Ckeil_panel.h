@@ -7,7 +7,7 @@
 
 #include "editor/widgets/Ccombobox.h"
 #include "lights/color/Cled_panel.h"
-#include "shell/controls/CCommon.h"
+#include "shell/widgets/CCommon.h"
 
 class MyLabel;
 

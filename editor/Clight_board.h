@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QPoint>
 
-#include "lights/paint/Paint.h"
+#include "lights/widgets/Paint.h"
 
 class MyLabel;
 class QWidget;

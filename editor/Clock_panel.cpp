@@ -1,5 +1,5 @@
 #include "editor/Clock_panel.h"
-#include "shell/controls/Backdrop.h"
+#include "shell/widgets/Backdrop.h"
 
 #include <QMouseEvent>
 #include <QPoint>
@@ -7,8 +7,8 @@
 #include "device/SKelvane_Flash.h"
 #include "editor/widgets/Look.h"
 #include "lights/color/Cled_panel.h"
-#include "lights/paint/Paint.h"
-#include "shell/controls/MyControls.h"
+#include "lights/widgets/Paint.h"
+#include "shell/widgets/MyControls.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <QObject>
 
-#include "shell/controls/CCommon.h"
+#include "shell/widgets/CCommon.h"
 
 class MyLabel;
 

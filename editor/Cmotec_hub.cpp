@@ -7,8 +7,8 @@
 #include "device/CKelvane.h"
 #include "editor/widgets/Cconfirm_form.h"
 #include "editor/widgets/Look.h"
-#include "lights/paint/Paint.h"
-#include "shell/controls/MyControls.h"
+#include "lights/widgets/Paint.h"
+#include "shell/widgets/MyControls.h"
 
 namespace {
 

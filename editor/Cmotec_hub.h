@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "shell/controls/HubModel.h"
+#include "shell/widgets/HubModel.h"
 
 class MyLabel;
 class QMouseEvent;

@@ -3,7 +3,7 @@
 #include "device/CKelvane.h"
 #include "editor/PanelFrame.h"
 #include "editor/rules/FunctionLists.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 void Crespond_led::Set() {
   ready = false;

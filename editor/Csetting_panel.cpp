@@ -22,10 +22,10 @@
 #include "editor/widgets/ListTexts.h"
 #include "editor/widgets/Look.h"
 #include "lights/color/ColorSlots.h"
-#include "lights/paint/Paint.h"
+#include "lights/widgets/Paint.h"
 #include "lights/rules/AnsiCodec.h"
-#include "shell/controls/MyControls.h"
-#include "shell/controls/Resources.h"
+#include "shell/widgets/MyControls.h"
+#include "shell/widgets/Resources.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "editor/Cmotec_hub.h"
 #include "editor/widgets/Ccombobox.h"
 #include "editor/widgets/Ctrackbar.h"
-#include "shell/controls/CCommon.h"
+#include "shell/widgets/CCommon.h"
 
 class Cled_panel;
 class MyLabel;

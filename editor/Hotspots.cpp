@@ -2,7 +2,7 @@
 
 #include "lights/color/Cled_panel.h"
 #include "lights/color/LedColorEdit.h"
-#include "lights/paint/Paint.h"
+#include "lights/widgets/Paint.h"
 #include "lights/rules/ColorModel.h"
 
 namespace hotspots {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "device/SKelvane_Flash.h"
-#include "lights/paint/Paint.h"
+#include "lights/widgets/Paint.h"
 
 namespace hotspots {
 

@@ -4,9 +4,9 @@
 #include "editor/widgets/Ccombobox.h"
 #include "editor/widgets/Look.h"
 #include "lights/color/Cled_panel.h"
-#include "lights/paint/Paint.h"
-#include "shell/controls/HubModel.h"
-#include "shell/controls/MyControls.h"
+#include "lights/widgets/Paint.h"
+#include "shell/widgets/HubModel.h"
+#include "shell/widgets/MyControls.h"
 
 namespace frame {
 

@@ -20,7 +20,7 @@
 #include "lights/color/Cled_panel.h"
 #include "lights/color/LedColorEdit.h"
 #include "lights/rules/ColorModel.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 using inputs::Kind;
 

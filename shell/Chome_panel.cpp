@@ -14,8 +14,8 @@
 #include "device/AccessHint.h"
 #include "editor/widgets/Look.h"
 #include "shell/Process.h"
-#include "shell/controls/MyControls.h"
-#include "shell/controls/Resources.h"
+#include "shell/widgets/MyControls.h"
+#include "shell/widgets/Resources.h"
 
 namespace chrome {
 

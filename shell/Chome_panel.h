@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "device/AccessHint.h"
-#include "shell/controls/CCommon.h"
+#include "shell/widgets/CCommon.h"
 
 class MyLabel;
 class MyTextBox;

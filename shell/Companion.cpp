@@ -3,7 +3,7 @@
 #include <QProcess>
 
 #include "shell/Process.h"
-#include "shell/controls/Resources.h"
+#include "shell/widgets/Resources.h"
 
 namespace process {
 

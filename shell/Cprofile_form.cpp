@@ -4,15 +4,20 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QThread>
+#include <QTreeWidget>
 
 #include "device/CKelvane.h"
 #include "editor/rules/HubSettings.h"
 #include "editor/widgets/Look.h"
 #include "lights/rules/AnsiCodec.h"
-#include "lights/paint/Paint.h"
-#include "shell/controls/MyControls.h"
+#include "lights/widgets/Paint.h"
+#include "shell/widgets/MyControls.h"
+#include "shell/profile/PlanGroups.h"
 
 namespace {
 
@@ -37,6 +42,56 @@ QLabel* Wrapped(QWidget* parent, QRect at, double points, const QColor& color) {
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
 }
+
+const char* kListStyle =
+    "{ background: rgb(19, 19, 19); color: white; border: 1px solid rgb(45, 45, 45);"
+    " border-radius: 3px; padding: 4px; }";
+const char* kScrollStyle =
+    "QScrollBar:vertical { background: rgb(28, 28, 28); width: 10px; margin: 2px; }"
+    "QScrollBar::handle:vertical { background: rgb(69, 69, 69); border-radius: 3px; min-height: 24px; }"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }";
+
+// The plan's check boxes, drawn for the dark list: a grey box, amber with a
+// black tick when checked, an amber bar when a group is checked in part.
+class CheckStyle : public QProxyStyle {
+ public:
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* p,
+                     const QWidget* widget) const override {
+    if (element == PE_FrameFocusRect) {
+      // The line under the cursor: the amber outline of the keyboard's focus.
+      p->save();
+      p->setRenderHint(QPainter::Antialiasing);
+      p->setPen(QPen(kAmber, 1.2));
+      p->setBrush(Qt::NoBrush);
+      p->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2.5, 2.5);
+      p->restore();
+      return;
+    }
+    if (element != PE_IndicatorItemViewItemCheck) return QProxyStyle::drawPrimitive(element, option, p, widget);
+    const QRectF box = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+    const bool on = option->state & State_On, part = option->state & State_NoChange;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    p->setPen(QPen(on || part ? kAmber : QColor(140, 140, 140), 1.2));
+    p->setBrush(on ? kAmber : QColor(30, 30, 30));
+    p->drawRoundedRect(box, 2.5, 2.5);
+    if (on) {
+      p->setPen(QPen(Qt::black, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+      QPainterPath tick;
+      tick.moveTo(box.left() + box.width() * 0.22, box.center().y());
+      tick.lineTo(box.left() + box.width() * 0.43, box.bottom() - box.height() * 0.24);
+      tick.lineTo(box.right() - box.width() * 0.2, box.top() + box.height() * 0.26);
+      p->setBrush(Qt::NoBrush);
+      p->drawPath(tick);
+    } else if (part) {
+      p->fillRect(QRectF(box.left() + 3, box.center().y() - 1, box.width() - 6, 2), kAmber);
+    }
+    p->restore();
+  }
+};
+
+constexpr int kKeyRole = Qt::UserRole;  // a line's key; -1 on a group's row
 
 QStringList ToQt(const std::vector<std::string>& lines) {
   QStringList out;
@@ -66,8 +121,7 @@ Cprofile_form::Cprofile_form(const QString& title, const QString& message, const
   Build(title);
   info_->hide();
   heading_->move(kMargin, 56);
-  list_->move(kMargin, 104);
-  list_->resize(kTrack, 286);
+  PlaceList(104, 286);
   ShowResult(message, lines, ok);
 }
 
@@ -102,14 +156,34 @@ void Cprofile_form::Build(const QString& title) {
   list_->setFocusPolicy(Qt::NoFocus);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setWordWrap(true);
-  list_->setStyleSheet(QStringLiteral(
-      "QListWidget { background: rgb(19, 19, 19); color: white; border: 1px solid rgb(45, 45, 45);"
-      " border-radius: 3px; padding: 4px; }"
-      "QListWidget::item { padding: 3px 2px; }"
-      "QScrollBar:vertical { background: rgb(28, 28, 28); width: 10px; margin: 2px; }"
-      "QScrollBar::handle:vertical { background: rgb(69, 69, 69); border-radius: 3px; min-height: 24px; }"
-      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+  list_->setStyleSheet(QStringLiteral("QListWidget ") + QLatin1String(kListStyle) +
+                       QStringLiteral("QListWidget::item { padding: 3px 2px; }") + QLatin1String(kScrollStyle));
+
+  // The plan: a row per group, a line per setting under it, each with its
+  // check box; Tab reaches it, the arrows move, Space checks.
+  choice_ = new QTreeWidget(l[0]);
+  choice_->setGeometry(kMargin, 140, kTrack, 250);
+  choice_->setFont(look::Font(9.5));
+  choice_->setHeaderHidden(true);
+  choice_->setColumnCount(1);
+  choice_->setRootIsDecorated(false);
+  choice_->setItemsExpandable(false);
+  choice_->setIndentation(24);
+  choice_->setWordWrap(true);
+  choice_->setSelectionMode(QAbstractItemView::NoSelection);
+  choice_->setFocusPolicy(Qt::StrongFocus);
+  choice_->setAccessibleName(tr("Settings to restore"));
+  choice_->setAccessibleDescription(tr("Only the checked settings are written. Space checks or unchecks the line or "
+                                       "group under the cursor."));
+  choice_->setStyleSheet(
+      QStringLiteral("QTreeWidget ") + QLatin1String(kListStyle) +
+      QStringLiteral("QTreeWidget::item { padding: 2px 2px; }") +
+      QLatin1String(kScrollStyle));
+  auto* check_style = new CheckStyle;
+  check_style->setParent(choice_);
+  choice_->setStyle(check_style);
+  choice_->hide();
+  connect(choice_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) { OnChoiceChanged(item); });
 
   l[7] = look::Plate(l[0], {kMargin, 404, kTrack, 10});
   l[7]->setBackColor(kTrackGrey);
@@ -173,16 +247,14 @@ void Cprofile_form::ShowPlan(const QString& file) {
   if (!h.owner.user_name.empty()) from += tr(", user \"%1\"").arg(QString::fromStdString(h.owner.user_name));
   info_->setText(from + QStringLiteral("."));
   list_->clear();
-  list_->addItems(ToQt(plan_.changes));
+  list_->hide();
   if (plan_.Empty()) {
     heading_->setText(tr("The hub already holds every setting of this profile; there is nothing to write."));
-    list_->hide();
     l[3]->hide();
     SetButton(5, 6, tr("Close"), true);
     phase_ = Phase::kResult;
     return;
   }
-  const auto n = static_cast<int>(plan_.changes.size());
   // A profile of another car's wheel says so first, and the button asks again.
   const std::string user = ansi::DecodeNameField(link_->image().bytes() + img::kUserName, code_page_);
   const auto other = profile::OtherHub(profile_, link_->OpenHub().serial, user);
@@ -192,20 +264,122 @@ void Cprofile_form::ShowPlan(const QString& file) {
     other_hub_->setText(tr("This profile was %1.").arg(QString::fromStdString(*other)));
     other_hub_->show();
     heading_->move(kMargin, 136);
-    list_->setGeometry(kMargin, 184, kTrack, 206);
+    PlaceList(184, 206);
   }
-  heading_->setText(tr("%1 %2 from the hub. Restoring sends only %3 to the hub, then reads it back to "
-                                   "check. The user name, distributor, factory date and car number are never written.")
-                        .arg(n)
-                        .arg(n == 1 ? tr("setting differs") : tr("settings differ"))
-                        .arg(n == 1 ? tr("it") : tr("these")));
   // Restoring changes the hub: Cancel is the default.
   SetButton(5, 6, other ? tr("Restore anyway") : tr("Restore"), false);
   SetButton(3, 4, tr("Cancel"), true);
+  FillChoice();
+  choice_->show();
+  QWidget::setTabOrder(choice_, l[3]);
+  QWidget::setTabOrder(l[3], l[5]);
+  ShowPlanHeading();
+}
+
+static QString GroupWords(profile::Group g) {
+  switch (g) {
+    case profile::Group::kInputs: return Cprofile_form::tr("Inputs and their LEDs");
+    case profile::Group::kBrightness: return Cprofile_form::tr("Brightness");
+    case profile::Group::kLock: return Cprofile_form::tr("Power-up lock");
+    case profile::Group::kCan: return Cprofile_form::tr("CAN and MoTeC");
+    case profile::Group::kRpmMap: return Cprofile_form::tr("RPM map");
+    case profile::Group::kRpmSteps: return Cprofile_form::tr("RPM steps and shift level");
+    case profile::Group::kNames: return Cprofile_form::tr("Names");
+  }
+  return {};
+}
+
+void Cprofile_form::FillChoice() {
+  filling_ = true;
+  choice_->clear();
+  QFont bold = choice_->font();
+  bold.setBold(true);
+  for (const profile::GroupInfo& g : profile::Groups()) {
+    QTreeWidgetItem* row = nullptr;
+    for (std::size_t i = 0; i < plan_.changes.size(); ++i) {
+      if (profile::GroupOf(plan_.keys[i]) != g.group) continue;
+      if (!row) {
+        row = new QTreeWidgetItem(choice_);
+        row->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsAutoTristate);
+        row->setFont(0, bold);
+        row->setData(0, kKeyRole, -1);
+      }
+      auto* line = new QTreeWidgetItem(row, QStringList{QString::fromStdString(plan_.changes[i])});
+      line->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren);
+      line->setData(0, kKeyRole, static_cast<int>(plan_.keys[i]));
+      line->setCheckState(0, Qt::Checked);
+    }
+    if (row) row->setText(0, QStringLiteral("%1 (%2)").arg(GroupWords(g.group)).arg(row->childCount()));
+  }
+  choice_->expandAll();
+  if (choice_->topLevelItemCount() > 0) choice_->setCurrentItem(choice_->topLevelItem(0));
+  filling_ = false;
+}
+
+void Cprofile_form::OnChoiceChanged(QTreeWidgetItem* item) {
+  if (filling_ || phase_ != Phase::kPlan) return;
+  const int key = item->data(0, kKeyRole).toInt();
+  if (key >= 0) {
+    // Lines of one setting (the RPM steps) go out in one write: checked together.
+    filling_ = true;
+    const Qt::CheckState state = item->checkState(0);
+    QTreeWidgetItem* row = item->parent();
+    for (int i = 0; row && i < row->childCount(); ++i)
+      if (row->child(i)->data(0, kKeyRole).toInt() == key) row->child(i)->setCheckState(0, state);
+    filling_ = false;
+  }
+  ShowPlanHeading();
+}
+
+settings::KeySet Cprofile_form::CheckedKeys() const {
+  settings::KeySet keys;
+  for (int g = 0; g < choice_->topLevelItemCount(); ++g) {
+    const QTreeWidgetItem* row = choice_->topLevelItem(g);
+    for (int i = 0; i < row->childCount(); ++i)
+      if (row->child(i)->checkState(0) == Qt::Checked)
+        keys.Add(static_cast<settings::KeyId>(row->child(i)->data(0, kKeyRole).toInt()));
+  }
+  return keys;
+}
+
+void Cprofile_form::ShowPlanHeading() {
+  int n = 0, checked = 0;
+  for (int g = 0; g < choice_->topLevelItemCount(); ++g) {
+    const QTreeWidgetItem* row = choice_->topLevelItem(g);
+    for (int i = 0; i < row->childCount(); ++i) {
+      ++n;
+      checked += row->child(i)->checkState(0) == Qt::Checked;
+    }
+  }
+  // Nothing checked: nothing to restore.
+  for (MyLabel* b : {l[5], l[6]}) b->setEnabled(checked > 0);
+  l[6]->setForeColor(checked > 0 ? Qt::white : kGrey);
+  if (without_backup_) return;  // the backup's failure stays said
+  if (checked == n)
+    heading_->setText(tr("%1 %2 from the hub. Restoring sends only %3 to the hub, then reads it back to "
+                                     "check. The user name, distributor, factory date and car number are never written.")
+                          .arg(n)
+                          .arg(n == 1 ? tr("setting differs") : tr("settings differ"))
+                          .arg(n == 1 ? tr("it") : tr("these")));
+  else if (checked == 0)
+    heading_->setText(tr("Nothing is checked, so there is nothing to restore. Check the settings the hub should "
+                         "take from the profile."));
+  else
+    heading_->setText(tr("%1 of the %2 settings that differ are checked: only those are sent, then the hub is read "
+                         "back to check. The others stay as the hub holds them.")
+                          .arg(checked)
+                          .arg(n));
+}
+
+void Cprofile_form::PlaceList(int top, int height) {
+  list_->setGeometry(kMargin, top, kTrack, height);
+  choice_->setGeometry(kMargin, top, kTrack, height);
 }
 
 void Cprofile_form::OnRestore() {
   if (phase_ != Phase::kPlan || !link_) return;
+  const settings::KeySet keys = CheckedKeys();
+  if (keys.Empty()) return;
   if (back_up && !without_backup_) {
     if (const auto why = back_up()) {
       // Said before anything is sent; a second press writes without it.
@@ -220,11 +394,21 @@ void Cprofile_form::OnRestore() {
     }
   }
   heading_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+  // Some lines unchecked: the profile's values of the checked keys only, the
+  // hub's in every other. All checked: the profile as it is.
+  if (static_cast<std::size_t>(Lines().size()) != CountChecked()) {
+    profile_ = profile::Chosen(profile_, hub_->Image(), keys);
+    plan_ = profile::MakePlan(profile_, hub_->Image(), code_page_);
+  }
   phase_ = Phase::kWriting;
+  choice_->hide();
+  list_->clear();
+  list_->addItems(ToQt(plan_.changes));
+  list_->show();
   if (other_hub_ && other_hub_->isVisible()) {
     other_hub_->hide();
     heading_->move(kMargin, 92);
-    list_->setGeometry(kMargin, 140, kTrack, 250);
+    PlaceList(140, 250);
   }
   l[3]->hide();
   l[5]->hide();
@@ -308,8 +492,21 @@ void Cprofile_form::reject() {
 
 QString Cprofile_form::Message() const { return heading_->text(); }
 
+std::size_t Cprofile_form::CountChecked() const {
+  std::size_t checked = 0;
+  for (int g = 0; g < choice_->topLevelItemCount(); ++g)
+    for (int i = 0; i < choice_->topLevelItem(g)->childCount(); ++i)
+      checked += choice_->topLevelItem(g)->child(i)->checkState(0) == Qt::Checked;
+  return checked;
+}
+
 QStringList Cprofile_form::Lines() const {
   QStringList out;
+  if (!choice_->isHidden()) {
+    for (int g = 0; g < choice_->topLevelItemCount(); ++g)
+      for (int i = 0; i < choice_->topLevelItem(g)->childCount(); ++i) out << choice_->topLevelItem(g)->child(i)->text(0);
+    return out;
+  }
   if (list_->isHidden()) return out;
   for (int i = 0; i < list_->count(); ++i) out << list_->item(i)->text();
   return out;

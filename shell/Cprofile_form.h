@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "editor/rules/SettingKeys.h"
 #include "shell/Chome_panel.h"
 #include "shell/profile/ProfileFile.h"
 #include "shell/profile/RestorePlan.h"
@@ -21,6 +22,8 @@ class MyLabel;
 class QLabel;
 class QListWidget;
 class QThread;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 class Cprofile_form : public QDialog, public chrome::WindowDrag {
   Q_OBJECT
@@ -49,6 +52,12 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
   QStringList Lines() const;
   int BarWidth() const;
 
+  // The plan's check boxes: a group per page, a line per setting, all
+  // checked at first. Only the checked settings are written and verified.
+  QTreeWidget* choice() const { return choice_; }
+  settings::KeySet CheckedKeys() const;
+  std::size_t CountChecked() const;
+
   // Runs on the interface thread once a restore has ended (the image then
   // holds what was read back, or what was sent before the hub went away).
   std::function<void()> restored;
@@ -73,6 +82,11 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
   void OnProgress(profile::Progress p);
   void OnRestoreEnded();
   void SetButton(int plate, int caption, const QString& text, bool primary);
+  void FillChoice();
+  void OnChoiceChanged(QTreeWidgetItem* item);
+  void ShowPlanHeading();
+  // The list (or the plan's check boxes) from `top`, `height` high.
+  void PlaceList(int top, int height);
 
   settings::HubSettings* hub_ = nullptr;
   CKelvane* link_ = nullptr;
@@ -86,6 +100,8 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
   QLabel* heading_ = nullptr;  // what the list shows, or the result
   QLabel* other_hub_ = nullptr;  // a profile of another hub says so, above the heading
   QListWidget* list_ = nullptr;
+  QTreeWidget* choice_ = nullptr;  // the plan, by group, with check boxes
+  bool filling_ = false;          // check states being set, not changed by the user
   QThread* worker_ = nullptr;
   std::optional<profile::RestoreResult> result_;
 };

@@ -12,13 +12,13 @@
 #include "device/CKelvane.h"
 #include "editor/widgets/Cconfirm_form.h"
 #include "editor/widgets/Look.h"
-#include "lights/paint/Paint.h"
+#include "lights/widgets/Paint.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/Cprofile_form.h"
 #include "shell/StudioHistory.h"
-#include "shell/controls/HubModel.h"
-#include "shell/controls/MyControls.h"
-#include "shell/controls/Resources.h"
+#include "shell/widgets/HubModel.h"
+#include "shell/widgets/MyControls.h"
+#include "shell/widgets/Resources.h"
 #include "shell/profile/ProfileFile.h"
 
 namespace {
@@ -189,7 +189,7 @@ void Cprofile_panel::OnImport() {
     if (!yes) return;
     other_firmware = true;
   }
-  Cprofile_form form(*model_, std::move(*loaded.profile), name, other_firmware, code_page, window_);
+  Cprofile_form form(*model_, std::move(*loaded.profile), name, other_firmware, code_page, window_, title);
   RunRestore(form);
 }
 

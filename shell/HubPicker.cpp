@@ -7,9 +7,9 @@
 #include "device/CKelvane.h"
 #include "device/Hubs.h"
 #include "editor/widgets/Look.h"
-#include "lights/paint/Paint.h"
+#include "lights/widgets/Paint.h"
 #include "lights/rules/AnsiCodec.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "editor/widgets/Cconfirm_form.h"
 #include "editor/widgets/Look.h"
 #include "lights/color/LedColorEdit.h"
-#include "lights/paint/Paint.h"
+#include "lights/widgets/Paint.h"
 #include "shell/Cfirmware_form.h"
 #include "shell/Cchoice_form.h"
 #include "shell/Cprofile_form.h"
@@ -28,10 +28,10 @@
 #include "shell/ProfileSession.h"
 #include "shell/Translate.h"
 #include "shell/Wiring.h"
-#include "shell/controls/Language.h"
-#include "shell/controls/MyControls.h"
-#include "shell/controls/Resources.h"
-#include "shell/controls/TextFitting.h"
+#include "shell/widgets/Language.h"
+#include "shell/widgets/MyControls.h"
+#include "shell/widgets/Resources.h"
+#include "shell/widgets/TextFitting.h"
 
 std::chrono::milliseconds FrameInterval(const QScreen* screen) {
   double hz = screen ? screen->refreshRate() : 0;

@@ -27,8 +27,8 @@
 #include "shell/KelvaneWorker.h"
 #include "shell/OfflineHub.h"
 #include "shell/StudioHistory.h"
-#include "shell/controls/CCommon.h"
-#include "shell/controls/HubModel.h"
+#include "shell/widgets/CCommon.h"
+#include "shell/widgets/HubModel.h"
 #include "shell/motec/Cmotec_panel.h"
 
 class CKelvane;

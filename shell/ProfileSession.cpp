@@ -18,8 +18,8 @@
 #include "shell/Cchoice_form.h"
 #include "shell/Cprofile_form.h"
 #include "shell/Kelvane.h"
-#include "shell/controls/MyControls.h"
-#include "shell/controls/Resources.h"
+#include "shell/widgets/MyControls.h"
+#include "shell/widgets/Resources.h"
 #include "shell/profile/ProfileEdit.h"
 #include "shell/profile/RestorePlan.h"
 

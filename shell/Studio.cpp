@@ -15,10 +15,10 @@
 #ifndef _WIN32
 #include "shell/EndRequest.h"
 #endif
-#include "shell/controls/Accessible.h"
-#include "shell/controls/Fonts.h"
-#include "shell/controls/Language.h"
-#include "shell/controls/Resources.h"
+#include "shell/widgets/Accessible.h"
+#include "shell/widgets/Fonts.h"
+#include "shell/widgets/Language.h"
+#include "shell/widgets/Resources.h"
 
 void ReportStartupFailure(const std::string& why) {
   std::fprintf(stderr, "The Kelvane studio cannot start: %s\n", why.c_str());

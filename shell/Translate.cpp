@@ -13,7 +13,7 @@
 #include "lights/color/Cled_panel.h"
 #include "lights/names/Cname_panel.h"
 #include "shell/Kelvane.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "shell/motec/Cmotec_panel.h"
 
 namespace texts {

@@ -10,7 +10,7 @@
 #include "lights/color/LedColorEdit.h"
 #include "lights/names/Cname_panel.h"
 #include "lights/rpm/Crpm_panel.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 namespace {
 

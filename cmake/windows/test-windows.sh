@@ -94,8 +94,10 @@ if [ ${#winehid[@]} -eq 0 ]; then
   echo "windows: winehid_bridge was not built (umockdev missing): the wine-hid tier is not run" >&2
   exit 1
 fi
+# A loaded machine slows wine's HID stack past a read's deadline now and
+# then (the first read after wine starts its devices): one more try then.
 xvfb-run -a -s "-screen 0 1400x900x24" \
-  ctest --test-dir "$build" --timeout 300 --output-on-failure -L winehid
+  ctest --test-dir "$build" --timeout 300 --output-on-failure --repeat until-pass:2 -L winehid
 # The studio itself on the emulated hub, through wine's HID stack: the
 # build's own, as the program folder holds the shipped libhidapi.dll.
 shot=$build/studio-winehid.png

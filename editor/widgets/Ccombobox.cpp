@@ -11,8 +11,8 @@
 #include <tuple>
 
 #include "editor/widgets/Look.h"
-#include "lights/paint/Paint.h"
-#include "shell/controls/MyControls.h"
+#include "lights/widgets/Paint.h"
+#include "shell/widgets/MyControls.h"
 
 int combobox_id = 0;
 

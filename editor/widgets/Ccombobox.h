@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "lights/paint/Paint.h"
-#include "shell/controls/Pictures.h"
+#include "lights/widgets/Paint.h"
+#include "shell/widgets/Pictures.h"
 
 class MyLabel;
 class QKeyEvent;

@@ -5,8 +5,8 @@
 #include <QMouseEvent>
 
 #include "editor/widgets/Look.h"
-#include "lights/paint/Paint.h"
-#include "shell/controls/MyControls.h"
+#include "lights/widgets/Paint.h"
+#include "shell/widgets/MyControls.h"
 
 namespace trackbar {
 

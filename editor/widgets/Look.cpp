@@ -1,9 +1,9 @@
 #include "editor/widgets/Look.h"
 
-#include "lights/paint/Paint.h"
-#include "shell/controls/Fonts.h"
-#include "shell/controls/MyControls.h"
-#include "shell/controls/Resources.h"
+#include "lights/widgets/Paint.h"
+#include "shell/widgets/Fonts.h"
+#include "shell/widgets/MyControls.h"
+#include "shell/widgets/Resources.h"
 
 namespace look {
 

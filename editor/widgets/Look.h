@@ -9,8 +9,8 @@
 #include <QString>
 #include <functional>
 
-#include "lights/paint/Paint.h"
-#include "shell/controls/Pictures.h"
+#include "lights/widgets/Paint.h"
+#include "shell/widgets/Pictures.h"
 
 class MyLabel;
 class QWidget;

@@ -7,9 +7,9 @@
 #include "editor/widgets/Look.h"
 #include "lights/color/Cled_panel.h"
 #include "lights/color/LedColorEdit.h"
-#include "lights/paint/Paint.h"
+#include "lights/widgets/Paint.h"
 #include "lights/rules/ColorModel.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "device/RegularFile.h"
 #include "lights/rules/ColorModel.h"
-#include "shell/controls/Resources.h"
+#include "shell/widgets/Resources.h"
 
 SlotArray slot_data = BuiltInSlots();
 int color_id = 0;

@@ -7,7 +7,7 @@
 #include "lights/color/Cled_panel.h"
 #include "lights/rules/ColorModel.h"
 #include "editor/rules/SettingKeys.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 LedGroup GroupOf(int index) {
   if (index >= 13 && index <= 18) return LedGroup::kButton;

@@ -15,7 +15,7 @@
 #include <QPointF>
 
 #include "device/SKelvane_Flash.h"
-#include "shell/controls/HubModel.h"
+#include "shell/widgets/HubModel.h"
 
 class Cled_panel;
 struct Sslot;

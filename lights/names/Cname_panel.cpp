@@ -8,9 +8,9 @@
 #include "device/CKelvane.h"
 #include "editor/widgets/Cconfirm_form.h"
 #include "editor/widgets/Look.h"
-#include "lights/paint/Paint.h"
+#include "lights/widgets/Paint.h"
 #include "lights/rules/AnsiCodec.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "lights/rules/AnsiCodec.h"
 
 #include "lights/names/NameStrings.h"
-#include "lights/paint/Paint.h"
-#include "shell/controls/CCommon.h"
+#include "lights/widgets/Paint.h"
+#include "shell/widgets/CCommon.h"
 
 class Csetting_panel;
 class MyLabel;

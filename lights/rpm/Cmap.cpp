@@ -3,9 +3,9 @@
 #include <QMouseEvent>
 
 #include "device/SKelvane_Flash.h"
-#include "lights/paint/Paint.h"
+#include "lights/widgets/Paint.h"
 #include "lights/rules/ColorModel.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <cstdint>
 
 #include "device/SKelvane_Flash.h"
-#include "lights/paint/Paint.h"
+#include "lights/widgets/Paint.h"
 #include "lights/rules/RpmRules.h"
-#include "shell/controls/HubModel.h"
+#include "shell/widgets/HubModel.h"
 
 class MyLabel;
 class QMouseEvent;

@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 
 #include "device/SKelvane_Flash.h"
-#include "lights/paint/Paint.h"
-#include "shell/controls/MyControls.h"
+#include "lights/widgets/Paint.h"
+#include "shell/widgets/MyControls.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <array>
 
 #include "lights/rules/RpmRules.h"
-#include "shell/controls/HubModel.h"
+#include "shell/widgets/HubModel.h"
 
 class MyLabel;
 class MyTextBox;

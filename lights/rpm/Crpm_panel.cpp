@@ -1,5 +1,5 @@
 #include "lights/rpm/Crpm_panel.h"
-#include "shell/controls/Backdrop.h"
+#include "shell/widgets/Backdrop.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -11,9 +11,9 @@
 
 #include "device/CKelvane.h"
 #include "editor/widgets/Look.h"
-#include "lights/paint/Paint.h"
+#include "lights/widgets/Paint.h"
 #include "lights/rules/ColorModel.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 std::array<uint8_t, img::kRpmMapSize> Crpm_panel::_rpm_map_temp{};
 Crpm_panel* Crpm_panel::current_ = nullptr;

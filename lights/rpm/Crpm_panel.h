@@ -18,7 +18,7 @@
 #include "lights/rpm/Crpm_interval.h"
 #include "lights/rpm/Csparkle.h"
 #include "lights/rpm/RpmPreview.h"
-#include "shell/controls/CCommon.h"
+#include "shell/widgets/CCommon.h"
 
 class MyLabel;
 class QMouseEvent;

@@ -7,7 +7,7 @@
 #include "device/SKelvane_Flash.h"
 #include "editor/widgets/Look.h"
 #include "lights/rules/RpmRules.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <array>
 #include <cstdint>
-#include "shell/controls/HubModel.h"
+#include "shell/widgets/HubModel.h"
 
 class MyLabel;
 class QMouseEvent;

@@ -1,4 +1,4 @@
-#include "shell/controls/Backdrop.h"
+#include "shell/widgets/Backdrop.h"
 #include "shell/motec/Cmotec_panel.h"
 
 #include <QCoreApplication>
@@ -10,8 +10,8 @@
 #include "device/CKelvane.h"
 #include "editor/rules/CanId.h"
 #include "editor/widgets/Look.h"
-#include "lights/paint/Paint.h"
-#include "shell/controls/MyControls.h"
+#include "lights/widgets/Paint.h"
+#include "shell/widgets/MyControls.h"
 
 std::array<int32_t, motec::kStates> motec_temp{};
 

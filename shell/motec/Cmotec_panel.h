@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "editor/widgets/Ccombobox.h"
-#include "shell/controls/CCommon.h"
+#include "shell/widgets/CCommon.h"
 
 class MyLabel;
 class MyTextBox;

@@ -45,6 +45,7 @@ Plan MakePlan(const Profile& p, const SKelvane_Flash& hub, int code_page) {
         pages[static_cast<std::size_t>(img::RpmWritePageOf(at))] = true;
       }
       plan.changes.push_back("RPM map: " + std::to_string(cells) + (cells == 1 ? " cell" : " cells"));
+      plan.keys.push_back(id);
       for (int page = 0; page < img::kRpmWritePages; ++page)
         if (pages[static_cast<std::size_t>(page)]) plan.writes.push_back(settings::RpmPageWrite(page));
       continue;
@@ -55,12 +56,14 @@ Plan MakePlan(const Profile& p, const SKelvane_Flash& hub, int code_page) {
         if (p.image.u16(at) == hub.u16(at)) continue;
         plan.changes.push_back("RPM step " + std::to_string(y + 1) + ": " + std::to_string(hub.u16(at)) +
                                kArrow + std::to_string(p.image.u16(at)));
+        plan.keys.push_back(id);
       }
       AddWrite(plan, seen, id);
       continue;
     }
     plan.changes.push_back(Label(k) + " " + Describe(k, hub, code_page) + kArrow +
                            Describe(k, p.image, code_page));
+    plan.keys.push_back(id);
     AddWrite(plan, seen, id);
   }
   // Runs of indexed writes last, each run together: the RPM pages, then the names.

@@ -25,6 +25,7 @@ using Write = settings::Write;
 
 struct Plan {
   std::vector<std::string> changes;  // "Push button 3: output channel OUT 2 → OUT 5"
+  std::vector<settings::KeyId> keys; // the key of each change (the RPM steps' lines: one key)
   std::vector<Write> writes;         // in the order they are sent
   bool Empty() const { return changes.empty(); }
 };

@@ -38,9 +38,9 @@
 #include "device/AccessHint.h"
 #include "device/CKelvane.h"
 #include "shell/Studio.h"
-#include "shell/controls/Language.h"
-#include "shell/controls/MyControls.h"
-#include "shell/controls/Resources.h"
+#include "shell/widgets/Language.h"
+#include "shell/widgets/MyControls.h"
+#include "shell/widgets/Resources.h"
 #include "shell/programs/OfflineSimHub.h"
 #include "sim/SimHub.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "shell/Studio.h"
-#include "shell/controls/Language.h"
+#include "shell/widgets/Language.h"
 #include "shell/programs/OfflineSimHub.h"
 
 namespace {

@@ -308,6 +308,50 @@ Store the names as the hub will keep them?</source>
 <context>
     <name>Cprofile_form</name>
     <message>
+        <source>Settings to restore</source>
+        <translation>要恢复的设置</translation>
+    </message>
+    <message>
+        <source>Only the checked settings are written. Space checks or unchecks the line or group under the cursor.</source>
+        <translation>只写入勾选的设置。空格键勾选或取消光标所在的行或组。</translation>
+    </message>
+    <message>
+        <source>Inputs and their LEDs</source>
+        <translation>输入及其 LED</translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation>亮度</translation>
+    </message>
+    <message>
+        <source>Power-up lock</source>
+        <translation>上电锁定状态</translation>
+    </message>
+    <message>
+        <source>CAN and MoTeC</source>
+        <translation>CAN 与 MoTeC</translation>
+    </message>
+    <message>
+        <source>RPM map</source>
+        <translation>转速灯图</translation>
+    </message>
+    <message>
+        <source>RPM steps and shift level</source>
+        <translation>转速分档与换挡提示</translation>
+    </message>
+    <message>
+        <source>Names</source>
+        <translation>名称</translation>
+    </message>
+    <message>
+        <source>Nothing is checked, so there is nothing to restore. Check the settings the hub should take from the profile.</source>
+        <translation>没有勾选任何设置，因此没有可恢复的内容。请勾选设备应从配置文件中取用的设置。</translation>
+    </message>
+    <message>
+        <source>%1 of the %2 settings that differ are checked: only those are sent, then the hub is read back to check. The others stay as the hub holds them.</source>
+        <translation>%2 项不同的设置中已勾选 %1 项：只发送这些设置，然后回读设备进行核对。其余设置保持设备现有的值。</translation>
+    </message>
+    <message>
         <source>%1 — saved %2 by studio %3 from a hub on firmware %4</source>
         <translation>%1 — 由软件 %3 于 %2 从固件为 %4 的设备保存</translation>
     </message>

@@ -20,7 +20,7 @@
 #include "lights/names/Cname_panel.h"
 #include "shell/Kelvane.h"
 #include "shell/Wiring.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/bench/BenchStats.h"
 #include "tests/support/StudioWindow.h"

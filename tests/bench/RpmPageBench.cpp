@@ -19,7 +19,7 @@
 
 #include "device/CKelvane.h"
 #include "lights/rpm/Crpm_panel.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/bench/BenchStats.h"
 #include "tests/support/QtInput.h"

@@ -9,7 +9,7 @@
 #include "device/CKelvane.h"
 #include "editor/Clight_board.h"
 #include "editor/Clock_panel.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/HubFrames.h"
 #include "tests/support/QtInput.h"

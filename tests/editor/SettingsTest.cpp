@@ -30,8 +30,8 @@
 #include "editor/widgets/Look.h"
 #include "lights/color/Cled_panel.h"
 #include "lights/rules/ColorModel.h"
-#include "shell/controls/CCommon.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/CCommon.h"
+#include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/HubFrames.h"
 

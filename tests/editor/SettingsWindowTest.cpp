@@ -12,7 +12,7 @@
 #include "editor/Ct80a_panel.h"
 #include "editor/widgets/Ccombobox.h"
 #include "shell/Kelvane.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "lights/color/ColorSlots.h"
 #include "lights/rules/ColorModel.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 namespace {
 

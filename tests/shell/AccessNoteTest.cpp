@@ -15,7 +15,7 @@
 #include "device/CKelvane.h"
 #include "device/HidApiCalls.h"
 #include "shell/Kelvane.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "tests/support/QtInput.h"
 #include "tests/support/StudioWindow.h"
 

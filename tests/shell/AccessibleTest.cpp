@@ -7,8 +7,8 @@
 
 #include "device/CKelvane.h"
 #include "shell/Kelvane.h"
-#include "shell/controls/Accessible.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/Accessible.h"
+#include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/StudioOnHub.h"
 

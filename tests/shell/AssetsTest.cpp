@@ -15,7 +15,7 @@
 #include "editor/Hotspots.h"
 #include "lights/rules/ColorModel.h"
 #include "lights/rules/PictureFiles.h"
-#include "shell/controls/Resources.h"
+#include "shell/widgets/Resources.h"
 
 #ifndef KELVANE_IMAGES_DIR
 #error "KELVANE_IMAGES_DIR must name the build's images folder"

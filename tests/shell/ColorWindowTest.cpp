@@ -15,7 +15,7 @@
 #include "lights/color/ColorSlots.h"
 #include "lights/rules/ColorModel.h"
 #include "shell/Kelvane.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/HubFrames.h"
 #include "tests/support/QtInput.h"

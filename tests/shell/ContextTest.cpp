@@ -8,7 +8,7 @@
 
 #include "device/CKelvane.h"
 #include "shell/Kelvane.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/Questions.h"
 #include "tests/support/StudioWindow.h"

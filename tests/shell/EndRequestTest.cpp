@@ -18,7 +18,7 @@
 #include "shell/EndRequest.h"
 #include "shell/Kelvane.h"
 #include "device/Protocol.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/HubFrames.h"
 #include "tests/support/Questions.h"

@@ -9,7 +9,7 @@
 #include "device/CKelvane.h"
 #include "editor/Ckeil_panel.h"
 #include "shell/Kelvane.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/QtInput.h"
 #include "tests/support/StudioOnHub.h"

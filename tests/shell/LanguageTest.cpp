@@ -17,8 +17,8 @@
 
 #include "device/CKelvane.h"
 #include "shell/Kelvane.h"
-#include "shell/controls/Language.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/Language.h"
+#include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/StudioOnHub.h"
 

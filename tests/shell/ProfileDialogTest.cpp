@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -24,7 +26,7 @@
 #include "shell/Kelvane.h"
 #include "shell/profile/Journal.h"
 #include "shell/profile/ProfileKeys.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/QtInput.h"
 #include "tests/support/StudioWindow.h"
@@ -198,6 +200,73 @@ TEST_F(ProfileDialogTest, ARestoreIsBackedUpFirstAndUndoLastRestorePutsTheHubBac
   kelvane.Drop();
   EXPECT_FALSE(window->history().BackUp("protocol switch"));
   EXPECT_EQ(profile::ListBackups(window->history().data_folder(), profile::HubIdentity(kelvane)).size(), count);
+}
+
+// The plan's check boxes, by keyboard: a group unchecked is not written, the
+// others are and are read back; undo then takes back exactly those.
+TEST_F(ProfileDialogTest, OnlyTheCheckedGroupsAreRestoredAndUndoTakesThemBack) {
+  const SKelvane_Flash before = hub->Configuration();
+  Click(panel().export_button);
+  EditFile([](Json& d) {
+    d["settings"]["led_brightness"] = 99;
+    d["settings"]["shift_level"] = 1;
+    d["settings"]["names"]["OUT7"] = "Oil pressure";
+  });
+  QStringList groups;
+  QString partial, nothing, done;
+  bool restore_enabled_with_nothing = true;
+  on_form = [&](Cprofile_form& f) {
+    ASSERT_EQ(f.phase(), Cprofile_form::Phase::kPlan);
+    f.show();
+    f.activateWindow();  // keys go to the active window only
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.l[3]->setFocus(Qt::OtherFocusReason);
+    QTreeWidget* tree = f.choice();
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) groups << tree->topLevelItem(i)->text(0);
+    EXPECT_FALSE(tree->accessibleName().isEmpty());
+    // Cancel has the focus; the check boxes are one Shift+Tab before it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+    auto space_at = [&](int row) {  // rows: group, its line, group, its line, ...
+      tree->setCurrentItem(tree->topLevelItem(0));
+      for (int i = 0; i < row; ++i) QTest::keyClick(tree, Qt::Key_Down);
+      QTest::keyClick(tree, Qt::Key_Space);
+    };
+    space_at(4);  // Names
+    partial = f.Message();
+    space_at(0);  // Brightness
+    space_at(3);  // the shift level's line
+    nothing = f.Message();
+    restore_enabled_with_nothing = f.l[5]->isEnabled();
+    space_at(0);
+    space_at(2);
+    EXPECT_EQ(f.CountChecked(), 2u);
+    Click(f.l[6]);
+    WaitForResult(f);
+    done = f.Message();
+  };
+  Click(panel().import_button);
+  EXPECT_EQ(groups, (QStringList{QStringLiteral("Brightness (1)"), QStringLiteral("RPM steps and shift level (1)"),
+                                 QStringLiteral("Names (1)")}));
+  EXPECT_TRUE(partial.startsWith(QStringLiteral("2 of the 3 settings that differ are checked"))) << partial.toStdString();
+  EXPECT_TRUE(nothing.startsWith(QStringLiteral("Nothing is checked"))) << nothing.toStdString();
+  EXPECT_FALSE(restore_enabled_with_nothing);
+  EXPECT_EQ(done, QStringLiteral("Restored: 2 settings written and read back equal."));
+  const SKelvane_Flash now = hub->Configuration();
+  EXPECT_EQ(now.at(img::kLedBrightness), 99);
+  EXPECT_EQ(now.at(img::kShiftLevel), 1);
+  EXPECT_EQ(std::memcmp(now.bytes() + img::NameOffset(6), before.bytes() + img::NameOffset(6), img::kTextLength), 0);
+
+  on_form = [&](Cprofile_form& f) {
+    ASSERT_EQ(f.phase(), Cprofile_form::Phase::kPlan) << f.Message().toStdString();
+    EXPECT_EQ(f.Lines().size(), 2);
+    Click(f.l[6]);
+    WaitForResult(f);
+  };
+  Click(panel().undo_button);
+  const SKelvane_Flash after = hub->Configuration();
+  for (const profile::Key& k : profile::Keys())
+    EXPECT_EQ(std::memcmp(before.bytes() + k.offset, after.bytes() + k.offset, k.width), 0) << k.Path();
 }
 
 // Export and import in folders whose names the ANSI code page cannot hold.

@@ -22,7 +22,7 @@
 #include "shell/Cprofile_form.h"
 #include "shell/Kelvane.h"
 #include "shell/ProfileSession.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "shell/profile/ProfileEdit.h"
 #include "shell/profile/ProfileValues.h"
 #include "shell/profile/RestorePlan.h"

@@ -14,7 +14,7 @@
 #include "editor/widgets/Cconfirm_form.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/Kelvane.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/QtInput.h"
 #include "tests/support/StudioOnHub.h"

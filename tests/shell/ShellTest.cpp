@@ -25,8 +25,8 @@
 #include "shell/Kelvane.h"
 #include "shell/KelvaneWorker.h"
 #include "shell/Process.h"
-#include "shell/controls/MyControls.h"
-#include "shell/controls/Resources.h"
+#include "shell/widgets/MyControls.h"
+#include "shell/widgets/Resources.h"
 #include "sim/SimHub.h"
 #include "tests/support/QtInput.h"
 

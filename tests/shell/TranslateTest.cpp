@@ -16,7 +16,7 @@
 #include "editor/Ct80a_panel.h"
 #include "shell/Kelvane.h"
 #include "shell/Translate.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/StudioWindow.h"
 

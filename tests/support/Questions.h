@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "editor/widgets/Cconfirm_form.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "tests/support/QtInput.h"
 
 // What the question said; `asked` is false until one was open. Watching

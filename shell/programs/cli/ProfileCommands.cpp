@@ -11,6 +11,7 @@
 #include "lights/rules/AnsiCodec.h"
 #include "shell/profile/Backups.h"
 #include "shell/profile/Journal.h"
+#include "shell/profile/PlanGroups.h"
 #include "shell/profile/ProfileFile.h"
 #include "shell/profile/RestorePlan.h"
 
@@ -30,6 +31,47 @@ std::optional<profile::Profile> Load(const std::string& path) {
 void PrintLines(const std::vector<std::string>& lines, const char* indent = "") {
   for (const std::string& l : lines) std::printf("%s%s\n", indent, l.c_str());
 }
+
+// --only GROUP,... / --except GROUP,...: the keys a restore or diff takes.
+struct Selection {
+  std::string only, except;
+  settings::KeySet keys = settings::KeySet::All();
+  bool Partial() const { return !only.empty() || !except.empty(); }
+  // False, with the reason and the groups on standard error, for an unknown group.
+  bool Parse() {
+    if (!Partial()) return true;
+    std::string error;
+    const bool except_given = only.empty();
+    const auto chosen = profile::ChooseGroups(except_given ? except : only, except_given, &error);
+    if (!chosen) {
+      std::fprintf(stderr, "kelvane-cli: %s: %s\n", except_given ? "--except" : "--only", error.c_str());
+      return false;
+    }
+    keys = *chosen;
+    return true;
+  }
+  // The plan of the chosen groups of `p` against the hub's image, and how
+  // many settings of the other groups differ but are left alone.
+  profile::Plan MakePlan(const profile::Profile& p, const SKelvane_Flash& hub, std::size_t* left_alone) const {
+    const profile::Plan chosen = profile::MakePlan(profile::Chosen(p, hub, keys), hub, ansi::AnsiCodePage());
+    if (left_alone)
+      *left_alone = Partial() ? profile::MakePlan(p, hub, ansi::AnsiCodePage()).changes.size() - chosen.changes.size() : 0;
+    return chosen;
+  }
+  // `restoring`: they stay as the hub holds them; else they are only not shown.
+  void PrintLeftAlone(std::size_t n, bool restoring) const {
+    if (n == 0) return;
+    const char* option = only.empty() ? "--except" : "--only";
+    const std::string& list = only.empty() ? except : only;
+    if (restoring)
+      std::printf("%zu %s of the other groups %s and %s left as the hub holds %s (%s %s).\n", n,
+                  n == 1 ? "setting" : "settings", n == 1 ? "differs" : "differ", n == 1 ? "is" : "are",
+                  n == 1 ? "it" : "them", option, list.c_str());
+    else
+      std::printf("%zu %s of the other groups %s as well, left out by %s %s.\n", n, n == 1 ? "setting" : "settings",
+                  n == 1 ? "differs" : "differ", option, list.c_str());
+  }
+};
 
 profile::Profile HubProfile(std::vector<std::string>* notes) {
   profile::Profile p = profile::FromImage(kelvane.image(), kelvane.revision.load(), profile::NowUtc(),
@@ -62,18 +104,23 @@ int Backup(const std::string& path) {
   return kOk;
 }
 
-int Diff(const std::string& path) {
+int Diff(const std::string& path, Selection groups) {
   // 0 equal, 1 different, 2 on any error, as diff(1) does.
+  if (!groups.Parse()) return 2;
   const auto p = Load(path);
   if (!p) return 2;
   if (ReadHub() != kOk) return 2;
-  const profile::Plan plan = profile::MakePlan(*p, kelvane.image(), ansi::AnsiCodePage());
+  std::size_t left_alone = 0;
+  const profile::Plan plan = groups.MakePlan(*p, kelvane.image(), &left_alone);
   if (const auto other = OtherHub(*p)) std::printf("%s\n", other->c_str());
   if (plan.Empty()) {
-    std::printf("The hub holds the profile's settings.\n");
+    std::printf(groups.Partial() ? "The hub holds the profile's settings of the chosen groups.\n"
+                                 : "The hub holds the profile's settings.\n");
+    groups.PrintLeftAlone(left_alone, false);
     return 0;
   }
   PrintLines(plan.changes);
+  groups.PrintLeftAlone(left_alone, false);
   return 1;
 }
 
@@ -124,7 +171,9 @@ bool PrintPlan(const profile::Profile& p, const profile::Plan& plan, bool other_
   return true;
 }
 
-int Restore(const std::string& path, bool dry_run, bool other_firmware, bool other_hub, bool no_backup) {
+int Restore(const std::string& path, bool dry_run, bool other_firmware, bool other_hub, bool no_backup,
+            Selection groups) {
+  if (!groups.Parse()) return kUsage;
   const auto p = Load(path);
   if (!p) return kBadProfile;
   if (const int status = ReadHub(); status != kOk) return status;
@@ -136,13 +185,18 @@ int Restore(const std::string& path, bool dry_run, bool other_firmware, bool oth
     }
     std::printf("%s\n", other->c_str());
   }
-  const profile::Plan plan = profile::MakePlan(*p, kelvane.image(), ansi::AnsiCodePage());
-  if (!PrintPlan(*p, plan, other_firmware)) return kOk;
+  // Only the chosen groups: the profile with the hub's values in every other key.
+  const profile::Profile chosen = profile::Chosen(*p, kelvane.image(), groups.keys);
+  std::size_t left_alone = 0;
+  const profile::Plan plan = groups.MakePlan(*p, kelvane.image(), &left_alone);
+  const bool any = PrintPlan(chosen, plan, other_firmware);
+  groups.PrintLeftAlone(left_alone, true);
+  if (!any) return kOk;
   if (dry_run) {
     std::printf("Dry run: nothing was written.\n");
     return kOk;
   }
-  return WritePlan(*p, plan, other_firmware, no_backup);
+  return WritePlan(chosen, plan, other_firmware, no_backup);
 }
 
 int Undo(bool dry_run, bool no_backup) {
@@ -209,11 +263,14 @@ void AddProfileCommands(Cli& cli) {
   static std::string at;
   static bool dry_run = false, other_firmware = false, other_hub = false, json = false, no_backup = false,
               undo_dry_run = false;
+  static Selection restore_groups, diff_groups;
+  const std::string only_help = "only these groups of settings, comma-separated: " + profile::GroupNames();
+  const std::string except_help = "every group of settings but these: " + profile::GroupNames();
   cli.Add("backup", "save the hub's settings to a profile file (.kelvane, JSON)", [] { return Backup(backup_file); })
       ->add_option("FILE", backup_file, "the profile file to write")
       ->required();
   CLI::App* restore = cli.Add("restore", "write a profile's settings to the hub: only what differs, then read back and check",
-                              [] { return Restore(restore_file, dry_run, other_firmware, other_hub, no_backup); });
+                              [] { return Restore(restore_file, dry_run, other_firmware, other_hub, no_backup, restore_groups); });
   restore->add_option("FILE", restore_file, "the profile file to restore")->required();
   restore->add_flag("--dry-run", dry_run, "print what differs and write nothing");
   restore->add_flag("--other-firmware", other_firmware,
@@ -221,14 +278,17 @@ void AddProfileCommands(Cli& cli) {
   restore->add_flag("--other-hub", other_hub,
                     "restore a profile saved from another hub (another serial number or user name)");
   restore->add_flag("--no-backup", no_backup, "write even when the hub's settings cannot be saved first");
+  restore->add_option("--only", restore_groups.only, only_help)->type_name("GROUP[,GROUP...]")
+      ->excludes(restore->add_option("--except", restore_groups.except, except_help)->type_name("GROUP[,GROUP...]"));
   CLI::App* undo = cli.Add("undo", "restore the newest backup of the hub: what it held before the last restore",
                            [] { return Undo(undo_dry_run, no_backup); });
   undo->add_flag("--dry-run", undo_dry_run, "print what differs and write nothing");
   undo->add_flag("--no-backup", no_backup, "write even when the hub's settings cannot be saved first");
-  cli.Add("diff", "print what differs between a profile and the hub; exit 0 equal, 1 different, 2 on any error",
-          [] { return Diff(diff_file); })
-      ->add_option("FILE", diff_file, "the profile file to compare with")
-      ->required();
+  CLI::App* diff = cli.Add("diff", "print what differs between a profile and the hub; exit 0 equal, 1 different, 2 on any error",
+                           [] { return Diff(diff_file, diff_groups); });
+  diff->add_option("FILE", diff_file, "the profile file to compare with")->required();
+  diff->add_option("--only", diff_groups.only, only_help)->type_name("GROUP[,GROUP...]")
+      ->excludes(diff->add_option("--except", diff_groups.except, except_help)->type_name("GROUP[,GROUP...]"));
   CLI::App* show = cli.Add("show", "print the hub's settings, one per line", [] { return Show(json, at); });
   show->add_flag("--json", json, "as a profile file's JSON");
   show->add_option("--at", at,

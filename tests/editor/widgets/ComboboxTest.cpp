@@ -12,7 +12,7 @@
 #include "editor/rules/FunctionLists.h"
 #include "editor/widgets/Ccombobox.h"
 #include "editor/widgets/ListTexts.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "tests/support/QtInput.h"
 
 TEST(ComboGeometry, FortyOneEntries) {

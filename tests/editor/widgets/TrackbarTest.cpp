@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "editor/widgets/Ctrackbar.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "tests/support/QtInput.h"
 
 namespace {

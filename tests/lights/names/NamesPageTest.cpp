@@ -20,7 +20,7 @@
 #include "lights/rules/AnsiCodec.h"
 #include "shell/Kelvane.h"
 #include "shell/Wiring.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/HubFrames.h"
 #include "tests/support/Questions.h"

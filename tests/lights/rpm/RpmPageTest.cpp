@@ -25,7 +25,7 @@
 #include "lights/rpm/Crpm_panel.h"
 #include "lights/rules/ShiftLights.h"
 #include "lights/rules/ColorModel.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/HubFrames.h"
 

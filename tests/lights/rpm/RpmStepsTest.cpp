@@ -16,7 +16,7 @@
 #include "device/SKelvane_Flash.h"
 #include "lights/rpm/Crpm_interval.h"
 #include "lights/rpm/Csparkle.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 
 // Readable failures for texts.
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

@@ -10,7 +10,7 @@
 #include "device/CKelvane.h"
 #include "editor/Cmotec_hub.h"
 #include "shell/Kelvane.h"
-#include "shell/controls/MyControls.h"
+#include "shell/widgets/MyControls.h"
 #include "shell/motec/Cmotec_panel.h"
 #include "sim/SimHub.h"
 #include "tests/support/HubFrames.h"

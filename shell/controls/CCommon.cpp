@@ -1,3 +1,0 @@
-#include "shell/controls/CCommon.h"
-
-std::array<CPanel*, CCommon::kSlots> CCommon::PanelPtrs{};

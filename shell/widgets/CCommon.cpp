@@ -1,0 +1,3 @@
+#include "shell/widgets/CCommon.h"
+
+std::array<CPanel*, CCommon::kSlots> CCommon::PanelPtrs{};

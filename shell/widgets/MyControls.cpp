@@ -1,0 +1,428 @@
+#include "shell/widgets/MyControls.h"
+
+#include <QEnterEvent>
+#include <QFocusEvent>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QPen>
+#include <QPointer>
+#include <QWheelEvent>
+#include <utility>
+
+#include "shell/widgets/TextFitting.h"
+
+// ---- MyLabel ----
+
+MyLabel::MyLabel(QWidget* parent) : QLabel(parent) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAutoFillBackground(false);
+  setMargin(0);
+  setIndent(0);
+  setWordWrap(false);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setTextFormat(Qt::PlainText);
+  setMouseTracking(true);  // moves are reported while hovering too
+  QPalette pal = palette();
+  pal.setColor(QPalette::WindowText, fore_);
+  setPalette(pal);
+}
+
+void MyLabel::setImage(const QImage& image) {
+  image_ = image;
+  shape_ = {};
+  paint_ = nullptr;
+  picture_ = {};
+  shown_ = {};
+  update();
+}
+
+void MyLabel::setImage(const DrawnShape& shape) {
+  if (shape == shape_ && !shape.isNull() && !paint_) return;
+  image_ = {};
+  shape_ = shape;
+  paint_ = nullptr;
+  picture_ = {};
+  shown_ = {};
+  update();
+}
+
+void MyLabel::setPainted(std::function<DrawnShape()> paint) {
+  image_ = {};
+  shape_ = {};
+  paint_ = std::move(paint);
+  picture_ = {};
+  shown_ = {};
+  update();
+}
+
+void MyLabel::setPicture(const pictures::Picture& picture) {
+  if (picture == picture_ && image_.isNull() && shape_.isNull() && !paint_) return;
+  image_ = {};
+  shape_ = {};
+  paint_ = nullptr;
+  picture_ = picture;
+  shown_ = {};
+  update();
+}
+
+QImage MyLabel::imageAt(double ratio) const {
+  if (paint_) shape_ = std::exchange(paint_, nullptr)();
+  if (!picture_.isNull()) return picture_.At(ratio);
+  return shape_.isNull() ? image_ : shape_.At(ratio);
+}
+
+void MyLabel::setBackColor(const QColor& c) {
+  back_ = c;
+  update();
+}
+
+void MyLabel::setForeColor(const QColor& c) {
+  fore_ = c;
+  QPalette pal = palette();
+  pal.setColor(QPalette::WindowText, c);
+  setPalette(pal);
+  update();
+}
+
+void MyLabel::setAutoSize(bool on) {
+  auto_size_ = on;
+  if (on) Fit();
+}
+
+bool KeepsItsExtent(const QString& before, const QString& after) {
+  if (before.size() != after.size()) return false;
+  auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+  for (qsizetype i = 0; i < before.size(); ++i)
+    if (before[i] != after[i] && !(digit(before[i]) && digit(after[i]))) return false;
+  return true;
+}
+
+void MyLabel::setText(const QString& text) {
+  const QString before = QLabel::text();
+  if (text == before) return;
+  bool keeps = false;
+  if (auto_size_ && !before.isEmpty() && KeepsItsExtent(before, text)) {
+    if (even_digits_ < 0) {
+      const QFontMetricsF metrics(font());
+      const qreal zero = metrics.horizontalAdvance(u'0');
+      even_digits_ = 1;
+      for (char16_t d = u'1'; d <= u'9'; ++d)
+        if (metrics.horizontalAdvance(QChar(d)) != zero) even_digits_ = 0;
+    }
+    keeps = even_digits_ == 1;
+  }
+  QLabel::setText(text);
+  if (auto_size_ && !keeps) Fit();
+}
+
+void MyLabel::Fit() {
+  if (!text_fitting::Postpone(this)) adjustSize();
+}
+
+void MyLabel::changeEvent(QEvent* e) {
+  QLabel::changeEvent(e);
+  if (e->type() == QEvent::FontChange) {
+    even_digits_ = -1;
+    if (auto_size_) Fit();
+  }
+}
+
+void MyLabel::paintEvent(QPaintEvent*) {
+  // A plate that only holds others (a page) has nothing of its own to paint.
+  if (back_.alpha() == 0 && image_.isNull() && shape_.isNull() && !paint_ && picture_.isNull() &&
+      text().isEmpty() && !keyboardFocused())
+    return;
+  QPainter p(this);
+  if (back_.alpha() > 0) p.fillRect(rect(), back_);
+  const bool drawn = !picture_.isNull() || !shape_.isNull() || paint_;
+  if (drawn) {
+    // Device pixels per pixel of whatever is painted on: the screen, or a
+    // picture the plate is rendered into.
+    double ratio = p.deviceTransform().m11();
+    if (!(ratio > 0)) ratio = devicePixelRatioF();
+    if (shown_.isNull() || shown_ratio_ != ratio) {
+      shown_ = imageAt(ratio);
+      shown_ratio_ = ratio;
+    }
+  }
+  if (const QImage& shown = drawn ? shown_ : image_; !shown.isNull()) {
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(rect()), shown);
+  }
+  if (!text().isEmpty()) {
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setFont(font());
+    p.setPen(fore_);
+    const QString line = text();
+    if (line.contains(u'\n')) {
+      p.drawText(QRectF(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignTop, line);
+    } else {
+      // One line: shaped once, drawn from the cache until the text or font
+      // changes. On a scaled painter the line is laid out for the device pixels.
+      const QTransform& device = p.deviceTransform();
+      if (device.type() <= QTransform::TxTranslate) {
+        if (!line_) line_ = std::make_unique<ShapedLine>();
+        line_->Draw(p, QPointF(0, 0), line, font());
+      } else {
+        if (shaped_.text() != line) {
+          shaped_.setTextFormat(Qt::PlainText);
+          shaped_.setText(line);
+        }
+        p.drawStaticText(QPointF(0, 0), shaped_);
+      }
+    }
+  }
+  if (keyboardFocused()) DrawFocusMark(p, QRectF(rect()));
+}
+
+void DrawFocusMark(QPainter& p, const QRectF& r, double radius) {
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(255, 187, 0), 2));
+  p.setBrush(Qt::NoBrush);
+  p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
+  p.restore();
+}
+
+void MyLabel::Click() {
+  const QPointF centre(width() / 2.0, height() / 2.0);
+  const QPointF global = mapToGlobal(centre);
+  QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QPointer<MyLabel> self(this);
+  emit mouseDown(this, &press);
+  if (self) emit mouseUp(this, &release);
+}
+
+void MyLabel::keyPressEvent(QKeyEvent* e) {
+  const int k = e->key();
+  if (focusPolicy() != Qt::NoFocus && e->modifiers() == Qt::NoModifier &&
+      (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter)) {
+    e->accept();
+    Click();
+    return;
+  }
+  QLabel::keyPressEvent(e);
+}
+
+void MyLabel::focusInEvent(QFocusEvent* e) {
+  QLabel::focusInEvent(e);
+  switch (e->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+      key_focus_ = true;
+      break;
+    case Qt::MouseFocusReason:
+      key_focus_ = false;
+      break;
+    default:  // given back (a window or a popup closed, a question answered): as it was
+      break;
+  }
+  if (key_focus_) update();
+}
+
+void MyLabel::focusOutEvent(QFocusEvent* e) {
+  QLabel::focusOutEvent(e);
+  if (key_focus_) update();
+}
+
+void MyLabel::mousePressEvent(QMouseEvent* e) {
+  emit mouseDown(this, e);
+  e->accept();  // keeps the pointer on this plate until release
+}
+
+void MyLabel::mouseReleaseEvent(QMouseEvent* e) {
+  // A click is a release over the plate that was pressed: an unnamed plate
+  // takes the focus, which makes a focused entry commit or a list close.
+  if (rect().contains(e->position().toPoint()) && objectName().isEmpty())
+    setFocus(Qt::MouseFocusReason);
+  emit mouseUp(this, e);
+  e->accept();
+}
+
+void MyLabel::mouseMoveEvent(QMouseEvent* e) {
+  emit mouseMove(this, e);
+  e->accept();
+}
+
+void MyLabel::enterEvent(QEnterEvent* e) {
+  QLabel::enterEvent(e);
+  emit entered(this);
+}
+
+void MyLabel::leaveEvent(QEvent* e) {
+  QLabel::leaveEvent(e);
+  emit left(this);
+}
+
+void MyLabel::wheelEvent(QWheelEvent* e) {
+  // Unhandled wheel turns go on to the parent (a list under the plate scrolls).
+  if (isSignalConnected(QMetaMethod::fromSignal(&MyLabel::wheel))) {
+    emit wheel(this, e);
+    e->accept();
+  } else {
+    e->ignore();
+  }
+}
+
+// ---- MyTextBox ----
+
+MyTextBox::MyTextBox(QWidget* parent) : QLineEdit(parent) {
+  QPalette pal = palette();
+  const QColor back(19, 19, 19);
+  for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) pal.setColor(role, back);
+  for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+    pal.setColor(role, Qt::white);
+  // Selected text in the studio's amber rather than the system's blue.
+  pal.setColor(QPalette::Highlight, QColor(255, 187, 0));
+  pal.setColor(QPalette::HighlightedText, Qt::black);
+  setPalette(pal);
+  setFont(QFont(QStringLiteral("Source Han Sans SC Normal"), 9));
+  setFrame(false);
+  setMaxLength(20);
+}
+
+bool MyTextBox::acceptsKey(const QKeyEvent*) const { return true; }
+
+void MyTextBox::keyPressEvent(QKeyEvent* e) {
+  emit keyDown(this, e);
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  if (acceptsKey(e)) QLineEdit::keyPressEvent(e);
+  // Enter stays with the entry: it inserts nothing and is not passed to the window.
+  if (enter || !acceptsKey(e)) e->accept();
+}
+
+void MyTextBox::focusInEvent(QFocusEvent* e) {
+  QLineEdit::focusInEvent(e);
+  if (e->reason() != Qt::PopupFocusReason) emit gotFocus(this);
+}
+
+void MyTextBox::focusOutEvent(QFocusEvent* e) {
+  QLineEdit::focusOutEvent(e);
+  // The entry's own context menu does not count as leaving it.
+  if (e->reason() != Qt::PopupFocusReason) emit lostFocus(this);
+}
+
+// ---- MyTextBoxA ----
+
+QString RewriteDigitsOnly(const QString& text) {
+  QString digits;
+  for (QChar c : text)
+    if (c >= u'0' && c <= u'9') digits += c;
+  if (digits.isEmpty()) return digits;
+  qsizetype first = 0;
+  while (first < digits.size() - 1 && digits[first] == u'0') ++first;
+  digits = digits.mid(first);
+  if (digits.size() > 5) return QStringLiteral("0");
+  const int value = digits.toInt();
+  return value > 32767 ? QStringLiteral("0") : QString::number(value);
+}
+
+MyTextBoxA::MyTextBoxA(QWidget* parent) : MyTextBox(parent) {
+  // Pasting, dropping and undo change the text without a key of their own.
+  connect(this, &QLineEdit::textEdited, this, [this] {
+    restored_ = false;
+    Rewrite();
+  });
+}
+
+bool MyTextBoxA::acceptsKey(const QKeyEvent* e) const {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return false;
+  if (e->key() == Qt::Key_Backspace) return true;
+  const QString t = e->text();
+  // Keys that type nothing printable (arrows, Delete, Home, the clipboard
+  // shortcuts) keep working; of the printable ones only digits get through.
+  if (t.isEmpty() || !t[0].isPrint() || e->modifiers() & Qt::ControlModifier) return true;
+  return t.size() == 1 && t[0] >= u'0' && t[0] <= u'9';
+}
+
+void MyTextBoxA::keyPressEvent(QKeyEvent* e) {
+  select_click_ = false;
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    // Back to the number the box held when it gained the focus; the box keeps
+    // the focus, its number selected again.
+    setText(on_focus_);
+    selectAll();
+    restored_ = true;  // not rewritten until the user edits again
+    e->accept();
+    return;
+  }
+  MyTextBox::keyPressEvent(e);
+}
+
+void MyTextBoxA::keyReleaseEvent(QKeyEvent* e) {
+  QLineEdit::keyReleaseEvent(e);
+  Rewrite();
+}
+
+void MyTextBoxA::focusInEvent(QFocusEvent* e) {
+  // The entry's own context menu closing, or the window becoming active
+  // again, brings the focus back: not a new visit.
+  const bool back = e->reason() == Qt::PopupFocusReason || e->reason() == Qt::ActiveWindowFocusReason;
+  if (!back || !visited_) on_focus_ = text();
+  visited_ = true;
+  restored_ = false;
+  MyTextBox::focusInEvent(e);
+  switch (e->reason()) {
+    case Qt::MouseFocusReason:
+      // The click that gave the focus would place the caret and drop the
+      // selection; it selects instead.
+      select_click_ = true;
+      [[fallthrough]];
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+      selectAll();
+      break;
+    default:
+      break;
+  }
+}
+
+void MyTextBoxA::focusOutEvent(QFocusEvent* e) {
+  select_click_ = false;
+  MyTextBox::focusOutEvent(e);
+}
+
+void MyTextBoxA::mousePressEvent(QMouseEvent* e) {
+  if (select_click_ && e->button() == Qt::LeftButton) {
+    selectAll();
+    e->accept();
+    return;
+  }
+  select_click_ = false;
+  MyTextBox::mousePressEvent(e);
+}
+
+void MyTextBoxA::mouseMoveEvent(QMouseEvent* e) {
+  if (select_click_) {
+    e->accept();
+    return;
+  }
+  MyTextBox::mouseMoveEvent(e);
+}
+
+void MyTextBoxA::mouseReleaseEvent(QMouseEvent* e) {
+  if (select_click_) {
+    select_click_ = false;
+    e->accept();
+    return;
+  }
+  MyTextBox::mouseReleaseEvent(e);
+}
+
+void MyTextBoxA::Rewrite() {
+  if (restored_) return;
+  const QString now = text();
+  const QString fixed = RewriteDigitsOnly(now);
+  if (fixed == now) return;
+  setText(fixed);
+  setCursorPosition(fixed.size());
+}
