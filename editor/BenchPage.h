@@ -28,7 +28,7 @@ class BenchPage : public QObject {
   // Builds the page, hidden, on the window's plate.
   void Set(QWidget* parent);
   // Opens it in front and starts a test with the mapping the image holds
-  // (the link's, which outlives the page).
+  // (the model's, which outlives the page).
   void Open(const SKelvane_Flash& image);
   void Hide();
   bool IsOpen() const;

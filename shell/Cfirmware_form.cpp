@@ -10,9 +10,9 @@
 
 #include "device/CKelvane.h"
 #include "editor/widgets/Look.h"
-#include "lights/widgets/Paint.h"
 #include "shell/widgets/MyControls.h"
 #include "shell/widgets/Resources.h"
+#include "shell/widgets/WindowShape.h"
 
 namespace {
 

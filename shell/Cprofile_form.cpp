@@ -16,8 +16,9 @@
 #include "editor/widgets/Look.h"
 #include "lights/rules/AnsiCodec.h"
 #include "lights/widgets/Paint.h"
-#include "shell/widgets/MyControls.h"
 #include "shell/profile/PlanGroups.h"
+#include "shell/widgets/MyControls.h"
+#include "shell/widgets/WindowShape.h"
 
 namespace {
 
@@ -256,7 +257,7 @@ void Cprofile_form::ShowPlan(const QString& file) {
     return;
   }
   // A profile of another car's wheel says so first, and the button asks again.
-  const std::string user = ansi::DecodeNameField(link_->image().bytes() + img::kUserName, code_page_);
+  const std::string user = ansi::DecodeNameField(hub_->Image().bytes() + img::kUserName, code_page_);
   const auto other = profile::OtherHub(profile_, link_->OpenHub().serial, user);
   if (other) {
     // Its own line in amber, first; the heading and the list move down under it.

@@ -133,7 +133,7 @@ void Cprofile_panel::OnExport() {
   const QString title = tr("Export profile");
   if (const QString why = NotReady(); !why.isEmpty()) return Report(title, why, {}, false);
   const int code_page = ansi::AnsiCodePage();
-  const std::string user = ansi::DecodeNameField(link_->image().bytes() + img::kUserName, code_page);
+  const std::string user = ansi::DecodeNameField(model_->Image().bytes() + img::kUserName, code_page);
   QString stem = SafeName(QString::fromStdString(user));
   if (stem.isEmpty()) stem = QStringLiteral("kelvane");
   const QString suggested =
@@ -145,7 +145,7 @@ void Cprofile_panel::OnExport() {
   folder_ = QFileInfo(path).absolutePath();
   std::vector<std::string> notes;
   profile::Profile p =
-      profile::FromImage(link_->image(), link_->revision.load(), profile::NowUtc(), code_page, &notes);
+      profile::FromImage(model_->Image(), link_->revision.load(), profile::NowUtc(), code_page, &notes);
   p.header.hub_serial = link_->OpenHub().serial;
   std::string error, note;
   if (!profile::SaveFile(resources::FilePathText(path), profile::ToJson(p, code_page), &error, &note))

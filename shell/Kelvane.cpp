@@ -20,9 +20,8 @@
 #include "editor/widgets/Cconfirm_form.h"
 #include "editor/widgets/Look.h"
 #include "lights/color/LedColorEdit.h"
-#include "lights/widgets/Paint.h"
-#include "shell/Cfirmware_form.h"
 #include "shell/Cchoice_form.h"
+#include "shell/Cfirmware_form.h"
 #include "shell/Cprofile_form.h"
 #include "shell/Process.h"
 #include "shell/ProfileSession.h"
@@ -32,6 +31,7 @@
 #include "shell/widgets/MyControls.h"
 #include "shell/widgets/Resources.h"
 #include "shell/widgets/TextFitting.h"
+#include "shell/widgets/WindowShape.h"
 
 std::chrono::milliseconds FrameInterval(const QScreen* screen) {
   double hz = screen ? screen->refreshRate() : 0;
@@ -147,7 +147,7 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   };
   hub_picker.open_user_name = [this]() -> std::string {
     if (Switching() || link_->OpenHub().path != read_path_) return {};
-    return ansi::DecodeNameField(link_->image().bytes() + img::kUserName, ansi::AnsiCodePage());
+    return ansi::DecodeNameField(model_.Image().bytes() + img::kUserName, ansi::AnsiCodePage());
   };
   hub_picker.waiting = [this](const QString& text) {
     if (!Switching()) panel_home.SetOpening(text);
@@ -234,15 +234,14 @@ void Kelvane::AddPanel(CCommon::Slot slot, CPanel& panel) {
 
 void Kelvane::ShowMotec() {
   if (!motec_panel.base) return;
-  // The bit rate as the settings page shows it: a choice there is sent but
+  // The bit rate the hub was last sent: a choice on the settings page
   // leaves the image's byte until the next full read.
-  if (const int rate = setting_panel.combobox1.Chosen(); rate >= 0)
-    motec_panel.ShowBitRate(static_cast<uint8_t>(rate));
+  motec_panel.ShowBitRate(model_.SentOrStored(settings::At(img::kCanRate)));
   motec_panel.base->show();
   motec_panel.base->raise();
 }
 
-void Kelvane::ShowBenchTest() { bench_page.Open(link_->image()); }
+void Kelvane::ShowBenchTest() { bench_page.Open(model_.Image()); }
 
 void Kelvane::ShowLock() {
   if (!lock_panel.base) return;
@@ -340,6 +339,8 @@ bool Kelvane::RunFirmwareDialog() {
   firmware_open_ = false;
   return completed;
 }
+
+bool Kelvane::HasUnsentEdits() const { return rpm_panel.HasUnsentEdits() || name_panel.HasUnsentEdits(); }
 
 bool Kelvane::SendPendingEdits() {
   bool sent = false;

@@ -111,6 +111,8 @@ class Kelvane : public QWidget {
   void SwitchHub(const std::string& identity);
   bool Switching() const { return !switching_to_.empty(); }
 
+  // Edits a page holds until its "Done" (the RPM map, the names).
+  bool HasUnsentEdits() const;
   // The first part of EndOnRequest; true when something was sent.
   bool SendPendingEdits();
   // How long EndOnRequest waits for those edits to go out.

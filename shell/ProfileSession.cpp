@@ -138,7 +138,7 @@ profile::Profile ProfileSession::Current() const {
 
 bool ProfileSession::HasUnsavedChanges() const {
   if (!hub_) return false;
-  if (window_.rpm_panel.HasUnsentEdits() || window_.name_panel.HasUnsentEdits()) return true;
+  if (window_.HasUnsentEdits()) return true;
   return !profile::ChangedKeys(base_.image, Current().image).empty();
 }
 

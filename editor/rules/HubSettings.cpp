@@ -71,7 +71,18 @@ bool HubSettings::Commit(const KeySet& keys) {
 bool HubSettings::Send(KeyId id, uint8_t byte) {
   Write w = WritesOf(id).front();
   w.value = byte;
+  sent_[id] = byte;
   return Out(w);
+}
+
+uint8_t HubSettings::SentOrStored(KeyId id) const {
+  const auto it = sent_.find(id);
+  return it != sent_.end() ? it->second : Byte(id);
+}
+
+void HubSettings::Announce(const KeySet& keys, Origin why) {
+  if (why != Origin::kPage) keys.ForEach([this](KeyId id) { sent_.erase(id); });
+  Changed(keys, why);
 }
 
 bool HubSettings::Apply(const Write& w, const SKelvane_Flash& from) {

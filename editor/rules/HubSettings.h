@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <span>
 
 #include "editor/rules/SettingKeys.h"
@@ -53,13 +54,18 @@ class HubSettings {
   // the RPM map, its steps, the names), each key's writes in table order.
   bool Commit(const KeySet& keys);
   // The CAN bit rate: sent, while the image keeps its byte until the next
-  // full read brings the hub's.
+  // full read brings the hub's. Tells nothing.
   bool Send(KeyId id, uint8_t byte);
+  // What the hub holds as far as this model knows: the byte last sent for
+  // the key since the hub was read or restored, else the image's. (A send
+  // while the hub is away is followed by a full read on its return.)
+  uint8_t SentOrStored(KeyId id) const;
   // One write of a restore plan: the bytes it carries copied from `from`,
   // then sent. Tells nothing: the restore announces what it read back.
   bool Apply(const Write& w, const SKelvane_Flash& from);
-  // Tells the listener that these keys changed for this reason.
-  void Announce(const KeySet& keys, Origin why) { Changed(keys, why); }
+  // Tells the listener that these keys changed for this reason. After a
+  // full read or a restore the image holds the hub's bytes again.
+  void Announce(const KeySet& keys, Origin why);
 
  protected:
   virtual void Changed(const KeySet& /*keys*/, Origin /*why*/) {}
@@ -70,6 +76,7 @@ class HubSettings {
 
   CKelvane* link_;
   SKelvane_Flash* image_;
+  std::map<KeyId, uint8_t> sent_;  // sent, not stored (Send)
 };
 
 }  // namespace settings

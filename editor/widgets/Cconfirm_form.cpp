@@ -11,6 +11,7 @@
 #include "editor/widgets/Look.h"
 #include "lights/widgets/Paint.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/WindowShape.h"
 
 namespace {
 

@@ -3,8 +3,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPalette>
-#include <QWidget>
 
 #include <array>
 #include <cmath>
@@ -346,16 +344,4 @@ DrawnShape PaintLabelA(int radius, int penwidth, int Width, int Height, const QC
     cache.emplace(key, img);
     return img;
   });
-}
-
-void Transparent(QWidget* form) {
-  if (!form) return;
-  form->setWindowFlags(form->windowFlags() | Qt::FramelessWindowHint);
-  form->setAttribute(Qt::WA_TranslucentBackground, false);
-  // The key colour is the opaque backing; the mask hides where it would show.
-  QPalette pal = form->palette();
-  pal.setColor(QPalette::Window, QColor(kTransparencyKey));
-  form->setPalette(pal);
-  form->setAutoFillBackground(true);
-  FitMaskToPlates(form);
 }

@@ -1,18 +1,15 @@
 // The studio's drawn shapes: discs, rings and rounded plates that panels set as
-// a plate's stretched background, drawn for the screen, and the see-through window.
+// a plate's stretched background, drawn for the screen.
 #pragma once
 
 #include <QColor>
 #include <QImage>
-#include <QRegion>
-#include <QRgb>
 #include <QSize>
 
 #include <functional>
 #include <memory>
 
 class QPainter;
-class QWidget;
 
 // A shape the code draws, kept as how to draw it, so that a plate draws it for
 // the device pixels it paints on. Its geometry is in device-independent
@@ -43,9 +40,6 @@ class DrawnShape {
   std::shared_ptr<Drawing> drawing_;
 };
 
-// The window background colour that the desktop shows through.
-inline constexpr QRgb kTransparencyKey = qRgb(97, 89, 96);
-
 // A shape that `paint` draws on a transparent picture in device-independent
 // pixels (0, 0)..size, for icons drawn in code; the painter is anti-aliased.
 DrawnShape PaintedShape(QSize size, std::function<void(QPainter&)> paint);
@@ -65,17 +59,3 @@ DrawnShape PaintDonut(int dia, int penwidth1, int penwidth2, const QColor& color
 DrawnShape PaintLabelA(int radius, int penwidth, int Width, int Height, const QColor& color1,
                        const QColor& color2, const QColor& color3);
 
-// Makes a top-level window borderless with a see-through background. The
-// window stays opaque, so that the window system never blends it and a small
-// change repaints only its own pixels; what is see-through is cut out of it
-// with a mask (OpaqueShape) each time it is shown or resized.
-void Transparent(QWidget* form);
-
-// The part of `form` its plates cover: the opaque pixels (alpha of at least
-// half) of each shown child plate's picture or background colour, and the
-// whole of any other shown child. The rest shows the desktop.
-QRegion OpaqueShape(const QWidget& form);
-
-// Keeps `form`'s mask to OpaqueShape whenever it is shown or resized (none
-// when its plates cover it all). Transparent does this.
-void FitMaskToPlates(QWidget* form);

@@ -201,7 +201,7 @@ void Cmotec_panel::Update(int id) {
   textbox->setText(QString::number(id));
   edited_ = false;
   ShowCanId(static_cast<uint16_t>(id));
-  ShowBitRate(model->Image().at(img::kCanRate));
+  ShowBitRate(model->SentOrStored(settings::At(img::kCanRate)));
 }
 
 void Cmotec_panel::ShowCanId(uint16_t id) {

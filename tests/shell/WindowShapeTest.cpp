@@ -8,11 +8,11 @@
 #include <QWidget>
 
 #include "editor/widgets/Cconfirm_form.h"
-#include "lights/widgets/Paint.h"
 #include "shell/Kelvane.h"
 #include "shell/widgets/MyControls.h"
 #include "shell/widgets/Pictures.h"
 #include "shell/widgets/Resources.h"
+#include "shell/widgets/WindowShape.h"
 #include "tests/support/StudioWindow.h"
 
 namespace {

@@ -131,6 +131,22 @@ TEST_F(HubSettingsTest, TheCanBitRateStaysInTheImageUntilTheHubIsRead) {
   EXPECT_EQ(image.at(img::kCanRate), 1);
 }
 
+TEST_F(HubSettingsTest, TheHubsBitRateIsTheOneLastSentUntilTheHubIsReadOrRestored) {
+  HubSettings settings(*link);
+  const settings::KeyId rate = At(img::kCanRate);
+  image.at(img::kCanRate) = 1;
+  EXPECT_EQ(settings.SentOrStored(rate), 1);
+  settings.Send(rate, 3);
+  settings.Announce({rate}, settings::Origin::kPage);  // a page's notice keeps it
+  EXPECT_EQ(settings.SentOrStored(rate), 3);
+  for (settings::Origin read : {settings::Origin::kHub, settings::Origin::kRestore}) {
+    settings.Send(rate, 3);
+    image.at(img::kCanRate) = 2;  // what the read brought
+    settings.Announce(KeySet::All(), read);
+    EXPECT_EQ(settings.SentOrStored(rate), 2);
+  }
+}
+
 TEST(HubSettingsOffline, ASetWithoutAHubOnlyStores) {
   SKelvane_Flash image;
   HubSettings settings(image);

@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "lights/widgets/Paint.h"
+#include "shell/widgets/WindowShape.h"
 
 namespace {
 

@@ -1,10 +1,12 @@
 // The shape of a see-through window: the opaque parts of its plates.
+#include "shell/widgets/WindowShape.h"
+
 #include <QBitmap>
 #include <QEvent>
 #include <QImage>
+#include <QPalette>
 #include <QWidget>
 
-#include "lights/widgets/Paint.h"
 #include "shell/widgets/MyControls.h"
 
 namespace {
@@ -59,4 +61,16 @@ QRegion OpaqueShape(const QWidget& form) {
 void FitMaskToPlates(QWidget* form) {
   if (!form || form->findChild<MaskFitter*>(QString(), Qt::FindDirectChildrenOnly)) return;
   new MaskFitter(form);
+}
+
+void Transparent(QWidget* form) {
+  if (!form) return;
+  form->setWindowFlags(form->windowFlags() | Qt::FramelessWindowHint);
+  form->setAttribute(Qt::WA_TranslucentBackground, false);
+  // The key colour is the opaque backing; the mask hides where it would show.
+  QPalette pal = form->palette();
+  pal.setColor(QPalette::Window, QColor(kTransparencyKey));
+  form->setPalette(pal);
+  form->setAutoFillBackground(true);
+  FitMaskToPlates(form);
 }
