@@ -15,6 +15,7 @@
 #include "lights/widgets/Paint.h"
 #include "shell/widgets/Backdrop.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace {
 
@@ -35,14 +36,6 @@ constexpr const char* kWaiting = QT_TRANSLATE_NOOP("BenchPage", "Waiting for the
 constexpr const char* kCopied = QT_TRANSLATE_NOOP("BenchPage", "The result line is on the clipboard.");
 constexpr const char* kSaveTitle = QT_TRANSLATE_NOOP("BenchPage", "Save the bench test result");
 
-const QColor kPanelFill(28, 28, 28);
-const QColor kPanelFrame(255, 255, 255, 30);
-const QColor kRowFill(54, 54, 54);
-const QColor kGrey(183, 183, 183);
-const QColor kDim(120, 120, 120);
-const QColor kAmber(255, 187, 40);
-const QColor kRed(255, 80, 80);
-
 // Layout, in the page's pixels.
 constexpr int kRowLeft = 30, kRowWidth = 680, kRowHeight = 30, kRowPitch = 36, kFirstRowTop = 128;
 constexpr int kNameX = 40, kChannelX = 240, kSeenX = 440;  // inside a row bar
@@ -56,7 +49,7 @@ DrawnShape Mark(bench::State s) {
     switch (s) {
       case bench::State::kSeen: {
         p.setPen(Qt::NoPen);
-        p.setBrush(kAmber);
+        p.setBrush(look::kAmber);
         p.drawEllipse(disc);
         QPainterPath tick;
         tick.moveTo(5.5, 10.5);
@@ -69,22 +62,22 @@ DrawnShape Mark(bench::State s) {
       }
       case bench::State::kStuck:
         p.setPen(Qt::NoPen);
-        p.setBrush(kRed);
+        p.setBrush(look::kAlert);
         p.drawEllipse(disc);
         p.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(10, 5.5), QPointF(10, 11));
         p.drawPoint(QPointF(10, 14.5));
         break;
       case bench::State::kHeld:
-        p.setPen(QPen(kAmber, 1.6));
+        p.setPen(QPen(look::kAmber, 1.6));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(disc.adjusted(1, 1, -1, -1));
         p.setPen(Qt::NoPen);
-        p.setBrush(kAmber);
+        p.setBrush(look::kAmber);
         p.drawEllipse(QRectF(6.5, 6.5, 7, 7));
         break;
       case bench::State::kNotSeen:
-        p.setPen(QPen(kDim, 1.6, Qt::DashLine));
+        p.setPen(QPen(look::kDim, 1.6, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(disc.adjusted(1, 1, -1, -1));
         break;
@@ -104,19 +97,19 @@ QString StateWord(bench::State s) {
 
 QColor StateColor(bench::State s) {
   switch (s) {
-    case bench::State::kSeen: return kAmber;
-    case bench::State::kStuck: return kRed;
-    case bench::State::kHeld: return kGrey;
+    case bench::State::kSeen: return look::kAmber;
+    case bench::State::kStuck: return look::kAlert;
+    case bench::State::kHeld: return look::kCaption;
     case bench::State::kNotSeen: break;
   }
-  return kDim;
+  return look::kDim;
 }
 
 }  // namespace
 
 void BenchPage::Set(QWidget* parent) {
   base = look::Plate(parent, {kLeft, kTop, kWidth, kHeight},
-                     [] { return PaintLabelA(5, 1, kWidth, kHeight, kPanelFrame, kPanelFill, kPanelFill); });
+                     [] { return PaintLabelA(5, 1, kWidth, kHeight, look::kPanelFrame, look::kPanelFill, look::kPanelFill); });
   AttachBackdrop(base);
   base->setFocusPolicy(Qt::ClickFocus);
   base->hide();
@@ -136,22 +129,22 @@ void BenchPage::Set(QWidget* parent) {
 
   const int heading_x[3] = {kNameX, kChannelX, kSeenX};
   for (int c = 0; c < 3; ++c)
-    look::Text(base, QCoreApplication::translate("BenchPage", kHeadings[c]), {kRowLeft + heading_x[c], kFirstRowTop - 26}, 10, false, kDim);
+    look::Text(base, QCoreApplication::translate("BenchPage", kHeadings[c]), {kRowLeft + heading_x[c], kFirstRowTop - 26}, 10, false, look::kDim);
 
   for (int i = 0; i < bench::kInputs; ++i) {
     MyLabel* bar = look::Plate(base, {kRowLeft, kFirstRowTop + kRowPitch * i, kRowWidth, kRowHeight},
-                               PaintLabelA(3, 0, kRowWidth, kRowHeight, kRowFill, kRowFill, kRowFill));
+                               PaintLabelA(3, 0, kRowWidth, kRowHeight, look::kRowFill, look::kRowFill, look::kRowFill));
     auto& r = rows[i];
     r[0] = look::Plate(bar, {10, 5, 20, 20}, Mark(bench::State::kNotSeen));
     r[1] = look::Text(bar, {}, {kNameX, 0}, 10, true);
-    r[2] = look::Text(bar, {}, {kChannelX, 0}, 10, false, kGrey);
-    r[3] = look::Text(bar, {}, {kSeenX, 0}, 10, false, kGrey);
-    r[4] = look::Text(bar, {}, {0, 0}, 10, false, kDim);
+    r[2] = look::Text(bar, {}, {kChannelX, 0}, 10, false, look::kCaption);
+    r[3] = look::Text(bar, {}, {kSeenX, 0}, 10, false, look::kCaption);
+    r[4] = look::Text(bar, {}, {0, 0}, 10, false, look::kDim);
   }
 
   count = look::Text(base, {}, {kSideLeft, kFirstRowTop - 6}, 20, true);
-  verdict = look::Text(base, {}, {kSideLeft, kFirstRowTop + 40}, 10.5, false, kGrey);
-  look::Text(base, QCoreApplication::translate("BenchPage", "Result"), {kSideLeft, kFirstRowTop + 90}, 10, false, kDim);
+  verdict = look::Text(base, {}, {kSideLeft, kFirstRowTop + 40}, 10.5, false, look::kCaption);
+  look::Text(base, QCoreApplication::translate("BenchPage", "Result"), {kSideLeft, kFirstRowTop + 90}, 10, false, look::kDim);
   result = new QLabel(base);
   result->setGeometry(kSideLeft, kFirstRowTop + 114, kSideWidth, 112);  // room for four lines
   result->setWordWrap(true);
@@ -165,7 +158,7 @@ void BenchPage::Set(QWidget* parent) {
     MyLabel* b = MakeButton(i, QCoreApplication::translate("BenchPage", kButtons[i]), {x, kFirstRowTop + 236, 0, 32});
     x += b->width() + 10;
   }
-  note = look::Text(base, {}, {kSideLeft, kFirstRowTop + 282}, 10, false, kGrey);
+  note = look::Text(base, {}, {kSideLeft, kFirstRowTop + 282}, 10, false, look::kCaption);
 }
 
 MyLabel* BenchPage::MakeButton(int i, const QString& caption, QRect at) {
@@ -237,7 +230,7 @@ void BenchPage::Refresh() {
     if (stuck > 0) text += QCoreApplication::translate("BenchPage", "; %1 stuck: check the switch or its wiring").arg(stuck);
     verdict->setText(text + QLatin1Char('.'));
   }
-  verdict->setForeColor(test_->Complete() ? kAmber : kGrey);
+  verdict->setForeColor(test_->Complete() ? look::kAmber : look::kCaption);
   result->setText(ResultLine());
 }
 

@@ -9,17 +9,9 @@
 #include "editor/widgets/Look.h"
 #include "lights/widgets/Paint.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace {
-
-const QColor kMotecRed(255, 64, 64);
-const QColor kGeneralYellow(255, 204, 0);
-const QColor kCaptionGrey(183, 183, 183);
-const QColor kFrame(255, 255, 255, 30);
-const QColor kFill(28, 28, 28);
-const QColor kTitleFill(44, 44, 44);
-const QColor kButtonFill(54, 54, 54);
-const QColor kButtonBorder(86, 86, 86);
 
 constexpr int kTitleHeight = 30;
 constexpr int kIconSize = 20;
@@ -41,9 +33,9 @@ std::optional<MotecMode> ViewForModeByte(uint8_t mode) {
 void Cmotec_hub::Set() {
   base = look::Plate(parent, {820, 574, kWidth, kHeight});
 
-  const DrawnShape frame = PaintLabelA(5, 1, kWidth, kHeight, kFrame, kFill, kFill);
-  const DrawnShape title = PaintLabelA(5, 0, kWidth, kTitleHeight, kTitleFill, kTitleFill, kTitleFill);
-  const DrawnShape button = PaintLabelA(3, 1, 200, kButtonHeight, kButtonBorder, kButtonFill, kButtonFill);
+  const DrawnShape frame = PaintLabelA(5, 1, kWidth, kHeight, look::kPanelFrame, look::kPanelFill, look::kPanelFill);
+  const DrawnShape title = PaintLabelA(5, 0, kWidth, kTitleHeight, look::kTitleFill, look::kTitleFill, look::kTitleFill);
+  const DrawnShape button = PaintLabelA(3, 1, 200, kButtonHeight, look::kEdge, look::kRowFill, look::kRowFill);
   const pictures::Picture icon_image = look::Picture(QStringLiteral("ecu_icon.png"));
 
   // One view per mode, same size, stacked; ltext and limage indices of the
@@ -58,9 +50,9 @@ void Cmotec_hub::Set() {
   };
   const ViewParts views[] = {
       {&motec_base, 1, 2, 5, 2, 3, 4, 5, 6, QStringLiteral("MOTEC"), QStringLiteral("通用模式"),
-       kMotecRed, kGeneralYellow, &Cmotec_hub::ToGeneralMode},
+       look::kMotecRed, look::kGeneralYellow, &Cmotec_hub::ToGeneralMode},
       {&general_base, 3, 4, 6, 7, 8, 9, 10, 11, QStringLiteral("通用"), QStringLiteral("MOTEC模式"),
-       kGeneralYellow, kMotecRed, &Cmotec_hub::ToMotecMode},
+       look::kGeneralYellow, look::kMotecRed, &Cmotec_hub::ToMotecMode},
   };
   for (const ViewParts& v : views) {
     MyLabel* view = *v.view = look::Plate(base, {0, 0, kWidth, kHeight}, frame);
@@ -76,7 +68,7 @@ void Cmotec_hub::Set() {
       });
     }
 
-    ltext[v.caption] = look::Text(view, QStringLiteral("当前can协议模式: "), {}, 9, false, kCaptionGrey);
+    ltext[v.caption] = look::Text(view, QStringLiteral("当前can协议模式: "), {}, 9, false, look::kCaption);
     ltext[v.mode] = look::Text(view, v.mode_text, {}, 9, true, v.mode_color);
 
     MyLabel* switch_button = limage[v.button] = look::Plate(view, {}, button);

@@ -25,6 +25,7 @@
 #include "lights/widgets/Paint.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 #include "shell/widgets/Resources.h"
 
 namespace {
@@ -33,8 +34,6 @@ namespace {
 constexpr QPoint kWheelAt{30, 144};
 constexpr int kColumn = 820;      // left edge of the page's right-hand column
 constexpr int kColumnRight = 1180;  // 20 pixels left of the page's right edge
-const QColor kGrey(169, 169, 169);
-const QColor kTagGrey(105, 105, 105);
 
 // Small pictures of the two buttons: a "?" in a ring and a list.
 DrawnShape HelpIcon() {
@@ -145,7 +144,7 @@ void Csetting_panel::BuildWheel() {
 
 void Csetting_panel::BuildColumn() {
   l[5] = look::Text(base, QStringLiteral("CAN BUS"), {kColumn, 22}, 12, true);
-  l[35] = look::Text(base, QStringLiteral("CAN bit rate"), {kColumn, 69}, 10, false, kGrey);
+  l[35] = look::Text(base, QStringLiteral("CAN bit rate"), {kColumn, 69}, 10, false, look::kSoftText);
   combobox1.parent = base;
   combobox1.location = QPoint(940, 62);
   combobox1.size = QSize(240, 32);
@@ -155,9 +154,9 @@ void Csetting_panel::BuildColumn() {
   connect(&combobox1, &Ccombobox::entryUp, this, &Csetting_panel::OnSetCAN);
 
   l[6] = look::Text(base, QStringLiteral("Button Status"), {kColumn, 148}, 11, true);
-  l[38] = look::Text(base, QStringLiteral("OUTPUT"), {}, 8, false, kTagGrey);
+  l[38] = look::Text(base, QStringLiteral("OUTPUT"), {}, 8, false, look::kTag);
   l[7] = look::Text(base, QStringLiteral("Info Status"), {kColumn, 338}, 11, true);
-  l[39] = look::Text(base, QStringLiteral("INPUT"), {}, 8, false, kTagGrey);
+  l[39] = look::Text(base, QStringLiteral("INPUT"), {}, 8, false, look::kTag);
   for (auto [caption, tag] : {std::pair{l[6], l[38]}, std::pair{l[7], l[39]}})
     tag->move(caption->x() + caption->width() + 5, caption->y() + caption->height() - tag->height() - 1);
 
@@ -173,9 +172,9 @@ void Csetting_panel::BuildColumn() {
     board->Set();
   }
 
-  l[36] = look::Text(base, QStringLiteral("Left Knob"), {kColumn, 478}, 10.5, false, kGrey);
-  l[37] = look::Text(base, QStringLiteral("Right Knob"), {kColumn, 506}, 10.5, false, kGrey);
-  l[40] = look::Text(base, QStringLiteral("RPM"), {kColumn, 534}, 10.5, false, kGrey);
+  l[36] = look::Text(base, QStringLiteral("Left Knob"), {kColumn, 478}, 10.5, false, look::kSoftText);
+  l[37] = look::Text(base, QStringLiteral("Right Knob"), {kColumn, 506}, 10.5, false, look::kSoftText);
+  l[40] = look::Text(base, QStringLiteral("RPM"), {kColumn, 534}, 10.5, false, look::kSoftText);
   for (int i : {41, 43, 45}) l[i] = look::Text(base, QStringLiteral("0"), {}, 10.5);
   for (int i : {42, 44}) l[i] = look::Text(base, QStringLiteral("0.00V"), {}, 10.5);
   // Readings in one column, voltages and engine speed right-aligned.
@@ -200,8 +199,8 @@ void Csetting_panel::BuildButtons() {
   l[9]->setParent(l[4]);
   PlaceButtonCaptions();
 
-  l[10] = look::Text(base, QStringLiteral("LED Brightness"), {}, 10, false, kGrey);
-  l[11] = look::Text(base, QStringLiteral("Button Brightness"), {}, 10, false, kGrey);
+  l[10] = look::Text(base, QStringLiteral("LED Brightness"), {}, 10, false, look::kSoftText);
+  l[11] = look::Text(base, QStringLiteral("Button Brightness"), {}, 10, false, look::kSoftText);
   for (auto [bar, at] : {std::pair{&led_brightness, QPoint(240, 85)}, std::pair{&button_brightness, QPoint(230, 605)}}) {
     bar->parent = base;
     bar->location = at;
@@ -219,7 +218,7 @@ void Csetting_panel::BuildButtons() {
   l[51] = look::Button(base, {15, 590, 45, 45});
   l[52] = look::Picture(l[51], QStringLiteral("setting_icon_30x30.png"), {7, 7});
 
-  l[1] = look::Text(base, QStringLiteral("User ID:"), {kWheelAt.x() + 8, 556}, 10, false, kGrey);
+  l[1] = look::Text(base, QStringLiteral("User ID:"), {kWheelAt.x() + 8, 556}, 10, false, look::kSoftText);
 }
 
 void Csetting_panel::PlaceButtonCaptions() {

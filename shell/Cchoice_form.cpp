@@ -11,6 +11,7 @@
 #include "editor/widgets/Look.h"
 #include "lights/widgets/Paint.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 #include "shell/widgets/WindowShape.h"
 
 namespace {
@@ -20,12 +21,6 @@ constexpr int kMargin = 20;
 constexpr int kButtonH = 36;
 constexpr int kButtonPad = 40;
 constexpr int kButtonGap = 10;
-
-const QColor kFrame(86, 86, 86);
-const QColor kFill(28, 28, 28);
-const QColor kText(214, 214, 214);
-const QColor kDarkButton(38, 38, 38);
-const QColor kAmber(255, 187, 0);
 
 }  // namespace
 
@@ -44,9 +39,9 @@ Cchoice_form::Cchoice_form(QWidget* parent, const QString& title, const QString&
   text_->setTextFormat(Qt::PlainText);
   text_->setFont(look::Font(10));
   text_->setStyleSheet(QStringLiteral("color: rgb(%1, %2, %3); background: transparent;")
-                           .arg(kText.red())
-                           .arg(kText.green())
-                           .arg(kText.blue()));
+                           .arg(look::kQuestionText.red())
+                           .arg(look::kQuestionText.green())
+                           .arg(look::kQuestionText.blue()));
   const int text_w = kWidth - 2 * kMargin;
   text_->setGeometry(kMargin, heading->y() + heading->height() + 12, text_w, text_->heightForWidth(text_w));
 
@@ -61,7 +56,7 @@ Cchoice_form::Cchoice_form(QWidget* parent, const QString& title, const QString&
     MyLabel* caption = look::Text(plate, answers[k], {}, 11, primary, primary ? QColor(Qt::black) : QColor(Qt::white));
     caption->setCursor(Qt::PointingHandCursor);
     const int w = caption->width() + kButtonPad;
-    const QColor& fill = primary ? kAmber : kDarkButton;
+    const QColor& fill = primary ? look::kAmberBright : look::kDialogButton;
     plate->setGeometry(right - w, top, w, kButtonH);
     plate->setImage(PaintLabelA(4, 0, w, kButtonH, fill, fill, fill));
     caption->move((w - caption->width()) / 2, (kButtonH - caption->height()) / 2);
@@ -75,7 +70,7 @@ Cchoice_form::Cchoice_form(QWidget* parent, const QString& title, const QString&
   const int height = top + kButtonH + kMargin;
   setFixedSize(kWidth, height);
   back->setGeometry(0, 0, kWidth, height);
-  back->setImage(PaintLabelA(6, 1, kWidth, height, kFrame, kFill, kFill));
+  back->setImage(PaintLabelA(6, 1, kWidth, height, look::kEdge, look::kPanelFill, look::kPanelFill));
   back->setFocusPolicy(Qt::StrongFocus);
   QWidget* over = parentWidget();
   const QRect area = over ? over->frameGeometry()

@@ -11,6 +11,7 @@
 #include "device/CKelvane.h"
 #include "editor/widgets/Look.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 #include "shell/widgets/Resources.h"
 #include "shell/widgets/WindowShape.h"
 
@@ -19,9 +20,6 @@ namespace {
 constexpr int kWidth = 330;
 constexpr int kHeight = 210;
 constexpr int kTrack = 305;
-const QColor kOrange(255, 184, 0);
-const QColor kGrey(82, 82, 82);
-const QColor kTrackGrey(53, 53, 53);
 
 // Texts are set Chinese first, then English, which stays.
 void SetText(MyLabel* label, const QString& text) { label->setText(text); }
@@ -61,7 +59,7 @@ Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget*
   detail_->hide();
 
   l[5] = look::Plate(l[0], {15, 165, 300, 32});
-  l[5]->setBackColor(kOrange);
+  l[5]->setBackColor(look::kFirmwareAmber);
   l[6] = look::Text(l[5], {}, {}, 10.5, true);
   SetCaption(tr("Update"), Qt::black);
   for (MyLabel* b : {l[5], l[6]})
@@ -70,10 +68,10 @@ Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget*
     });
 
   l[7] = look::Plate(l[0], {15, 125, kTrack, 10});
-  l[7]->setBackColor(kTrackGrey);
+  l[7]->setBackColor(look::kTrack);
   l[7]->hide();
   l[8] = look::Plate(l[7], {0, 0, 1, 10});
-  l[8]->setBackColor(kOrange);
+  l[8]->setBackColor(look::kFirmwareAmber);
 
   firmware_worker.progress_changed = [this] { FirmwareProgressChanged(); };
 
@@ -114,7 +112,7 @@ void Cfirmware_form::OnUpdate() {
     SetText(l[4], tr("Updating"));
     CentreMessage(100);
     SetCaption(tr("Finished"), Qt::white);
-    l[5]->setBackColor(kGrey);
+    l[5]->setBackColor(look::kButtonOff);
     phase_ = Phase::kUpdating;
 
     state.running.store(true);
@@ -125,7 +123,7 @@ void Cfirmware_form::OnUpdate() {
     transfer_->start(QThread::TimeCriticalPriority);
     firmware_worker.Start([this] { FirmwareDoWork(); }, [this] { ticker_stop_.store(true); });
   }
-  if (l[5]->backColor() == kOrange) done(Completed() ? Accepted : Rejected);
+  if (l[5]->backColor() == look::kFirmwareAmber) done(Completed() ? Accepted : Rejected);
 }
 
 void Cfirmware_form::reject() {
@@ -184,7 +182,7 @@ void Cfirmware_form::ShowOffer(const QString& reason) {
   detail_->setText(reason);
   detail_->show();
   SetCaption(tr("Update"), Qt::black);
-  l[5]->setBackColor(kOrange);  // with the alert shown, a press starts again
+  l[5]->setBackColor(look::kFirmwareAmber);  // with the alert shown, a press starts again
   state.running.store(true);
 }
 
@@ -195,7 +193,7 @@ void Cfirmware_form::ShowFinished() {
   SetText(l[4], tr("Update completed"));
   CentreMessage(100);
   SetCaption(tr("Finished"), Qt::black);
-  l[5]->setBackColor(kOrange);
+  l[5]->setBackColor(look::kFirmwareAmber);
 }
 
 void Cfirmware_form::ShowFailed(const QString& reason) {
@@ -206,7 +204,7 @@ void Cfirmware_form::ShowFailed(const QString& reason) {
   detail_->setText(reason);
   detail_->show();
   SetCaption(tr("Close"), Qt::black);
-  l[5]->setBackColor(kOrange);
+  l[5]->setBackColor(look::kFirmwareAmber);
 }
 
 QString Cfirmware_form::Message() const {

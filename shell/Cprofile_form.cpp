@@ -18,6 +18,7 @@
 #include "lights/widgets/Paint.h"
 #include "shell/profile/PlanGroups.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 #include "shell/widgets/WindowShape.h"
 
 namespace {
@@ -26,10 +27,6 @@ constexpr int kWidth = 620;
 constexpr int kHeight = 480;
 constexpr int kMargin = 20;
 constexpr int kTrack = kWidth - 2 * kMargin;
-const QColor kAmber(255, 187, 40);
-const QColor kGrey(169, 169, 169);
-const QColor kTrackGrey(53, 53, 53);
-const QColor kRed(255, 92, 92);
 
 QString Css(const QColor& c) { return QStringLiteral("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
 
@@ -63,7 +60,7 @@ class CheckStyle : public QProxyStyle {
       // The line under the cursor: the amber outline of the keyboard's focus.
       p->save();
       p->setRenderHint(QPainter::Antialiasing);
-      p->setPen(QPen(kAmber, 1.2));
+      p->setPen(QPen(look::kAmber, 1.2));
       p->setBrush(Qt::NoBrush);
       p->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 2.5, 2.5);
       p->restore();
@@ -74,8 +71,8 @@ class CheckStyle : public QProxyStyle {
     const bool on = option->state & State_On, part = option->state & State_NoChange;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(QPen(on || part ? kAmber : QColor(140, 140, 140), 1.2));
-    p->setBrush(on ? kAmber : QColor(30, 30, 30));
+    p->setPen(QPen(on || part ? look::kAmber : QColor(140, 140, 140), 1.2));
+    p->setBrush(on ? look::kAmber : QColor(30, 30, 30));
     p->drawRoundedRect(box, 2.5, 2.5);
     if (on) {
       p->setPen(QPen(Qt::black, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -86,7 +83,7 @@ class CheckStyle : public QProxyStyle {
       p->setBrush(Qt::NoBrush);
       p->drawPath(tick);
     } else if (part) {
-      p->fillRect(QRectF(box.left() + 3, box.center().y() - 1, box.width() - 6, 2), kAmber);
+      p->fillRect(QRectF(box.left() + 3, box.center().y() - 1, box.width() - 6, 2), look::kAmber);
     }
     p->restore();
   }
@@ -148,7 +145,7 @@ void Cprofile_form::Build(const QString& title) {
   l[2] = look::Plate(l[0], {kWidth - 55, 10, 45, 28});
   chrome::MakeButton(l[2], QStringLiteral("close"), [this] { reject(); });
 
-  info_ = Wrapped(l[0], {kMargin, 50, kTrack, 36}, 9, kGrey);
+  info_ = Wrapped(l[0], {kMargin, 50, kTrack, 36}, 9, look::kSoftText);
   heading_ = Wrapped(l[0], {kMargin, 92, kTrack, 44}, 10.5, Qt::white);
 
   list_ = new QListWidget(l[0]);
@@ -187,9 +184,9 @@ void Cprofile_form::Build(const QString& title) {
   connect(choice_, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int) { OnChoiceChanged(item); });
 
   l[7] = look::Plate(l[0], {kMargin, 404, kTrack, 10});
-  l[7]->setBackColor(kTrackGrey);
+  l[7]->setBackColor(look::kTrack);
   l[8] = look::Plate(l[7], {0, 0, 1, 10});
-  l[8]->setBackColor(kAmber);
+  l[8]->setBackColor(look::kAmber);
   l[7]->hide();
 
   // Two buttons at the lower right: the secondary left of the primary.
@@ -223,7 +220,7 @@ void Cprofile_form::SetButton(int plate, int caption, const QString& text, bool 
   c->setForeColor(primary ? Qt::black : Qt::white);
   const int w = std::max(110, c->width() + 50);
   b->resize(w, 32);
-  if (primary) b->setImage(PaintLabelA(4, 0, w + 1, 33, kAmber, kAmber, kAmber));
+  if (primary) b->setImage(PaintLabelA(4, 0, w + 1, 33, look::kAmber, look::kAmber, look::kAmber));
   else b->setImage(PaintLabelA(4, 1, w + 1, 33, QColor(255, 255, 255, 46), QColor(38, 38, 38), QColor(38, 38, 38)));
   // The step (or Close) at the right, Cancel left of it.
   if (plate == 5) b->move(kWidth - kMargin - w, b->y());
@@ -261,7 +258,7 @@ void Cprofile_form::ShowPlan(const QString& file) {
   const auto other = profile::OtherHub(profile_, link_->OpenHub().serial, user);
   if (other) {
     // Its own line in amber, first; the heading and the list move down under it.
-    if (!other_hub_) other_hub_ = Wrapped(l[0], {kMargin, 92, kTrack, 44}, 10.5, kAmber);
+    if (!other_hub_) other_hub_ = Wrapped(l[0], {kMargin, 92, kTrack, 44}, 10.5, look::kAmber);
     other_hub_->setText(tr("This profile was %1.").arg(QString::fromStdString(*other)));
     other_hub_->show();
     heading_->move(kMargin, 136);
@@ -354,7 +351,7 @@ void Cprofile_form::ShowPlanHeading() {
   }
   // Nothing checked: nothing to restore.
   for (MyLabel* b : {l[5], l[6]}) b->setEnabled(checked > 0);
-  l[6]->setForeColor(checked > 0 ? Qt::white : kGrey);
+  l[6]->setForeColor(checked > 0 ? Qt::white : look::kSoftText);
   if (without_backup_) return;  // the backup's failure stays said
   if (checked == n)
     heading_->setText(tr("%1 %2 from the hub. Restoring sends only %3 to the hub, then reads it back to "
@@ -388,7 +385,7 @@ void Cprofile_form::OnRestore() {
       heading_->setText(tr("What the hub holds could not be saved first (%1), so this restore could "
                            "not be undone. Nothing was written.")
                             .arg(*why));
-      heading_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Css(kRed)));
+      heading_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Css(look::kAlertSoft)));
       SetButton(5, 6, tr("Restore Without Backup"), true);
       SetButton(3, 4, QStringLiteral("Cancel"), false);
       return;
@@ -478,11 +475,11 @@ void Cprofile_form::ShowResult(const QString& message, const QStringList& lines,
   l[2]->show();
   l[3]->hide();
   heading_->setText(message);
-  heading_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Css(ok ? Qt::white : kRed)));
+  heading_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Css(ok ? Qt::white : look::kAlertSoft)));
   list_->clear();
   list_->addItems(lines);
   list_->setVisible(!lines.isEmpty());
-  if (l[7]->isVisible() && !ok) l[8]->setBackColor(kRed);
+  if (l[7]->isVisible() && !ok) l[8]->setBackColor(look::kAlertSoft);
   SetButton(5, 6, tr("Close"), true);
 }
 

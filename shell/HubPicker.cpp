@@ -10,11 +10,10 @@
 #include "lights/widgets/Paint.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace {
 
-const QColor kAmber(255, 187, 40);
-const QColor kGrey(150, 150, 150);
 constexpr int kListWidth = 520;
 constexpr int kMargin = 8;
 
@@ -213,13 +212,13 @@ void HubPicker::Build() {
     row->setObjectName(QStringLiteral("hub_row_%1").arg(i));
     QString mark = r.open ? tr("Open") : r.absent ? tr("Unplugged") : QString();
     if (!mark.isEmpty()) {
-      MyLabel* tag = look::Text(row, mark, {}, 9, true, kAmber);
+      MyLabel* tag = look::Text(row, mark, {}, 9, true, look::kAmber);
       tag->move(row->width() - tag->width() - 10, (row->height() - tag->height()) / 2);
     }
     std::string label = HubLabel(r.device, NameOf(r.device));
     if (!r.in_use_by.empty()) label += " \u2014 in use by " + r.in_use_by;
     MyLabel* text = look::Text(row, QString::fromStdString(label), {}, 9.5, false,
-                               pickable || r.open ? QColor(Qt::white) : kGrey);
+                               pickable || r.open ? QColor(Qt::white) : look::kNotPickable);
     text->move(10, (row->height() - text->height()) / 2);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (pickable) {

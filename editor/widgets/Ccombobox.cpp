@@ -13,14 +13,11 @@
 #include "editor/widgets/Look.h"
 #include "lights/widgets/Paint.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 int combobox_id = 0;
 
 namespace {
-const QColor kEntryBack(40, 40, 40);
-const QColor kEntryHover(53, 53, 53);
-const QColor kThumb(69, 69, 69);
-const QColor kChosenText(255, 187, 0);  // the entry now chosen, in the open list
 const QString kKeepFocus = QStringLiteral("ManualHide");  // clicks on it leave the pop-up open
 
 // The background of an entry of `size`, resting or lit. Every entry of a size
@@ -31,7 +28,7 @@ DrawnShape EntryBack(QSize size, bool lit) {
   static std::map<std::tuple<int, int, bool>, DrawnShape> painted;
   DrawnShape& shape = painted[{size.width(), size.height(), lit}];
   if (shape.isNull()) {
-    const QColor& c = lit ? kEntryHover : kEntryBack;
+    const QColor& c = lit ? look::kTrack : look::kDarkButton;
     shape = PaintLabelA(4, 0, size.width(), size.height(), c, c, c);
   }
   return shape;
@@ -146,12 +143,12 @@ void Citem::Paint(bool hover) {
   if (l[0]) l[0]->setImage(hover ? hover_ : normal_);
 }
 
-QColor Citem::RestingTextColor() const { return chosen_ && !is_main ? kChosenText : text_color; }
+QColor Citem::RestingTextColor() const { return chosen_ && !is_main ? look::kAmberBright : text_color; }
 
 void Citem::OnEnter(MyLabel*) {
   Paint(true);
   // The chosen entry keeps its mark under the pointer.
-  if (l[1]) l[1]->setForeColor(chosen_ && !is_main ? kChosenText : QColor(Qt::white));
+  if (l[1]) l[1]->setForeColor(chosen_ && !is_main ? look::kAmberBright : QColor(Qt::white));
 }
 
 void Citem::OnLeave(MyLabel*) {
@@ -201,7 +198,7 @@ void Ccombobox::Set() {
   const combo::Geometry& g = geometry_;
 
   base = look::Plate(parent, {location.x(), location.y(), g.base_w, g.base_h},
-                     PaintLabelA(4, 0, g.base_w, g.base_h, kEntryBack, kEntryBack, kEntryBack));
+                     PaintLabelA(4, 0, g.base_w, g.base_h, look::kDarkButton, look::kDarkButton, look::kDarkButton));
   base->setFocusPolicy(Qt::ClickFocus);
   base->installEventFilter(this);
   base->hide();
@@ -209,14 +206,14 @@ void Ccombobox::Set() {
   box = new MyLabel(base);
   box->setName(kKeepFocus);
   box->setGeometry(g.box_x, g.box_y, g.box_w, g.box_h);
-  box->setBackColor(kEntryBack);
+  box->setBackColor(look::kDarkButton);
 
   list = new MyLabel(box);
   list->setName(kKeepFocus);
   list->setGeometry(0, 0, g.box_w, g.strip_h);
 
   bar = look::Plate(base, {g.bar_x, g.bar_y, g.bar_w, g.bar_h},
-                    PaintLabelA(2, 0, g.base_w, g.base_h, kThumb, kThumb, kThumb));
+                    PaintLabelA(2, 0, g.base_w, g.base_h, look::kThumb, look::kThumb, look::kThumb));
   bar->setName(kKeepFocus);
   connect(bar, &MyLabel::mouseDown, this, &Ccombobox::OnBarDown);
   connect(bar, &MyLabel::mouseMove, this, &Ccombobox::OnBarMove);

@@ -11,6 +11,7 @@
 #include "editor/widgets/Look.h"
 #include "lights/widgets/Paint.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 #include "shell/widgets/WindowShape.h"
 
 namespace {
@@ -21,12 +22,6 @@ constexpr int kTitleTop = 16;
 constexpr int kButtonH = 36;
 constexpr int kButtonPad = 50;  // a button is this much wider than its caption
 constexpr int kButtonGap = 10;
-
-const QColor kFrame(86, 86, 86);
-const QColor kFill(28, 28, 28);
-const QColor kText(214, 214, 214);
-const QColor kDarkButton(38, 38, 38);
-const QColor kAmber(255, 187, 0);
 
 bool refusing = false;
 
@@ -52,9 +47,9 @@ Cconfirm_form::Cconfirm_form(QWidget* parent, const QString& title, const QStrin
   text_->setTextFormat(Qt::PlainText);
   text_->setFont(look::Font(10));
   text_->setStyleSheet(QStringLiteral("color: rgb(%1, %2, %3); background: transparent;")
-                           .arg(kText.red())
-                           .arg(kText.green())
-                           .arg(kText.blue()));
+                           .arg(look::kQuestionText.red())
+                           .arg(look::kQuestionText.green())
+                           .arg(look::kQuestionText.blue()));
   const int text_w = kWidth - 2 * kMargin;
   const int text_top = l[1]->y() + l[1]->height() + 12;
   text_->setGeometry(kMargin, text_top, text_w, text_->heightForWidth(text_w));
@@ -75,7 +70,7 @@ Cconfirm_form::Cconfirm_form(QWidget* parent, const QString& title, const QStrin
     caption = look::Text(plate, captions[k], {}, 11, safe, safe ? QColor(Qt::black) : QColor(Qt::white));
     caption->setCursor(Qt::PointingHandCursor);
     const int w = caption->width() + kButtonPad;
-    const QColor& fill = safe ? kAmber : kDarkButton;
+    const QColor& fill = safe ? look::kAmberBright : look::kDialogButton;
     plate->setGeometry(right - w, buttons_top, w, kButtonH);
     plate->setImage(PaintLabelA(4, 0, w, kButtonH, fill, fill, fill));
     caption->move((w - caption->width()) / 2, (kButtonH - caption->height()) / 2);
@@ -90,7 +85,7 @@ Cconfirm_form::Cconfirm_form(QWidget* parent, const QString& title, const QStrin
   const int height = buttons_top + kButtonH + kMargin;
   setFixedSize(kWidth, height);
   l[0]->setGeometry(0, 0, kWidth, height);
-  l[0]->setImage(PaintLabelA(6, 1, kWidth, height, kFrame, kFill, kFill));
+  l[0]->setImage(PaintLabelA(6, 1, kWidth, height, look::kEdge, look::kPanelFill, look::kPanelFill));
   l[2]->setFocus(Qt::OtherFocusReason);
 
   // Over the middle of the studio's window, or of the screen.

@@ -7,11 +7,10 @@
 #include "editor/widgets/Look.h"
 #include "lights/widgets/Paint.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace {
 
-const QColor kGrey(169, 169, 169);   // the tab not chosen
-const QColor kMarkGrey(73, 73, 73);  // choice marks
 constexpr int kTabTop = 6;
 constexpr int kUnderline = 4;
 // Marks are placed by their centre; the chosen one is larger.
@@ -35,7 +34,7 @@ QRect ChoiceMarkRect(QPoint centre, bool chosen) {
 void ShowChoiceMark(MyLabel* mark, QPoint centre, bool chosen) {
   if (!mark) return;
   mark->setGeometry(ChoiceMarkRect(centre, chosen));
-  mark->setImage(chosen ? PaintCircle(12, 3, kMarkGrey, Qt::white) : PaintCircle(12, 0, kMarkGrey, kMarkGrey));
+  mark->setImage(chosen ? PaintCircle(12, 3, look::kChoiceMark, Qt::white) : PaintCircle(12, 0, look::kChoiceMark, look::kChoiceMark));
 }
 
 QPoint Cled_panel::SlotPlace(int i) { return {5 + 51 * (i % 7), 270 + 42 * (i / 7)}; }
@@ -88,9 +87,9 @@ void Cled_panel::Set() {
 void Cled_panel::LayOutTabs() {
   const bool trigger = is_input;
   l[1]->setFont(TabFont(!trigger));
-  l[1]->setForeColor(trigger ? kGrey : QColor(Qt::white));
+  l[1]->setForeColor(trigger ? look::kSoftText : QColor(Qt::white));
   l[2]->setFont(TabFont(trigger));
-  l[2]->setForeColor(trigger ? QColor(Qt::white) : kGrey);
+  l[2]->setForeColor(trigger ? QColor(Qt::white) : look::kSoftText);
   l[2]->move(l[1]->x() + l[1]->width() + 24, kTabTop);
   const int under = kTabTop + std::max(l[1]->height(), l[2]->height()) + 3;
   l[3]->setGeometry(l[1]->x(), under, l[1]->width(), kUnderline);

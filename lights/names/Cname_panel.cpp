@@ -11,6 +11,7 @@
 #include "lights/widgets/Paint.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace {
 
@@ -25,22 +26,12 @@ constexpr int kButtonsRight = 63 + 197 * 5 + kFrameW;  // under the last column'
 constexpr int kButtonPad = 50;     // a button is this much wider than its caption
 constexpr int kButtonGap = 10;
 
-const QColor kPage(24, 24, 24);
-const QColor kFrameBorder(45, 45, 45);
-const QColor kFrameFill(3, 3, 3);
-const QColor kPlaceholder(96, 96, 96);
-const QColor kCaption(183, 183, 183);
-const QColor kDarkButton(38, 38, 38);
-const QColor kAmber(255, 187, 0);
-const QColor kLossBorder(235, 64, 52);  // a name that loses characters
-
 QPoint FrameAt(int i) {
   if (i < 12) return {63 + 197 * (i % 6), 60 + 52 * (i / 6)};
   if (i < 24) return {63 + 197 * ((i - 12) % 6), 321 + 52 * ((i - 12) / 6)};
   static constexpr QPoint kMiddle[4] = {{143, 212}, {340, 212}, {805, 212}, {1048, 212}};
   return kMiddle[i - 24];
 }
-
 
 // A release over the plate that was pressed.
 bool IsClick(const MyLabel* sender, const QMouseEvent* e) {
@@ -55,16 +46,16 @@ void Cname_panel::Set() {
   // As tall as the settings page, which it covers whole (its mode box
   // reaches the window's bottom edge).
   base->setGeometry(0, 50, 1200, 650);
-  base->setBackColor(kPage);
+  base->setBackColor(look::kBackdrop);
   base->setFocusPolicy(Qt::ClickFocus);
   base->hide();
 
-  frame_ = PaintLabelA(2, 1, kFrameW, kFrameH, kFrameBorder, kFrameFill, kFrameFill);
-  lossy_frame_ = PaintLabelA(2, 1, kFrameW, kFrameH, kLossBorder, kFrameFill, kFrameFill);
+  frame_ = PaintLabelA(2, 1, kFrameW, kFrameH, look::kNameBoxEdge, look::kNameBoxFill, look::kNameBoxFill);
+  lossy_frame_ = PaintLabelA(2, 1, kFrameW, kFrameH, look::kNameLoss, look::kNameBoxFill, look::kNameBoxFill);
   for (int i = 0; i < kNameCount; ++i) {
     const QPoint at = FrameAt(i);
     const QString tag = QString::number(i);
-    textl[i] = look::Text(base, NameCaption(i), {}, 10, false, kCaption);
+    textl[i] = look::Text(base, NameCaption(i), {}, 10, false, look::kCaption);
     textl[i]->move(at.x() - kCaptionGap - textl[i]->width(), at.y() + (kFrameH - textl[i]->height()) / 2);
 
     basel[i] = new MyLabel(base);
@@ -76,7 +67,7 @@ void Cname_panel::Set() {
     box->setObjectName(tag);
     box->setGeometry(kBoxX, kBoxY, kBoxW, kBoxH);
     QPalette pal = box->palette();
-    for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) pal.setColor(role, kFrameFill);
+    for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) pal.setColor(role, look::kNameBoxFill);
     box->setPalette(pal);
     connect(box, &MyTextBox::gotFocus, this, &Cname_panel::OnGotFocus);
     connect(box, &MyTextBox::lostFocus, this, &Cname_panel::OnLostFocus);
@@ -85,7 +76,7 @@ void Cname_panel::Set() {
 
     // The placeholder's text starts where the box's own text does.
     auto* hint = noticel[i] =
-        look::Text(basel[i], QStringLiteral("请输入自定义名称"), {}, 9, false, kPlaceholder);
+        look::Text(basel[i], QStringLiteral("请输入自定义名称"), {}, 9, false, look::kPlaceholder);
     hint->setName(tag);
     hint->setCursor(Qt::IBeamCursor);
     connect(hint, &MyLabel::mouseDown, this, &Cname_panel::ShowTextbox);
@@ -132,7 +123,7 @@ void Cname_panel::Layout() {
   for (int k = 0; k < 3; ++k) {
     MyLabel* caption = buttonl[3 + k];
     const int w = caption->width() + kButtonPad;
-    const QColor& fill = k == 2 ? kAmber : kDarkButton;  // "Done" in amber
+    const QColor& fill = k == 2 ? look::kAmberBright : look::kDialogButton;  // "Done" in amber
     buttonl[k]->resize(w, kButtonH);
     buttonl[k]->setImage(PaintLabelA(4, 0, w, kButtonH, fill, fill, fill));
     caption->move((w - caption->width()) / 2, (kButtonH - caption->height()) / 2);

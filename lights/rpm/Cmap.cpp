@@ -6,13 +6,13 @@
 #include "lights/widgets/Paint.h"
 #include "lights/rules/ColorModel.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace {
 
 constexpr int kBaseWidth = 390;
 constexpr int kBaseHeight = 440;  // a strip below the last row still hits row 9
 constexpr int kLampCacheLimit = 512;
-const QColor kPlaneColor(28, 28, 28);  // the page's fill
 
 int CellOf(int x, int y) { return rpm::kColumns * y + x; }
 
@@ -36,7 +36,7 @@ void Cmap::Set() {
   // frames and lamps stops here instead of repainting the page beneath.
   base->setAttribute(Qt::WA_TranslucentBackground, false);
   base->setAttribute(Qt::WA_OpaquePaintEvent);
-  base->setBackColor(kPlaneColor);
+  base->setBackColor(look::kPanelFill);
 
   for (int y = 0; y < row; ++y) {
     for (int x = 0; x < column; ++x) {

@@ -14,6 +14,7 @@
 #include "lights/widgets/Paint.h"
 #include "lights/rules/ColorModel.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 std::array<uint8_t, img::kRpmMapSize> Crpm_panel::_rpm_map_temp{};
 Crpm_panel* Crpm_panel::current_ = nullptr;
@@ -34,9 +35,6 @@ constexpr int kButtonTop = 549;
 constexpr int kButtonHeight = 36;
 constexpr int kButtonMargin = 45;  // left of the first button, right of "Done"
 constexpr int kButtonPad = 50;     // a button is this much wider than its caption
-
-const QColor kDarkButton(40, 40, 40);
-const QColor kAmber(255, 187, 40);
 
 // The page's texts, in the interface's language.
 struct Text {
@@ -174,9 +172,9 @@ void Crpm_panel::LayOut() {
   l[10]->move(kButtonMargin, kButtonTop);
   l[11]->move(l[10]->x() + l[10]->width() + 10, kButtonTop);
   l[12]->move(kWidth - kButtonMargin - l[12]->width(), kButtonTop);
-  PaintButton(l[10], kDarkButton);
-  PaintButton(l[11], kDarkButton);
-  PaintButton(l[12], kAmber);
+  PaintButton(l[10], look::kDarkButton);
+  PaintButton(l[11], look::kDarkButton);
+  PaintButton(l[12], look::kAmber);
 }
 
 void Crpm_panel::WireColorSlots() {

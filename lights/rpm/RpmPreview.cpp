@@ -12,6 +12,7 @@
 #include "lights/widgets/Paint.h"
 #include "lights/rules/ColorModel.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace {
 
@@ -23,13 +24,6 @@ constexpr const char* kSweepCaption = QT_TRANSLATE_NOOP("RpmPreview", "Sweep: %1
 constexpr const char* kHoldCaption = QT_TRANSLATE_NOOP("RpmPreview", "Hold a speed (drag, or \u2212 and +)");
 constexpr const char* kLiveWaiting = QT_TRANSLATE_NOOP("RpmPreview", "Live: waiting for the hub's engine speed");
 
-const QColor kHeadingGrey(200, 200, 200);
-const QColor kGrey(160, 160, 160);
-const QColor kAmber(255, 187, 40);
-const QColor kDarkButton(40, 40, 40);
-const QColor kBarFill(12, 12, 12);
-const QColor kBarEdge(60, 60, 60);
-
 // The bar: nine lamps lined up with the grid's columns.
 constexpr int kBarPad = 8;
 constexpr int kBarWidth = rpm::kPitchX * (rpm::kColumns - 1) + rpm::kFrameSize + 2 * kBarPad;
@@ -40,18 +34,18 @@ constexpr int kBarHeight = rpm::kLampSize + 2 * kBarPad;
 void RpmPreview::Set(QWidget* page, QPoint bar_at, QPoint readout_at, QRect area, QPoint grid_at) {
   grid_at_ = grid_at;
   row_mark = look::Plate(page, {grid_at.x() - 12, grid_at.y(), 4, rpm::kFrameSize},
-                         PaintLabelA(2, 0, 4, rpm::kFrameSize, kAmber, kAmber, kAmber));
+                         PaintLabelA(2, 0, 4, rpm::kFrameSize, look::kAmber, look::kAmber, look::kAmber));
   row_mark->hide();
   bar = look::Plate(page, {bar_at.x() - kBarPad, bar_at.y(), kBarWidth, kBarHeight});
-  readout = look::Text(page, QCoreApplication::translate("RpmPreview", "0 rpm"), readout_at, 10.5, true, kAmber);
+  readout = look::Text(page, QCoreApplication::translate("RpmPreview", "0 rpm"), readout_at, 10.5, true, look::kAmber);
 
   controls = look::Plate(page, area);
-  look::Text(controls, QCoreApplication::translate("RpmPreview", kHeading), {5, 0}, 10.5, false, kHeadingGrey);
+  look::Text(controls, QCoreApplication::translate("RpmPreview", kHeading), {5, 0}, 10.5, false, look::kHeadingText);
   int x = 5;
   for (int i = 0; i < 2; ++i) x += MakeButton(i, QCoreApplication::translate("RpmPreview", kButtons[i]), {x, 30})->width() + 10;
 
   MyLabel* sweep_caption = look::Text(controls, QCoreApplication::translate("RpmPreview", kSweepCaption).arg(kStartSweepS), {5, 82}, 10,
-                                      false, kGrey);
+                                      false, look::kPreviewText);
   sweep.parent = controls;
   sweep.location = QPoint(0, 104);
   sweep.min = kMinSweepS;
@@ -66,7 +60,7 @@ void RpmPreview::Set(QWidget* page, QPoint bar_at, QPoint readout_at, QRect area
   connect(&sweep, &Ctrackbar::added, this, on_sweep);
   connect(&sweep, &Ctrackbar::minused, this, on_sweep);
 
-  look::Text(controls, QCoreApplication::translate("RpmPreview", kHoldCaption), {5, 152}, 10, false, kGrey);
+  look::Text(controls, QCoreApplication::translate("RpmPreview", kHoldCaption), {5, 152}, 10, false, look::kPreviewText);
   hold.parent = controls;
   hold.location = QPoint(0, 174);
   hold.min = 0;
@@ -117,7 +111,7 @@ void RpmPreview::PaintButtons() {
   for (int i = 0; i < 2; ++i) {
     const bool on = (i == 0 && mode_ == Mode::kSweep) || (i == 1 && mode_ == Mode::kLive);
     MyLabel* b = buttons[i];
-    const QColor fill = on ? kAmber : kDarkButton;
+    const QColor fill = on ? look::kAmber : look::kDarkButton;
     b->setImage(PaintLabelA(4, 0, b->width() + 2, b->height() + 2, fill, fill, fill));
     for (QObject* child : b->children())
       if (auto* caption = qobject_cast<MyLabel*>(child)) caption->setForeColor(on ? Qt::black : Qt::white);
@@ -220,8 +214,8 @@ void RpmPreview::PaintBar() {
   const rpm::ShiftLights lights = shown_;
   bar->setImage(PaintedShape({kBarWidth, kBarHeight}, [lights](QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(kBarEdge, 1));
-    p.setBrush(kBarFill);
+    p.setPen(QPen(look::kMeterEdge, 1));
+    p.setBrush(look::kMeterFill);
     p.drawRoundedRect(QRectF(0.5, 0.5, kBarWidth - 1, kBarHeight - 1), kBarHeight / 2.0, kBarHeight / 2.0);
     p.setPen(Qt::NoPen);
     for (int x = 0; x < rpm::kColumns; ++x) {

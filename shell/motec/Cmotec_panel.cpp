@@ -12,6 +12,7 @@
 #include "editor/widgets/Look.h"
 #include "lights/widgets/Paint.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 std::array<int32_t, motec::kStates> motec_temp{};
 
@@ -60,22 +61,10 @@ constexpr int kColumnX[2] = {30, 588};
 constexpr int kFirstRowY = 225;
 constexpr int kRowPitch = 42;
 
-const QColor kPanelFill(28, 28, 28);
-const QColor kPanelFrame(255, 255, 255, 30);
-const QColor kBarFill(54, 54, 54);
-const QColor kLabelGrey(183, 183, 183);
-const QColor kDefaultText(140, 140, 140);
-const QColor kAlertText(255, 80, 80);
-const QColor kStateText(255, 187, 0);
-const QColor kEntryFill(19, 19, 19);
-const QColor kEntryFrame(70, 70, 70);
-const QColor kWarningText(255, 140, 40);
-
 // The CAN checks beside the entry.
 constexpr const char* kBitRateCaption = QT_TRANSLATE_NOOP("texts", "CAN bit rate");
 constexpr int kCanCheckLeft = 347;  // right of the entry's plate
 constexpr int kCanCheckGap = 24;
-
 
 }  // namespace
 
@@ -107,7 +96,7 @@ std::optional<uint16_t> CanIdFromText(const QString& text) {
 
 void Cmotec_panel::Set() {
   base = look::Plate(CPanel::parent, {20, 60, kWidth, kHeight},  // painted when first opened
-                     [] { return PaintLabelA(5, 1, kWidth, kHeight, kPanelFrame, kPanelFill, kPanelFill); });
+                     [] { return PaintLabelA(5, 1, kWidth, kHeight, look::kPanelFrame, look::kPanelFill, look::kPanelFill); });
   AttachBackdrop(base);
   base->hide();
   // The CAN ID and the bit rate as stored, after a read, a restore or a set elsewhere.
@@ -142,7 +131,7 @@ void Cmotec_panel::Set() {
   });
 
   textboxbase =
-      look::Plate(base, {195, 130, 140, 32}, PaintLabelA(4, 1, 140, 32, kEntryFrame, kEntryFill, kEntryFill));
+      look::Plate(base, {195, 130, 140, 32}, PaintLabelA(4, 1, 140, 32, look::kBoxEdge, look::kBoxFill, look::kBoxFill));
   textbox = new MyTextBoxA(textboxbase);
   textbox->setGeometry(5, 4, 130, 24);
   textbox->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -154,9 +143,9 @@ void Cmotec_panel::Set() {
     // The hex and the warning follow the typing; an unreadable text shows none.
     if (const std::optional<uint16_t> id = motec::CanIdFromText(textbox->text())) ShowCanId(*id);
   });
-  for (MyLabel*& label : lcan) label = look::Text(base, {}, {}, 10, false, kLabelGrey);
+  for (MyLabel*& label : lcan) label = look::Text(base, {}, {}, 10, false, look::kCaption);
   lcan[0]->setForeColor(QColor(230, 230, 230));
-  lcan[2]->setForeColor(kWarningText);
+  lcan[2]->setForeColor(look::kWarning);
   ShowCanId(0);
   ShowBitRate(0);
   connect(textbox, &MyTextBox::keyDown, this, &Cmotec_panel::OnKeyDown);
@@ -165,16 +154,16 @@ void Cmotec_panel::Set() {
   for (int r = 0; r < motec::kRows; ++r) {
     MyLabel* bar = limage[2 + r] =
         look::Plate(base, {kColumnX[r % 2], kFirstRowY + kRowPitch * (r / 2), kBarWidth, kBarHeight},
-                    PaintLabelA(3, 0, kBarWidth, kBarHeight, kBarFill, kBarFill, kBarFill));
-    ltext[4 + r] = look::Text(bar, QString::fromUtf8(kRowSpecs[r].label), {}, 10, false, kLabelGrey);
+                    PaintLabelA(3, 0, kBarWidth, kBarHeight, look::kRowFill, look::kRowFill, look::kRowFill));
+    ltext[4 + r] = look::Text(bar, QString::fromUtf8(kRowSpecs[r].label), {}, 10, false, look::kCaption);
     ltext[4 + r]->move(10, kBarTextTop);
-    ltext[16 + r] = look::Text(bar, QString::fromUtf8(kRowSpecs[r].default_text), {}, 10, false, kDefaultText);
+    ltext[16 + r] = look::Text(bar, QString::fromUtf8(kRowSpecs[r].default_text), {}, 10, false, look::kRestingText);
   }
   for (int s = 0; s < motec::kStates; ++s) {
     const int row = motec::RowOfState(s);
     const bool alert = s >= 4 && s <= 11;
     lresult[s] = look::Text(row >= 0 ? limage[2 + row] : base, QString::fromUtf8(kStateTexts[s]), {}, 10, true,
-                            alert ? kAlertText : kStateText);
+                            alert ? look::kAlert : look::kAmberBright);
     lresult[s]->hide();
   }
   // Rows show what motec_temp says (all inactive at program start).

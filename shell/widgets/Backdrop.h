@@ -6,10 +6,11 @@
 #include <QColor>
 #include <QRect>
 
+#include "shell/widgets/Palette.h"
+
 class QWidget;
 
 // The area below the header of the 1200 x 700 window.
 inline constexpr QRect kPageArea{0, 50, 1200, 650};
-inline const QColor kPageBackdrop{24, 24, 24};
 
-void AttachBackdrop(QWidget* page, const QRect& area = kPageArea, const QColor& color = kPageBackdrop);
+void AttachBackdrop(QWidget* page, const QRect& area = kPageArea, const QColor& color = look::kBackdrop);
