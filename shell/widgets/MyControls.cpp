@@ -107,15 +107,12 @@ void MyLabel::setText(const QString& text) {
   const QString before = QLabel::text();
   if (text == before) return;
   bool keeps = false;
-  if (auto_size_ && !before.isEmpty() && KeepsItsExtent(before, text)) {
-    if (even_digits_ < 0) {
-      const QFontMetricsF metrics(font());
-      const qreal zero = metrics.horizontalAdvance(u'0');
-      even_digits_ = 1;
-      for (char16_t d = u'1'; d <= u'9'; ++d)
-        if (metrics.horizontalAdvance(QChar(d)) != zero) even_digits_ = 0;
-    }
-    keeps = even_digits_ == 1;
+  if (auto_size_ && !before.isEmpty() && KeepsItsExtent(before, text) && !text.contains(u'\n')) {
+    // Digits for digits keep the size only where the font sets them alike
+    // (one width, no kerning beside them): the line that draws the text
+    // knows, and would swap the digits' glyphs.
+    if (!line_) line_ = std::make_unique<ShapedLine>();
+    keeps = line_->KeepsShape(before, text, font());
   }
   QLabel::setText(text);
   if (auto_size_ && !keeps) Fit();
@@ -127,10 +124,7 @@ void MyLabel::Fit() {
 
 void MyLabel::changeEvent(QEvent* e) {
   QLabel::changeEvent(e);
-  if (e->type() == QEvent::FontChange) {
-    even_digits_ = -1;
-    if (auto_size_) Fit();
-  }
+  if (e->type() == QEvent::FontChange && auto_size_) Fit();
 }
 
 void MyLabel::paintEvent(QPaintEvent*) {

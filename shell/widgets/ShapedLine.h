@@ -21,9 +21,14 @@ class ShapedLine {
   void Draw(QPainter& p, QPointF at, const QString& text, const QFont& font);
   // Whether the last change was made by swapping digits (for tests).
   bool LastSwapped() const { return swapped_; }
+  // Whether `after` in `font`, in place of `before`, would be drawn by
+  // swapping digits: then it has the same advance, and the same extent.
+  bool KeepsShape(const QString& before, const QString& after, const QFont& font);
 
  private:
+  void UseFont(const QFont& font);
   void Shape(const QString& text);
+  bool Swappable(const QString& text);
   bool Swap(const QString& text);
   // The font's digits as shaped, of one width and set plainly side by side.
   bool KnowsDigits();
