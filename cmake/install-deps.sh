@@ -22,6 +22,7 @@ test_packages=(
   clang libgtest-dev googletest libbenchmark-dev libclang-rt-14-dev
   umockdev libumockdev-dev
   x11-utils libxcb1-dev
+  dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 # The .deb (dpkg-shlibdeps and dpkg-buildflags, file) and the package check
 # (packaging/linux/check-package.sh) of it and its metadata.

@@ -55,7 +55,7 @@ DrawnShape Mark(bench::State s) {
         tick.moveTo(5.5, 10.5);
         tick.lineTo(8.8, 13.8);
         tick.lineTo(14.5, 6.8);
-        p.setPen(QPen(QColor(28, 28, 28), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(look::kPanelFill, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(tick);
         break;
@@ -124,7 +124,7 @@ void BenchPage::Set(QWidget* parent) {
   hint->setGeometry(30, 52, kRowWidth, 40);
   hint->setWordWrap(true);
   hint->setFont(look::Font(10));
-  hint->setStyleSheet(QStringLiteral("color: rgb(183, 183, 183); background: transparent;"));
+  hint->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look::Css(look::kCaption)));
   (void)title;
 
   const int heading_x[3] = {kNameX, kChannelX, kSeenX};

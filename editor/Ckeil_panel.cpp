@@ -1,16 +1,23 @@
 #include "editor/Ckeil_panel.h"
 
+#include <QCoreApplication>
+
 #include "device/CKelvane.h"
 #include "editor/PanelFrame.h"
 #include "editor/rules/FunctionLists.h"
 #include "editor/widgets/Look.h"
+#include "shell/widgets/Accessible.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace {
 constexpr QPoint kPressMark{24, 150}, kLockMark{124, 150};
 
+bool shown_lock = false;  // the hold choice shown, as screen readers read it
+
 // The hold choice: "Lock" or "Press" marked, its caption brought out.
 void ShowHold(bool lock) {
+  shown_lock = lock;
   auto& buttonl = Ckeil_panel::buttonl;
   ShowChoiceMark(buttonl[0], kPressMark, !lock);
   ShowChoiceMark(buttonl[2], kLockMark, lock);
@@ -26,9 +33,10 @@ void Ckeil_panel::Set() {
   const frame::Frame f = frame::Build(parent, QStringLiteral("Selected Button Setting"));
   base = f.base;
   l = {f.base, f.back, f.save, f.title, nullptr, f.save_text};
-  l[4] = look::Text(base, QStringLiteral("Mapping Functions"), {18, 62}, 10, false, QColor(169, 169, 169));
+  l[4] = look::Text(base, QStringLiteral("Mapping Functions"), {18, 62}, 10, false, look::kSoftText);
 
   frame::PlaceList(combobox, base, {15, 88}, {330, 32}, 0);
+  combobox.name = [] { return QCoreApplication::translate("accessible", "Output channel"); };
 
   for (int i : {0, 2}) {
     buttonl[i] = new MyLabel(base);
@@ -38,6 +46,12 @@ void Ckeil_panel::Set() {
   buttonl[3] = look::Text(base, QStringLiteral("Lock"), {}, 10.5);
   buttonl[1]->setName(QStringLiteral("0"));
   buttonl[3]->setName(QStringLiteral("1"));
+  for (int i : {1, 3}) {
+    accessible::Traits choice;
+    choice.role = QAccessible::RadioButton;
+    choice.checked = [lock = i == 3] { return shown_lock == lock; };
+    accessible::Describe(buttonl[i], std::move(choice));
+  }
 
   frame::BuildReaction(led_panel, led_combobox, base, {5, 178}, 1);
 

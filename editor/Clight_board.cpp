@@ -7,14 +7,15 @@
 #include "editor/widgets/Look.h"
 #include "lights/widgets/Paint.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace {
 constexpr int kLamp = 30;
 }
 
 void Clight_board::Set() {
-  if (bmp1.isNull()) bmp1 = PaintCircle(kLamp, 1, QColor(105, 105, 105), QColor(44, 44, 44));
-  if (bmp2.isNull()) bmp2 = PaintCircle(kLamp, 1, Qt::white, QColor(255, 168, 0));
+  if (bmp1.isNull()) bmp1 = PaintCircle(kLamp, 1, look::kLampOffEdge, look::kLampOff);
+  if (bmp2.isNull()) bmp2 = PaintCircle(kLamp, 1, Qt::white, look::kLampOn);
   if (font == QFont()) font = look::Font(9);
   length = std::max(length, 0);
   width = std::max(width, 1);

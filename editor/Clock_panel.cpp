@@ -8,7 +8,9 @@
 #include "editor/widgets/Look.h"
 #include "lights/color/Cled_panel.h"
 #include "lights/widgets/Paint.h"
+#include "shell/widgets/Accessible.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ void BesideMark(MyLabel* text, QPoint mark) { text->move(kOptionTextX, mark.y() 
 
 void Clock_panel::Set() {
   base = look::Plate(parent, {20, 60, kWidth, kHeight}, [] {  // painted when first opened
-    return PaintLabelA(5, 1, kWidth, kHeight, QColor(255, 255, 255, 30), QColor(28, 28, 28), QColor(28, 28, 28));
+    return PaintLabelA(5, 1, kWidth, kHeight, look::kPanelFrame, look::kPanelFill, look::kPanelFill);
   });
   base->setFocusPolicy(Qt::ClickFocus);
   AttachBackdrop(base);
@@ -42,7 +44,7 @@ void Clock_panel::Set() {
   limage[1]->setCursor(Qt::PointingHandCursor);
   limage[0] = look::Picture(base, QStringLiteral("setting_icon.png"), {64, 21});
   ltext[0] = look::Text(base, {}, {}, 14, true);
-  ltext[1] = look::Text(base, {}, {60, 104}, 12, true, QColor(255, 255, 255, 200));
+  ltext[1] = look::Text(base, {}, {60, 104}, 12, true, look::kPanelHeading);
   limage[2] = new MyLabel(base);
   limage[3] = new MyLabel(base);
   ltext[2] = look::Text(base, {}, {}, 11);
@@ -50,7 +52,7 @@ void Clock_panel::Set() {
   for (MyLabel* option : {limage[2], ltext[2], limage[3], ltext[3]}) option->setCursor(Qt::PointingHandCursor);
 
   // Each language named in itself.
-  language_text[0] = look::Text(base, {}, {60, 260}, 12, true, QColor(255, 255, 255, 200));
+  language_text[0] = look::Text(base, {}, {60, 260}, 12, true, look::kPanelHeading);
   language_text[1] = look::Text(base, QStringLiteral("English"), {}, 11);
   language_text[2] = look::Text(base, QStringLiteral("中文（简体）"), {}, 11);
   BesideMark(language_text[1], kEnglishMark);
@@ -68,6 +70,23 @@ void Clock_panel::Set() {
   }
   ShowLanguage(QStringLiteral("en"));
   Translate();
+
+  // The captions are the choices; their marks say the same.
+  for (auto [caption, reset] : {std::pair{ltext[2], 1}, std::pair{ltext[3], 0}}) {
+    accessible::Traits t;
+    t.role = QAccessible::RadioButton;
+    t.checked = [this, reset = reset] { return shown_reset_ == reset; };
+    accessible::Describe(caption, std::move(t));
+  }
+  for (int k = 0; k < 2; ++k) {
+    accessible::Traits t;
+    t.role = QAccessible::RadioButton;
+    t.checked = [this, zh = k == 1] { return (language_ == QLatin1String("zh_CN")) == zh; };
+    accessible::Describe(language_text[1 + k], std::move(t));
+    accessible::Hide(language_mark[k]);
+  }
+  accessible::Hide(limage[2]);
+  accessible::Hide(limage[3]);
 
   connect(limage[1], &MyLabel::mouseDown, this, [this] { HideBase(); });
   connect(limage[2], &MyLabel::mouseDown, this, [this] { Reset(); });
@@ -96,6 +115,7 @@ void Clock_panel::ShowLanguage(const QString& lang) {
 
 void Clock_panel::Update(int reset) {
   if (reset != 0 && reset != 1) return;
+  shown_reset_ = reset;
   ShowChoiceMark(limage[2], kResetMark, reset == 1);
   ShowChoiceMark(limage[3], kKeepMark, reset == 0);
 }

@@ -45,4 +45,5 @@ class Clock_panel : public QObject, public CPanel {
   std::array<MyLabel*, 2> language_mark{};
  private:
   QString language_;
+  int shown_reset_ = 1;  // the lock state's choice shown
 };

@@ -151,6 +151,7 @@ void Csetting_panel::BuildColumn() {
   combobox1.id = 0;
   combobox1.str = functions::CanRateList();
   combobox1.Set();
+  combobox1.name = [this] { return l[35]->text(); };
   connect(&combobox1, &Ccombobox::entryUp, this, &Csetting_panel::OnSetCAN);
 
   l[6] = look::Text(base, QStringLiteral("Button Status"), {kColumn, 148}, 11, true);
@@ -211,6 +212,8 @@ void Csetting_panel::BuildButtons() {
   button_brightness.value = model->Image().at(img::kButtonBrightness);
   led_brightness.Set();
   button_brightness.Set();
+  led_brightness.name = [this] { return l[10]->text(); };
+  button_brightness.name = [this] { return l[11]->text(); };
   l[10]->move(240 - 8 - l[10]->width(), 85 + (30 - l[10]->height()) / 2);
   l[11]->move(230 - 8 - l[11]->width(), 605 + (30 - l[11]->height()) / 2);
 

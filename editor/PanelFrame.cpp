@@ -1,5 +1,7 @@
 #include "editor/PanelFrame.h"
 
+#include <QCoreApplication>
+
 #include "editor/rules/SettingKeys.h"
 #include "editor/widgets/Ccombobox.h"
 #include "editor/widgets/Look.h"
@@ -7,6 +9,7 @@
 #include "lights/widgets/Paint.h"
 #include "shell/widgets/HubModel.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace frame {
 
@@ -14,14 +17,14 @@ Frame Build(QWidget* parent, const QString& title) {
   Frame f;
   // Painted when the panel first opens: panels start closed.
   f.base = look::Plate(parent, {kX, kY, kWidth, kHeight}, [] {
-    return PaintLabelA(8, 1, kWidth + 1, kHeight + 1, QColor(255, 255, 255, 30), QColor(28, 28, 28),
-                       QColor(28, 28, 28));
+    return PaintLabelA(8, 1, kWidth + 1, kHeight + 1, look::kPanelFrame, look::kPanelFill,
+                       look::kPanelFill);
   });
   f.base->setFocusPolicy(Qt::ClickFocus);
 
   f.back = look::Picture(f.base, QStringLiteral("back_2.png"), {kWidth - 30 - 14, 12});
   f.back->setCursor(Qt::PointingHandCursor);
-  f.title = look::Text(f.base, title, {18, 16}, 12, true, QColor(255, 255, 255, 79));
+  f.title = look::Text(f.base, title, {18, 16}, 12, true, look::kPanelTitle);
 
   f.save = look::Button(f.base, {15, kHeight - 32 - 15, 330, 32});
   f.save_text = look::Text(f.save, QStringLiteral("Save"), {}, 10.5);
@@ -33,7 +36,7 @@ Frame Build(QWidget* parent, const QString& title) {
 void ShowChoiceCaption(MyLabel* caption, bool chosen) {
   if (!caption) return;
   caption->setFont(look::Font(10.5, chosen));
-  caption->setForeColor(chosen ? QColor(Qt::white) : QColor(169, 169, 169));
+  caption->setForeColor(chosen ? QColor(Qt::white) : look::kSoftText);
 }
 
 void BesideMark(MyLabel* caption, QPoint mark) { caption->move(mark.x() + 14, mark.y() - caption->height() / 2); }
@@ -52,6 +55,7 @@ void BuildReaction(Cled_panel& editor, Ccombobox& list, QWidget* parent, QPoint 
   const QRect place = Cled_panel::kReactionListPlace;
   PlaceList(list, editor.l[0], place.topLeft(), place.size(), id);
   editor.combobox = &list;
+  list.name = [] { return QCoreApplication::translate("accessible", "Reaction's input channel"); };
   editor.Update();
 }
 

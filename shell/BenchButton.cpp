@@ -8,6 +8,7 @@
 #include "editor/widgets/Look.h"
 #include "lights/widgets/Paint.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ DrawnShape BenchIcon() {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::white, 1.4));
     p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 2.5, 2.5);
-    p.setPen(QPen(QColor(255, 187, 40), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(look::kAmber, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QPointF tick[] = {{4.5, 8.2}, {7, 10.8}, {11.8, 5.2}};
     p.drawPolyline(tick, 3);
   });

@@ -38,10 +38,7 @@ Cchoice_form::Cchoice_form(QWidget* parent, const QString& title, const QString&
   text_->setWordWrap(true);
   text_->setTextFormat(Qt::PlainText);
   text_->setFont(look::Font(10));
-  text_->setStyleSheet(QStringLiteral("color: rgb(%1, %2, %3); background: transparent;")
-                           .arg(look::kQuestionText.red())
-                           .arg(look::kQuestionText.green())
-                           .arg(look::kQuestionText.blue()));
+  text_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look::Css(look::kBrightText)));
   const int text_w = kWidth - 2 * kMargin;
   text_->setGeometry(kMargin, heading->y() + heading->height() + 12, text_w, text_->heightForWidth(text_w));
 
@@ -56,7 +53,7 @@ Cchoice_form::Cchoice_form(QWidget* parent, const QString& title, const QString&
     MyLabel* caption = look::Text(plate, answers[k], {}, 11, primary, primary ? QColor(Qt::black) : QColor(Qt::white));
     caption->setCursor(Qt::PointingHandCursor);
     const int w = caption->width() + kButtonPad;
-    const QColor& fill = primary ? look::kAmberBright : look::kDialogButton;
+    const QColor& fill = primary ? look::kAmberBright : look::kButtonFill;
     plate->setGeometry(right - w, top, w, kButtonH);
     plate->setImage(PaintLabelA(4, 0, w, kButtonH, fill, fill, fill));
     caption->move((w - caption->width()) / 2, (kButtonH - caption->height()) / 2);

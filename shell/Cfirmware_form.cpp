@@ -55,7 +55,7 @@ Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget*
   detail_->setWordWrap(true);
   detail_->setAlignment(Qt::AlignCenter);
   detail_->setFont(look::Font(9));
-  detail_->setStyleSheet(QStringLiteral("color: rgb(255, 184, 0); background: transparent;"));
+  detail_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look::Css(look::kFirmwareAmber)));
   detail_->hide();
 
   l[5] = look::Plate(l[0], {15, 165, 300, 32});

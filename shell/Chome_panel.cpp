@@ -15,6 +15,7 @@
 #include "editor/widgets/Look.h"
 #include "shell/Process.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 #include "shell/widgets/Resources.h"
 
 namespace chrome {
@@ -111,7 +112,7 @@ void Chome_panel::Set() {
   silent_note->setWordWrap(true);
   silent_note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   silent_note->setFont(look::Font(12));
-  silent_note->setStyleSheet(QStringLiteral("color: rgb(240, 190, 60); background: transparent;"));
+  silent_note->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look::Css(look::kNotice)));
   silent_note->hide();
   // Below the wheel, left of the prompt's underline: its heading, what to do, then the
   // command on one line with its copy button.
@@ -124,7 +125,7 @@ void Chome_panel::Set() {
   access_note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   access_note->setFont(look::Font(10.5));
   access_note->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  access_note->setStyleSheet(QStringLiteral("color: rgb(240, 190, 60); background: transparent;"));
+  access_note->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look::Css(look::kNotice)));
   access_note->hide();
   access_command = new MyTextBox(l[9]);
   access_command->setObjectName(QStringLiteral("access_command"));

@@ -28,27 +28,29 @@ constexpr int kHeight = 480;
 constexpr int kMargin = 20;
 constexpr int kTrack = kWidth - 2 * kMargin;
 
-QString Css(const QColor& c) { return QStringLiteral("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
-
 QLabel* Wrapped(QWidget* parent, QRect at, double points, const QColor& color) {
   auto* label = new QLabel(parent);
   label->setGeometry(at);
   label->setWordWrap(true);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setFont(look::Font(points));
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Css(color)));
+  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look::Css(color)));
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
 }
 
-const char* kListStyle =
-    "{ background: rgb(19, 19, 19); color: white; border: 1px solid rgb(45, 45, 45);"
-    " border-radius: 3px; padding: 4px; }";
-const char* kScrollStyle =
-    "QScrollBar:vertical { background: rgb(28, 28, 28); width: 10px; margin: 2px; }"
-    "QScrollBar::handle:vertical { background: rgb(69, 69, 69); border-radius: 3px; min-height: 24px; }"
-    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }";
+QString ListStyle() {
+  return QStringLiteral("{ background: %1; color: white; border: 1px solid %2; border-radius: 3px; padding: 4px; }")
+      .arg(look::Css(look::kBoxFill), look::Css(look::kBoxEdge));
+}
+QString ScrollStyle() {
+  return QStringLiteral(
+             "QScrollBar:vertical { background: %1; width: 10px; margin: 2px; }"
+             "QScrollBar::handle:vertical { background: %2; border-radius: 3px; min-height: 24px; }"
+             "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+             "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+      .arg(look::Css(look::kPanelFill), look::Css(look::kThumb));
+}
 
 // The plan's check boxes, drawn for the dark list: a grey box, amber with a
 // black tick when checked, an amber bar when a group is checked in part.
@@ -71,8 +73,8 @@ class CheckStyle : public QProxyStyle {
     const bool on = option->state & State_On, part = option->state & State_NoChange;
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    p->setPen(QPen(on || part ? look::kAmber : QColor(140, 140, 140), 1.2));
-    p->setBrush(on ? look::kAmber : QColor(30, 30, 30));
+    p->setPen(QPen(on || part ? look::kAmber : look::kRestingText, 1.2));
+    p->setBrush(on ? look::kAmber : look::kCheckFill);
     p->drawRoundedRect(box, 2.5, 2.5);
     if (on) {
       p->setPen(QPen(Qt::black, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -137,8 +139,8 @@ void Cprofile_form::Build(const QString& title) {
   Transparent(this);
 
   l[0] = look::Plate(this, {0, 0, kWidth, kHeight},
-                     PaintLabelA(6, 1, kWidth + 1, kHeight + 1, QColor(255, 255, 255, 46), QColor(34, 34, 34),
-                                 QColor(26, 26, 26)));
+                     PaintLabelA(6, 1, kWidth + 1, kHeight + 1, look::kLightEdge, look::kDialogTop,
+                                 look::kDialogBottom));
   Attach(l[0]);
   l[1] = look::Text(l[0], title, {kMargin, 14}, 12, true);
   Attach(l[1]);
@@ -154,8 +156,8 @@ void Cprofile_form::Build(const QString& title) {
   list_->setFocusPolicy(Qt::NoFocus);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setWordWrap(true);
-  list_->setStyleSheet(QStringLiteral("QListWidget ") + QLatin1String(kListStyle) +
-                       QStringLiteral("QListWidget::item { padding: 3px 2px; }") + QLatin1String(kScrollStyle));
+  list_->setStyleSheet(QStringLiteral("QListWidget ") + ListStyle() +
+                       QStringLiteral("QListWidget::item { padding: 3px 2px; }") + ScrollStyle());
 
   // The plan: a row per group, a line per setting under it, each with its
   // check box; Tab reaches it, the arrows move, Space checks.
@@ -174,9 +176,9 @@ void Cprofile_form::Build(const QString& title) {
   choice_->setAccessibleDescription(tr("Only the checked settings are written. Space checks or unchecks the line or "
                                        "group under the cursor."));
   choice_->setStyleSheet(
-      QStringLiteral("QTreeWidget ") + QLatin1String(kListStyle) +
+      QStringLiteral("QTreeWidget ") + ListStyle() +
       QStringLiteral("QTreeWidget::item { padding: 2px 2px; }") +
-      QLatin1String(kScrollStyle));
+      ScrollStyle());
   auto* check_style = new CheckStyle;
   check_style->setParent(choice_);
   choice_->setStyle(check_style);
@@ -221,7 +223,7 @@ void Cprofile_form::SetButton(int plate, int caption, const QString& text, bool 
   const int w = std::max(110, c->width() + 50);
   b->resize(w, 32);
   if (primary) b->setImage(PaintLabelA(4, 0, w + 1, 33, look::kAmber, look::kAmber, look::kAmber));
-  else b->setImage(PaintLabelA(4, 1, w + 1, 33, QColor(255, 255, 255, 46), QColor(38, 38, 38), QColor(38, 38, 38)));
+  else b->setImage(PaintLabelA(4, 1, w + 1, 33, look::kLightEdge, look::kButtonFill, look::kButtonFill));
   // The step (or Close) at the right, Cancel left of it.
   if (plate == 5) b->move(kWidth - kMargin - w, b->y());
   else b->move(l[5]->x() - 12 - w, b->y());
@@ -385,7 +387,7 @@ void Cprofile_form::OnRestore() {
       heading_->setText(tr("What the hub holds could not be saved first (%1), so this restore could "
                            "not be undone. Nothing was written.")
                             .arg(*why));
-      heading_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Css(look::kAlertSoft)));
+      heading_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look::Css(look::kAlertSoft)));
       SetButton(5, 6, tr("Restore Without Backup"), true);
       SetButton(3, 4, QStringLiteral("Cancel"), false);
       return;
@@ -463,8 +465,8 @@ void Cprofile_form::Fit(int height) {
   move(x(), y() + (this->height() - height) / 2);  // about the same centre
   setFixedSize(kWidth, height);
   l[0]->setGeometry(0, 0, kWidth, height);
-  l[0]->setImage(PaintLabelA(6, 1, kWidth + 1, height + 1, QColor(255, 255, 255, 46), QColor(34, 34, 34),
-                             QColor(26, 26, 26)));
+  l[0]->setImage(PaintLabelA(6, 1, kWidth + 1, height + 1, look::kLightEdge, look::kDialogTop,
+                             look::kDialogBottom));
   for (MyLabel* b : {l[3], l[5]}) b->move(b->x(), height - 52);
 }
 
@@ -475,7 +477,7 @@ void Cprofile_form::ShowResult(const QString& message, const QStringList& lines,
   l[2]->show();
   l[3]->hide();
   heading_->setText(message);
-  heading_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Css(ok ? Qt::white : look::kAlertSoft)));
+  heading_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look::Css(ok ? Qt::white : look::kAlertSoft)));
   list_->clear();
   list_->addItems(lines);
   list_->setVisible(!lines.isEmpty());

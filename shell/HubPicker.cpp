@@ -21,7 +21,7 @@ constexpr int kMargin = 8;
 DrawnShape Chevron() {
   return PaintedShape({10, 10}, [](QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(214, 214, 214), 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(look::kBrightText, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     const QPointF v[] = {{1.5, 3.5}, {5, 7}, {8.5, 3.5}};
     p.drawPolyline(v, 3);
   });
@@ -59,8 +59,8 @@ void HubPicker::Set(QWidget* background, CKelvane& link, int right) {
   OnClick(catcher_, this, [this] { Close(); });
   catcher_->hide();
   list_ = look::Plate(background, {right - kListWidth, 46, kListWidth, 2 * kMargin + kRowHeight},
-                      PaintLabelA(6, 1, kListWidth + 1, 2 * kMargin + kRowHeight + 1, QColor(255, 255, 255, 46),
-                                  QColor(34, 34, 34), QColor(26, 26, 26)));
+                      PaintLabelA(6, 1, kListWidth + 1, 2 * kMargin + kRowHeight + 1, look::kLightEdge,
+                                  look::kDialogTop, look::kDialogBottom));
   list_->setObjectName(QStringLiteral("hub_list"));
   list_->hide();
 
@@ -200,8 +200,8 @@ void HubPicker::Build() {
   const int n = static_cast<int>(rows_.size());
   const int h = 2 * kMargin + n * kRowHeight;
   list_->setGeometry(right_ - kListWidth, 46, kListWidth, h);
-  list_->setImage(PaintLabelA(6, 1, kListWidth + 1, h + 1, QColor(255, 255, 255, 46), QColor(34, 34, 34),
-                              QColor(26, 26, 26)));
+  list_->setImage(PaintLabelA(6, 1, kListWidth + 1, h + 1, look::kLightEdge, look::kDialogTop,
+                              look::kDialogBottom));
   for (int i = 0; i < n; ++i) {
     const Row& r = rows_[static_cast<std::size_t>(i)];
     const bool pickable = !r.open && !r.absent && r.in_use_by.empty();

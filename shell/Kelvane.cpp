@@ -29,6 +29,7 @@
 #include "shell/Wiring.h"
 #include "shell/widgets/Language.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 #include "shell/widgets/Resources.h"
 #include "shell/widgets/TextFitting.h"
 #include "shell/widgets/WindowShape.h"
@@ -219,7 +220,7 @@ void Kelvane::InitializeComponent() {
   setFixedSize(1200, 700);
   // Tooltips in the studio's colours and type, not the system's pale yellow.
   QPalette tips = QToolTip::palette();
-  tips.setColor(QPalette::ToolTipBase, QColor(40, 40, 40));
+  tips.setColor(QPalette::ToolTipBase, look::kTooltipFill);
   tips.setColor(QPalette::ToolTipText, Qt::white);
   QToolTip::setPalette(tips);
   QToolTip::setFont(look::Font(9));

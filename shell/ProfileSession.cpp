@@ -19,6 +19,7 @@
 #include "shell/Cprofile_form.h"
 #include "shell/Kelvane.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 #include "shell/widgets/Resources.h"
 #include "shell/profile/ProfileEdit.h"
 #include "shell/profile/RestorePlan.h"
@@ -69,7 +70,7 @@ ProfileSession::ProfileSession(Kelvane& window, CKelvane& link, OfflineHubMaker 
   file_label->setGeometry(300, 18, 560, 30);
   file_label->setFont(look::Font(11));
   file_label->setTextFormat(Qt::PlainText);
-  file_label->setStyleSheet(QStringLiteral("color: rgb(214, 214, 214); background: transparent;"));
+  file_label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look::Css(look::kBrightText)));
   file_label->hide();
   save_as_button = TextButton(window_.background, tr("Save as…"), 1075, 12, 30, this, [this] { SaveAs(); });
   save_button = TextButton(window_.background, tr("Save"), save_as_button->x() - 8, 12, 30, this,

@@ -12,6 +12,7 @@
 
 #include "editor/widgets/Look.h"
 #include "lights/widgets/Paint.h"
+#include "shell/widgets/Accessible.h"
 #include "shell/widgets/MyControls.h"
 #include "shell/widgets/Palette.h"
 
@@ -221,7 +222,46 @@ void Ccombobox::Set() {
   for (MyLabel* over : {base.data(), box.data(), list.data(), bar.data()})
     connect(over, &MyLabel::wheel, this, &Ccombobox::OnBarWheel);
 
+  DescribeForReaders();
   Update();
+}
+
+void Ccombobox::DescribeForReaders() {
+  const auto caption = [this] { return name ? name() : QString(); };
+  accessible::Traits main;
+  main.role = QAccessible::ComboBox;
+  main.name = caption;
+  main.value = [this] { return item1.text.trimmed(); };
+  main.expanded = [this] { return IsOpen(); };
+  main.press = [this] {
+    if (IsOpen()) Close();
+    else OnShowBase(nullptr, nullptr);
+  };
+  accessible::Describe(item1.l[0], std::move(main));
+  accessible::Hide(item1.l[1]);  // the chosen text: the combo box's value
+  accessible::Hide(item1.l[2]);
+  accessible::Traits popup;
+  popup.role = QAccessible::List;
+  popup.name = caption;
+  accessible::Describe(base, std::move(popup));
+  accessible::Own(item1.l[0], base);
+  for (MyLabel* part : {box.data(), list.data()}) {
+    accessible::Traits flat;
+    flat.flatten = true;
+    accessible::Describe(part, std::move(flat));
+  }
+  accessible::Hide(bar);
+}
+
+void Ccombobox::ClickEntry(int i) {
+  if (i < 0 || i >= static_cast<int>(item_.size())) return;
+  // The owner's choice handler is on the entry's plates.
+  QPointer<MyLabel> plate = item_[i]->l[0];
+  if (!plate) return;
+  const QPointF centre(plate->width() / 2.0, plate->height() / 2.0);
+  QMouseEvent release(QEvent::MouseButtonRelease, centre, plate->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  emit plate->mouseUp(plate, &release);
 }
 
 void Ccombobox::Update() {
@@ -285,6 +325,14 @@ void Ccombobox::BuildEntries() {
       connect(label, &MyLabel::mouseMove, this, [this, i] { OnPointerOver(i); });
       connect(label, &MyLabel::mouseUp, this, &Ccombobox::entryUp);
     }
+    accessible::Traits item;
+    item.role = QAccessible::ListItem;
+    item.name = [this, i] { return i < str.size() ? str[i].trimmed() : QString(); };
+    item.selected = [this, i] { return i == chosen_; };
+    item.press = [this, i] { ClickEntry(i); };
+    accessible::Describe(entry->l[0], std::move(item));
+    accessible::Hide(entry->l[1]);
+    accessible::Hide(entry->l[2]);
     item_.push_back(std::move(entry));
   }
 }

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -114,6 +115,10 @@ class Ccombobox : public QObject {
   bool mouse_down = false;
   QPoint mouse_location_to_controller;
   int id = 0;
+  // What a screen reader calls the drop-down (its caption on the page). It
+  // reads the main entry as a combo box whose value is the chosen text, and
+  // the pop-up as its list.
+  std::function<QString()> name;
 
   // Builds the drop-down (once) and its entries from `str`.
   void Set();
@@ -171,6 +176,9 @@ class Ccombobox : public QObject {
   // The pointer over entry i lights it and takes the keyboard's place.
   void OnPointerOver(int i);
   void BuildEntries();
+  // A click on entry i (its owner's choice handler), as Enter on it sends.
+  void ClickEntry(int i);
+  void DescribeForReaders();
 
   std::vector<std::unique_ptr<Citem>> item_;
   bool built_ = false;  // item_ holds an entry for each text of str

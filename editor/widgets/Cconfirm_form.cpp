@@ -46,10 +46,7 @@ Cconfirm_form::Cconfirm_form(QWidget* parent, const QString& title, const QStrin
   text_->setWordWrap(true);
   text_->setTextFormat(Qt::PlainText);
   text_->setFont(look::Font(10));
-  text_->setStyleSheet(QStringLiteral("color: rgb(%1, %2, %3); background: transparent;")
-                           .arg(look::kQuestionText.red())
-                           .arg(look::kQuestionText.green())
-                           .arg(look::kQuestionText.blue()));
+  text_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look::Css(look::kBrightText)));
   const int text_w = kWidth - 2 * kMargin;
   const int text_top = l[1]->y() + l[1]->height() + 12;
   text_->setGeometry(kMargin, text_top, text_w, text_->heightForWidth(text_w));
@@ -70,7 +67,7 @@ Cconfirm_form::Cconfirm_form(QWidget* parent, const QString& title, const QStrin
     caption = look::Text(plate, captions[k], {}, 11, safe, safe ? QColor(Qt::black) : QColor(Qt::white));
     caption->setCursor(Qt::PointingHandCursor);
     const int w = caption->width() + kButtonPad;
-    const QColor& fill = safe ? look::kAmberBright : look::kDialogButton;
+    const QColor& fill = safe ? look::kAmberBright : look::kButtonFill;
     plate->setGeometry(right - w, buttons_top, w, kButtonH);
     plate->setImage(PaintLabelA(4, 0, w, kButtonH, fill, fill, fill));
     caption->move((w - caption->width()) / 2, (kButtonH - caption->height()) / 2);

@@ -6,7 +6,9 @@
 
 #include "editor/widgets/Look.h"
 #include "lights/widgets/Paint.h"
+#include "shell/widgets/Accessible.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace trackbar {
 
@@ -52,12 +54,24 @@ void Ctrackbar::Set() {
   connect(minus, &MyLabel::mouseUp, this, [this] { OnMinus(); });
 
   // Above the track, on the slider's parent so that it may stand outside it.
-  const QColor tip(66, 66, 66);
-  value_tip = look::Plate(parent, {0, 0, kTipWidth, kTipHeight}, PaintLabelA(4, 0, kTipWidth, kTipHeight, tip, tip, tip));
+  value_tip = look::Plate(parent, {0, 0, kTipWidth, kTipHeight}, PaintLabelA(4, 0, kTipWidth, kTipHeight, look::kSliderTip, look::kSliderTip, look::kSliderTip));
   value_tip->setName(QStringLiteral("slider"));
   value_tip->setAttribute(Qt::WA_TransparentForMouseEvents);
   value_text_ = look::Text(value_tip, {}, {}, 9, true);
   value_tip->hide();
+
+  accessible::Traits slider;
+  slider.role = QAccessible::Slider;
+  slider.name = [this] { return name ? name() : QString(); };
+  slider.range = accessible::Traits::Range{
+      [this] { return value; }, [this] { return min; }, [this] { return max; }, [this](int v) {
+        value = std::clamp(v, min, max);
+        Update();
+        emit moved(value);
+      }};
+  accessible::Describe(base, std::move(slider));
+  accessible::Hide(back_container);  // the track and knob: the slider's value
+  accessible::Hide(value_tip);
   Update();
 }
 

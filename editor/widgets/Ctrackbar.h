@@ -6,6 +6,8 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QString>
+#include <functional>
 
 class MyLabel;
 class QMouseEvent;
@@ -64,6 +66,10 @@ class Ctrackbar : public QObject {
   int max = 100;
   int min = 0;
   int value = 0;
+  // What a screen reader calls the slider (its caption on the page). It
+  // reads `base` as a slider of value, min and max; setting the value there
+  // acts as a drag to it (`moved`).
+  std::function<QString()> name;
 
  private:
   void PlaceValueTip();

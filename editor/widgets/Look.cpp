@@ -3,6 +3,7 @@
 #include "lights/widgets/Paint.h"
 #include "shell/widgets/Fonts.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 #include "shell/widgets/Resources.h"
 
 namespace look {
@@ -41,8 +42,8 @@ MyLabel* Plate(QWidget* parent, QRect at, const pictures::Picture& picture) {
 
 MyLabel* Button(QWidget* parent, QRect at) {
   MyLabel* b = Plate(parent, at,
-                     PaintLabelA(4, 1, at.width() + 1, at.height() + 1, QColor(255, 255, 255, 46),
-                                 QColor(38, 38, 38), QColor(38, 38, 38)));
+                     PaintLabelA(4, 1, at.width() + 1, at.height() + 1, look::kLightEdge,
+                                 look::kButtonFill, look::kButtonFill));
   b->setCursor(Qt::PointingHandCursor);
   return b;
 }

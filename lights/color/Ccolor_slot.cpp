@@ -1,6 +1,7 @@
 #include "lights/color/Ccolor_slot.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -9,7 +10,9 @@
 #include "lights/color/LedColorEdit.h"
 #include "lights/widgets/Paint.h"
 #include "lights/rules/ColorModel.h"
+#include "shell/widgets/Accessible.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace {
 
@@ -27,10 +30,11 @@ QAction* SlotItem(QWidget* owner, const QString& text, const QString& name) {
 // memory and start-up time for menus most users never open.
 QMenu* SlotMenu(QWidget* owner, QAction* item) {
   auto* menu = new QMenu(owner);
-  menu->setStyleSheet(QStringLiteral(
-      "QMenu { background-color: rgb(64, 64, 64); border: 1px solid rgb(64, 64, 64); padding: 2px; }"
-      "QMenu::item { background-color: rgb(44, 44, 44); color: white; padding: 4px 18px; }"
-      "QMenu::item:selected { background-color: rgb(70, 70, 70); }"));
+  const QString edge = look::Css(look::kMenuEdge);
+  menu->setStyleSheet(QStringLiteral("QMenu { background-color: %1; border: 1px solid %1; padding: 2px; }"
+                                     "QMenu::item { background-color: %2; color: white; padding: 4px 18px; }"
+                                     "QMenu::item:selected { background-color: %3; }")
+                          .arg(edge, look::Css(look::kMenuFill), look::Css(look::kMenuLit)));
   menu->addAction(item);
   return menu;
 }
@@ -77,6 +81,17 @@ void Ccolor_slot::Set() {
   });
   ShowSelected(false);
   Update();
+
+  accessible::Traits frame;
+  frame.role = QAccessible::Button;
+  frame.name = [this] { return QCoreApplication::translate("accessible", "Colour slot %1").arg(number + 1); };
+  frame.value = [this] {
+    if (!ValidSlot(number)) return QString();
+    const Sslot& s = SlotAt(number);
+    return s.empty != 0 ? QCoreApplication::translate("accessible", "empty") : accessible::ColorText(s.H, s.S, s.V);
+  };
+  frame.selected = [this] { return selected_; };
+  accessible::Describe(base, std::move(frame));
 }
 
 void Ccolor_slot::Update() {

@@ -1,11 +1,13 @@
 #include "lights/color/Cled_panel.h"
 
+#include <QCoreApplication>
 #include <QFont>
 #include <QMouseEvent>
 
 #include "editor/widgets/Ccombobox.h"
 #include "editor/widgets/Look.h"
 #include "lights/widgets/Paint.h"
+#include "shell/widgets/Accessible.h"
 #include "shell/widgets/MyControls.h"
 #include "shell/widgets/Palette.h"
 
@@ -78,10 +80,37 @@ void Cled_panel::Set() {
     s.Set();
   }
 
+  DescribeForReaders();
   QObject::connect(l[7], &MyLabel::mouseDown, this, &Cled_panel::OnCursorDown);
   QObject::connect(l[6], &MyLabel::mouseUp, this, &Cled_panel::OnCursorUp);
   QObject::connect(l[7], &MyLabel::mouseUp, this, &Cled_panel::OnCursorUp);
   Update();
+}
+
+void Cled_panel::DescribeForReaders() {
+  using accessible::Traits;
+  for (auto [tab, trigger] : {std::pair{l[1], false}, std::pair{l[2], true}}) {
+    Traits t;
+    t.role = QAccessible::PageTab;
+    t.selected = [this, trigger = trigger] { return is_input == trigger; };
+    accessible::Describe(tab, std::move(t));
+  }
+  Traits on_off;
+  on_off.role = QAccessible::CheckBox;
+  on_off.checked = [this] { return switch_on_; };
+  accessible::Describe(l[5], std::move(on_off));
+  Traits wheel;
+  wheel.role = QAccessible::ColorChooser;
+  wheel.name = [] { return QCoreApplication::translate("accessible", "Colour"); };
+  wheel.value = [this] { return color ? accessible::ColorText(color()) : QString(); };
+  accessible::Describe(l[6], std::move(wheel));
+  accessible::Hide(l[7]);  // the cursor: the wheel's value
+  for (auto [choice, blink] : {std::pair{l[8], false}, std::pair{l[9], true}}) {
+    Traits t;
+    t.role = QAccessible::RadioButton;
+    t.checked = [this, blink = blink] { return is_blink == blink; };
+    accessible::Describe(choice, std::move(t));
+  }
 }
 
 void Cled_panel::LayOutTabs() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include <QColor>
 #include <QObject>
@@ -82,9 +83,13 @@ class Cled_panel : public QObject {
   // The RPM page's block: tabs, underlines, marks, captions and the list
   // stay hidden. Set before Set().
   bool compact = false;
+  // The colour the wheel stands for (the one being edited), as a screen
+  // reader reads the wheel's value; set by the editor's owner.
+  std::function<SLedData()> color;
 
  private:
   void LayOutTabs();
+  void DescribeForReaders();
 
   bool switch_on_ = true;
 };

@@ -165,6 +165,10 @@ std::shared_ptr<ColorEditing> WireColorEditors(ColorEditing editing) {
   for (Cled_panel* editor : {ctx->toggle(), ctx->button(), ctx->respond()}) {
     if (!editor || !editor->l[6] || !editor->l[7]) continue;
     MyLabel* wheel = editor->l[6];
+    editor->color = [raw] {
+      const ColorSelection& p = raw->Selection();
+      return ToStored(p.H, p.S, p.V);
+    };
     QObject::connect(wheel, &MyLabel::mouseDown, wheel, [raw, editor](MyLabel*, QMouseEvent* e) {
       OnPaletteDown(*raw, *editor, e->position());
     });

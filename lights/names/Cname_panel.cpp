@@ -50,7 +50,7 @@ void Cname_panel::Set() {
   base->setFocusPolicy(Qt::ClickFocus);
   base->hide();
 
-  frame_ = PaintLabelA(2, 1, kFrameW, kFrameH, look::kNameBoxEdge, look::kNameBoxFill, look::kNameBoxFill);
+  frame_ = PaintLabelA(2, 1, kFrameW, kFrameH, look::kBoxEdge, look::kNameBoxFill, look::kNameBoxFill);
   lossy_frame_ = PaintLabelA(2, 1, kFrameW, kFrameH, look::kNameLoss, look::kNameBoxFill, look::kNameBoxFill);
   for (int i = 0; i < kNameCount; ++i) {
     const QPoint at = FrameAt(i);
@@ -66,6 +66,7 @@ void Cname_panel::Set() {
     auto* box = textbox[i] = new MyTextBox(basel[i]);
     box->setObjectName(tag);
     box->setGeometry(kBoxX, kBoxY, kBoxW, kBoxH);
+    box->setAccessibleName(textl[i]->text());  // the channel's name, as the caption shows it
     QPalette pal = box->palette();
     for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) pal.setColor(role, look::kNameBoxFill);
     box->setPalette(pal);
@@ -123,7 +124,7 @@ void Cname_panel::Layout() {
   for (int k = 0; k < 3; ++k) {
     MyLabel* caption = buttonl[3 + k];
     const int w = caption->width() + kButtonPad;
-    const QColor& fill = k == 2 ? look::kAmberBright : look::kDialogButton;  // "Done" in amber
+    const QColor& fill = k == 2 ? look::kAmberBright : look::kButtonFill;  // "Done" in amber
     buttonl[k]->resize(w, kButtonH);
     buttonl[k]->setImage(PaintLabelA(4, 0, w, kButtonH, fill, fill, fill));
     caption->move((w - caption->width()) / 2, (kButtonH - caption->height()) / 2);

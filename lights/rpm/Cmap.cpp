@@ -1,10 +1,12 @@
 #include "lights/rpm/Cmap.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 
 #include "device/SKelvane_Flash.h"
 #include "lights/widgets/Paint.h"
 #include "lights/rules/ColorModel.h"
+#include "shell/widgets/Accessible.h"
 #include "shell/widgets/MyControls.h"
 #include "shell/widgets/Palette.h"
 
@@ -24,10 +26,10 @@ QColor Preview(const SLedData& c) {
 }  // namespace
 
 void Cmap::Set() {
-  bmp1 = PaintLabelA(2, 1, rpm::kFrameSize, rpm::kFrameSize, QColor(45, 45, 45), QColor(19, 19, 19),
-                     QColor(19, 19, 19));
-  bmp2 = PaintLabelA(2, 1, rpm::kFrameSize, rpm::kFrameSize, QColor(150, 150, 150),
-                     QColor(19, 19, 19), QColor(19, 19, 19));
+  bmp1 = PaintLabelA(2, 1, rpm::kFrameSize, rpm::kFrameSize, look::kBoxEdge, look::kBoxFill,
+                     look::kBoxFill);
+  bmp2 = PaintLabelA(2, 1, rpm::kFrameSize, rpm::kFrameSize, look::kChosenLampEdge,
+                     look::kBoxFill, look::kBoxFill);
 
   base = new MyLabel(parent);
   base->setGeometry(location.x(), location.y(), kBaseWidth, kBaseHeight);
@@ -67,6 +69,22 @@ void Cmap::Set() {
   };
   for (MyLabel* plate : lbase) wire(plate);
   wire(base);
+
+  accessible::Traits grid;
+  grid.role = QAccessible::Grouping;
+  grid.name = [] { return QCoreApplication::translate("accessible", "RPM light map"); };
+  accessible::Describe(base, std::move(grid));
+  for (int y = 0; y < row; ++y) {
+    for (int x = 0; x < column; ++x) {
+      const int i = CellOf(x, y);
+      accessible::Traits cell;
+      cell.role = QAccessible::Cell;
+      cell.name = [x, y] { return QCoreApplication::translate("accessible", "Row %1, light %2").arg(y + 1).arg(x + 1); };
+      cell.value = [this, x, y] { return accessible::ColorText(Stored(x, y)); };
+      cell.selected = [this, i] { return selected_[i] != 0; };
+      accessible::Describe(lbase[i], std::move(cell));
+    }
+  }
 
   Update(0, 0, column - 1, row - 1);
 }

@@ -1,11 +1,14 @@
 #include "lights/rpm/Crpm_interval.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 
 #include "device/SKelvane_Flash.h"
 #include "lights/widgets/Paint.h"
+#include "shell/widgets/Accessible.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/widgets/Palette.h"
 
 namespace {
 
@@ -22,8 +25,8 @@ void Crpm_interval::Set() {
   base = new MyLabel(parent);
   base->setGeometry(location.x(), location.y(), kFrameWidth, 429);
   base->setFocusPolicy(Qt::ClickFocus);
-  const DrawnShape frame = PaintLabelA(2, 1, kFrameWidth, kFrameHeight, QColor(45, 45, 45),
-                                       QColor(19, 19, 19), QColor(19, 19, 19));
+  const DrawnShape frame = PaintLabelA(2, 1, kFrameWidth, kFrameHeight, look::kBoxEdge,
+                                       look::kBoxFill, look::kBoxFill);
   for (int y = 0; y < rpm::kSteps; ++y) {
     l[y] = new MyLabel(base);
     l[y]->setGeometry(0, rpm::kPitchY * y, kFrameWidth, kFrameHeight);
@@ -38,7 +41,12 @@ void Crpm_interval::Set() {
     connect(box, &MyTextBox::keyDown, this, &Crpm_interval::OnKeyDown);
     connect(box, &MyTextBox::lostFocus, this, &Crpm_interval::OnLostFocus);
     textbox[y] = box;
+    accessible::NameField(box, [y] { return QCoreApplication::translate("accessible", "RPM of row %1").arg(y + 1); });
   }
+  accessible::Traits steps;
+  steps.role = QAccessible::Grouping;
+  steps.name = [] { return QCoreApplication::translate("accessible", "RPM steps"); };
+  accessible::Describe(base, std::move(steps));
   Update();
 }
 

@@ -73,7 +73,7 @@ void Crpm_panel::Set() {
   l[0] = base = new MyLabel(parent);
   base->setGeometry(kLeft, kTop, kWidth, kHeight);
   base->setPainted([] {  // when the page first opens
-    return PaintLabelA(5, 1, kWidth, kHeight, QColor(255, 255, 255, 30), QColor(28, 28, 28), QColor(28, 28, 28));
+    return PaintLabelA(5, 1, kWidth, kHeight, look::kPanelFrame, look::kPanelFill, look::kPanelFill);
   });
   base->setFocusPolicy(Qt::ClickFocus);
   AttachBackdrop(base);
@@ -82,7 +82,7 @@ void Crpm_panel::Set() {
   l[1]->setCursor(Qt::PointingHandCursor);
 
   l[2] = look::Text(base, {}, {}, 14, true);
-  for (int i : {3, 4, 5, 6}) l[i] = look::Text(base, {}, {}, 10.5, false, QColor(200, 200, 200));
+  for (int i : {3, 4, 5, 6}) l[i] = look::Text(base, {}, {}, 10.5, false, look::kHeadingText);
   for (int i : {10, 11, 12}) {
     l[i] = new MyLabel(base);
     l[i]->setGeometry(0, kButtonTop, 120, kButtonHeight);
@@ -106,6 +106,7 @@ void Crpm_panel::Set() {
   led_panel.parent = base;
   led_panel.location = kBlockAt;
   led_panel.compact = true;
+  led_panel.color = [this] { return Anchor(); };
   led_panel.Set();
   led_panel.l[0]->setFocusPolicy(Qt::ClickFocus);
 

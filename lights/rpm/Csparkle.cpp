@@ -1,5 +1,6 @@
 #include "lights/rpm/Csparkle.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 
 #include <chrono>
@@ -7,6 +8,7 @@
 #include "device/SKelvane_Flash.h"
 #include "editor/widgets/Look.h"
 #include "lights/rules/RpmRules.h"
+#include "shell/widgets/Accessible.h"
 #include "shell/widgets/MyControls.h"
 
 namespace {
@@ -43,6 +45,18 @@ void Csparkle::Set() {
   connect(l[3], &MyLabel::mouseDown, this, &Csparkle::OnKnobDown);
   connect(l[3], &MyLabel::mouseMove, this, &Csparkle::OnKnobMove);
   connect(l[3], &MyLabel::mouseUp, this, &Csparkle::OnKnobUp);
+
+  // Read as a slider of the level, 0 (off) to 10; the knob is its value.
+  accessible::Traits level;
+  level.role = QAccessible::Slider;
+  level.name = [] { return QCoreApplication::translate("accessible", "Shift indicator row"); };
+  level.range = accessible::Traits::Range{[this] { return int(rpm::ShownLevel(model->Image().at(img::kShiftLevel))); },
+                                          [] { return 0; }, [] { return 10; }, [this](int v) {
+                                            model->Image().at(img::kShiftLevel) = static_cast<uint8_t>(v);
+                                            Update();
+                                          }};
+  accessible::Describe(base, std::move(level));
+  for (MyLabel* part : {l[1], l[2], l[3]}) accessible::Hide(part);
   Update();
 }
 

@@ -52,6 +52,7 @@ void RpmPreview::Set(QWidget* page, QPoint bar_at, QPoint readout_at, QRect area
   sweep.max = kMaxSweepS;
   sweep.value = kStartSweepS;
   sweep.Set();
+  sweep.name = [sweep_caption] { return sweep_caption->text(); };
   auto on_sweep = [this, sweep_caption](int v) {
     SetSweepSeconds(v);
     sweep_caption->setText(QCoreApplication::translate("RpmPreview", kSweepCaption).arg(v));
@@ -60,13 +61,15 @@ void RpmPreview::Set(QWidget* page, QPoint bar_at, QPoint readout_at, QRect area
   connect(&sweep, &Ctrackbar::added, this, on_sweep);
   connect(&sweep, &Ctrackbar::minused, this, on_sweep);
 
-  look::Text(controls, QCoreApplication::translate("RpmPreview", kHoldCaption), {5, 152}, 10, false, look::kPreviewText);
+  MyLabel* hold_caption = look::Text(controls, QCoreApplication::translate("RpmPreview", kHoldCaption), {5, 152}, 10,
+                                     false, look::kPreviewText);
   hold.parent = controls;
   hold.location = QPoint(0, 174);
   hold.min = 0;
   hold.max = 10000;
   hold.value = 0;
   hold.Set();
+  hold.name = [hold_caption] { return hold_caption->text(); };
   auto on_hold = [this](int v) { Hold(v); };
   connect(&hold, &Ctrackbar::moved, this, on_hold);
   connect(&hold, &Ctrackbar::added, this, on_hold);
@@ -78,7 +81,7 @@ void RpmPreview::Set(QWidget* page, QPoint bar_at, QPoint readout_at, QRect area
   assumption->setWordWrap(true);
   assumption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   assumption->setFont(look::Font(9));
-  assumption->setStyleSheet(QStringLiteral("color: rgb(140, 140, 140); background: transparent;"));
+  assumption->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look::Css(look::kRestingText)));
 
   timer_.setInterval(kTickMs);
   connect(&timer_, &QTimer::timeout, this, [this] { Tick(clock_.elapsed()); });

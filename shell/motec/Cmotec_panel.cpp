@@ -1,3 +1,4 @@
+#include "shell/widgets/Accessible.h"
 #include "shell/widgets/Backdrop.h"
 #include "shell/motec/Cmotec_panel.h"
 
@@ -123,6 +124,7 @@ void Cmotec_panel::Set() {
   combobox1.size = QSize(140, 32);
   combobox1.location = QPoint(195, 75);
   combobox1.str = {QStringLiteral("M1 系列")};
+  combobox1.name = [this] { return ltext[1]->text(); };
   combobox1.Set();
   // Choosing the one model only closes the list: it changes nothing in the hub.
   connect(&combobox1, &Ccombobox::entryUp, this, [this](MyLabel* sender, QMouseEvent*) {
@@ -131,12 +133,13 @@ void Cmotec_panel::Set() {
   });
 
   textboxbase =
-      look::Plate(base, {195, 130, 140, 32}, PaintLabelA(4, 1, 140, 32, look::kBoxEdge, look::kBoxFill, look::kBoxFill));
+      look::Plate(base, {195, 130, 140, 32}, PaintLabelA(4, 1, 140, 32, look::kCanIdBoxEdge, look::kBoxFill, look::kBoxFill));
   textbox = new MyTextBoxA(textboxbase);
   textbox->setGeometry(5, 4, 130, 24);
   textbox->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   textbox->setText(QStringLiteral("0"));
   textbox->installEventFilter(this);
+  accessible::NameField(textbox, [this] { return ltext[2]->text(); });
   base->installEventFilter(this);  // a hidden page catches up when shown
   connect(textbox, &QLineEdit::textEdited, this, [this] {
     edited_ = true;
@@ -144,7 +147,7 @@ void Cmotec_panel::Set() {
     if (const std::optional<uint16_t> id = motec::CanIdFromText(textbox->text())) ShowCanId(*id);
   });
   for (MyLabel*& label : lcan) label = look::Text(base, {}, {}, 10, false, look::kCaption);
-  lcan[0]->setForeColor(QColor(230, 230, 230));
+  lcan[0]->setForeColor(look::kReadout);
   lcan[2]->setForeColor(look::kWarning);
   ShowCanId(0);
   ShowBitRate(0);

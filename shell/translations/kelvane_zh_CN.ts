@@ -1303,4 +1303,67 @@ No program is set up to show web pages.</source>
         <translation>仍然切换</translation>
     </message>
 </context>
+<context>
+    <name>accessible</name>
+    <message>
+        <source>H %1, S %2, V %3</source>
+        <translation>色相 %1，饱和度 %2，亮度 %3</translation>
+    </message>
+    <message>
+        <source>Left paddle's output channel</source>
+        <translation>左拨片输出通道</translation>
+    </message>
+    <message>
+        <source>Right paddle's output channel</source>
+        <translation>右拨片输出通道</translation>
+    </message>
+    <message>
+        <source>Output channel</source>
+        <translation>输出通道</translation>
+    </message>
+    <message>
+        <source>Up position's output channel</source>
+        <translation>上拨位输出通道</translation>
+    </message>
+    <message>
+        <source>Down position's output channel</source>
+        <translation>下拨位输出通道</translation>
+    </message>
+    <message>
+        <source>Reaction's input channel</source>
+        <translation>功能反馈灯光输入通道</translation>
+    </message>
+    <message>
+        <source>Colour slot %1</source>
+        <translation>颜色槽 %1</translation>
+    </message>
+    <message>
+        <source>empty</source>
+        <translation>空</translation>
+    </message>
+    <message>
+        <source>Colour</source>
+        <translation>颜色</translation>
+    </message>
+    <message>
+        <source>RPM light map</source>
+        <translation>转速灯图</translation>
+    </message>
+    <message>
+        <source>Row %1, light %2</source>
+        <translation>第 %1 行，第 %2 灯</translation>
+    </message>
+    <message>
+        <source>RPM of row %1</source>
+        <translation>第 %1 行的 RPM</translation>
+    </message>
+    <message>
+        <source>RPM steps</source>
+        <translation>RPM 档位</translation>
+    </message>
+    <message>
+        <source>Shift indicator row</source>
+        <translation>换挡提示所在行</translation>
+    </message>
+</context>
 </TS>

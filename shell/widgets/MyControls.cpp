@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <utility>
 
+#include "shell/widgets/Palette.h"
 #include "shell/widgets/TextFitting.h"
 
 // ---- MyLabel ----
@@ -178,7 +179,7 @@ void MyLabel::paintEvent(QPaintEvent*) {
 void DrawFocusMark(QPainter& p, const QRectF& r, double radius) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(QColor(255, 187, 0), 2));
+  p.setPen(QPen(look::kAmberBright, 2));
   p.setBrush(Qt::NoBrush);
   p.drawRoundedRect(r.adjusted(1, 1, -1, -1), radius, radius);
   p.restore();
@@ -269,12 +270,11 @@ void MyLabel::wheelEvent(QWheelEvent* e) {
 
 MyTextBox::MyTextBox(QWidget* parent) : QLineEdit(parent) {
   QPalette pal = palette();
-  const QColor back(19, 19, 19);
-  for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) pal.setColor(role, back);
+  for (auto role : {QPalette::Base, QPalette::Window, QPalette::Button}) pal.setColor(role, look::kBoxFill);
   for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
     pal.setColor(role, Qt::white);
   // Selected text in the studio's amber rather than the system's blue.
-  pal.setColor(QPalette::Highlight, QColor(255, 187, 0));
+  pal.setColor(QPalette::Highlight, look::kAmberBright);
   pal.setColor(QPalette::HighlightedText, Qt::black);
   setPalette(pal);
   setFont(QFont(QStringLiteral("Source Han Sans SC Normal"), 9));

@@ -31,7 +31,8 @@ struct CliRun {
   milliseconds took{0};
 };
 
-// Runs the tool; with `interrupt_after` it gets SIGINT once that much time has passed.
+// Runs the tool; with `interrupt_after` it gets SIGINT that long after its
+// first output (a slow start, under a sanitizer or load, is not watched time).
 CliRun RunCli(const std::vector<std::string>& args, milliseconds interrupt_after = milliseconds(0)) {
   int out_pipe[2], err_pipe[2];
   EXPECT_EQ(pipe(out_pipe), 0);
@@ -56,10 +57,12 @@ CliRun RunCli(const std::vector<std::string>& args, milliseconds interrupt_after
   CliRun run;
   if (spawned != 0) return run;
   bool interrupted = false;
+  auto first_out = t0;
   pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   int open_fds = 2;
   while (open_fds > 0) {
-    if (interrupt_after.count() > 0 && !interrupted && steady_clock::now() - t0 >= interrupt_after) {
+    if (interrupt_after.count() > 0 && !interrupted && run.out.empty()) first_out = steady_clock::now();
+    if (interrupt_after.count() > 0 && !interrupted && steady_clock::now() - first_out >= interrupt_after) {
       kill(pid, SIGINT);
       interrupted = true;
     }
