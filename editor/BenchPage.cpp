@@ -13,6 +13,7 @@
 
 #include "editor/widgets/Look.h"
 #include "lights/widgets/Paint.h"
+#include "shell/widgets/Accessible.h"
 #include "shell/widgets/Backdrop.h"
 #include "shell/widgets/MyControls.h"
 #include "shell/widgets/Palette.h"
@@ -115,6 +116,10 @@ void BenchPage::Set(QWidget* parent) {
   base->hide();
 
   back = look::Plate(base, {1110, 10, 30, 30}, look::Picture(QStringLiteral("back_2.png")));
+  accessible::Traits close;
+  close.role = QAccessible::Button;
+  close.name = [] { return QCoreApplication::translate("accessible", "Back"); };
+  accessible::Describe(back, std::move(close));
   back->setCursor(Qt::PointingHandCursor);
   connect(back, &MyLabel::mouseUp, this, [this](MyLabel*, QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) Hide();

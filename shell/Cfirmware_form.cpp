@@ -1,5 +1,6 @@
 #include "shell/Cfirmware_form.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -14,6 +15,7 @@
 #include "shell/widgets/Palette.h"
 #include "shell/widgets/Resources.h"
 #include "shell/widgets/WindowShape.h"
+#include "shell/profile/ProfileFile.h"
 
 namespace {
 
@@ -48,7 +50,15 @@ Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget*
 
   l[4] = look::Text(l[0], {}, {}, 10.5);
   SetText(l[4], tr("New Firmware is required"));
-  CentreMessage(125);
+  CentreMessage(110);
+
+  // Below it, the two firmwares and the backup, in two small lines.
+  releases_ = new QLabel(l[0]);
+  releases_->setGeometry(10, 131, 310, 32);
+  releases_->setWordWrap(true);
+  releases_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  releases_->setFont(look::Font(8.5));
+  releases_->setStyleSheet(QStringLiteral("color: rgb(190, 190, 190); background: transparent;"));
 
   detail_ = new QLabel(l[0]);
   detail_->setGeometry(15, 112, 300, 48);
@@ -74,6 +84,7 @@ Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget*
   l[8]->setBackColor(look::kFirmwareAmber);
 
   firmware_worker.progress_changed = [this] { FirmwareProgressChanged(); };
+  releases_->setText(Releases());
 
   // Centred on the screen the studio is on.
   QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
@@ -82,7 +93,22 @@ Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget*
 
 Cfirmware_form::~Cfirmware_form() { StopThreads(); }
 
+QString Cfirmware_form::Releases() const {
+  const int revision = link_.revision.load();
+  const QString file = QFileInfo(QString::fromStdString(options_.file_path)).fileName();
+  const auto hex = [](int release) { return QStringLiteral("0x%1").arg(release, 4, 16, QLatin1Char('0')); };
+  if (revision == kUpdaterRevision)
+    return tr("The hub is in its updater; %1 gives it firmware %2.").arg(file, hex(kExpectedRevision));
+  return tr("The hub runs firmware %1; %2 gives it %3.\nIts settings are saved first.")
+      .arg(hex(revision), file, hex(kExpectedRevision));
+}
+
 void Cfirmware_form::StopThreads() {
+  if (reader_) {
+    reader_->wait();
+    delete reader_;
+    reader_ = nullptr;
+  }
   // A transfer still running when the dialog goes is ended, not waited out.
   state.cancel.store(true);
   if (transfer_) {
@@ -103,31 +129,86 @@ void Cfirmware_form::SetCaption(const QString& text, QColor color) {
 void Cfirmware_form::CentreMessage(int top) { l[4]->move((kWidth - l[4]->width()) / 2, top); }
 
 void Cfirmware_form::OnUpdate() {
+  if (phase_ == Phase::kSaving) return;
   if (l[3]->isVisible()) {
-    l[3]->hide();
-    detail_->hide();
-    l[7]->show();
-    l[8]->resize(1, 10);
-    l[4]->show();
-    SetText(l[4], tr("Updating"));
-    CentreMessage(100);
-    SetCaption(tr("Finished"), Qt::white);
-    l[5]->setBackColor(look::kButtonOff);
-    phase_ = Phase::kUpdating;
-
-    state.running.store(true);
-    state.cancel.store(false);
-    ticker_stop_.store(false);
-    transfer_ = QThread::create([this] { FirmwareUpdate(); });
-    connect(transfer_, &QThread::finished, this, &Cfirmware_form::OnTransferEnded);
-    transfer_->start(QThread::TimeCriticalPriority);
-    firmware_worker.Start([this] { FirmwareDoWork(); }, [this] { ticker_stop_.store(true); });
+    if (back_up && !skip_backup_) {
+      // The hub's settings first, read and saved; the transfer follows.
+      phase_ = Phase::kSaving;
+      l[3]->hide();
+      detail_->hide();
+      l[4]->show();
+      SetText(l[4], tr("Saving the hub's settings…"));
+      CentreMessage(100);
+      SetCaption(tr("Update"), Qt::white);
+      l[5]->setBackColor(look::kButtonOff);
+      reader_ = QThread::create([this] {
+        link_.Pause(2 * CKelvane::kIoSliceMs);  // a status read already in its slice ends first
+        const bool read = link_.revision.load() != kUpdaterRevision && FullRead(link_);
+        QMetaObject::invokeMethod(this, [this, read] { OnSettingsRead(read); }, Qt::QueuedConnection);
+      });
+      reader_->start();
+      return;
+    }
+    StartTransfer();
   }
   if (l[5]->backColor() == look::kFirmwareAmber) done(Completed() ? Accepted : Rejected);
 }
 
+void Cfirmware_form::OnSettingsRead(bool read) {
+  if (reader_) {
+    reader_->wait();
+    delete reader_;
+    reader_ = nullptr;
+  }
+  std::optional<QString> why;
+  if (!read)
+    why = link_.revision.load() == kUpdaterRevision ? tr("the hub's updater holds no settings to read")
+                                                   : tr("the hub did not answer the read of its settings");
+  else
+    why = back_up();
+  skip_backup_ = true;  // saved, or the user is asked; not again for a second press
+  if (!why) {
+    releases_->setText(tr("The hub's settings are saved."));
+    StartTransfer();
+    return;
+  }
+  // Said before anything is sent; a second press updates without it.
+  phase_ = Phase::kOffer;
+  l[4]->hide();
+  l[3]->show();
+  releases_->hide();
+  detail_->setGeometry(15, 112, 300, 50);
+  detail_->setText(tr("The settings could not be saved first (%1). Update without a backup?").arg(*why));
+  detail_->show();
+  SetCaption(tr("Update Without Backup"), Qt::black);
+  l[5]->setBackColor(look::kFirmwareAmber);
+}
+
+void Cfirmware_form::StartTransfer() {
+  l[3]->hide();
+  detail_->hide();
+  l[7]->show();
+  l[8]->resize(1, 10);
+  l[4]->show();
+  SetText(l[4], tr("Updating"));
+  CentreMessage(100);
+  SetCaption(tr("Finished"), Qt::white);
+  l[5]->setBackColor(look::kButtonOff);
+  releases_->setGeometry(10, 140, 310, 20);
+  releases_->setVisible(!releases_->text().isEmpty() && phase_ == Phase::kSaving);
+  phase_ = Phase::kUpdating;
+
+  state.running.store(true);
+  state.cancel.store(false);
+  ticker_stop_.store(false);
+  transfer_ = QThread::create([this] { FirmwareUpdate(); });
+  connect(transfer_, &QThread::finished, this, &Cfirmware_form::OnTransferEnded);
+  transfer_->start(QThread::TimeCriticalPriority);
+  firmware_worker.Start([this] { FirmwareDoWork(); }, [this] { ticker_stop_.store(true); });
+}
+
 void Cfirmware_form::reject() {
-  if (phase_ == Phase::kUpdating) return;
+  if (phase_ == Phase::kUpdating || phase_ == Phase::kSaving) return;
   done(Completed() ? Accepted : Rejected);
 }
 
@@ -178,6 +259,7 @@ void Cfirmware_form::ShowOffer(const QString& reason) {
   l[7]->hide();
   l[3]->show();
   l[4]->hide();
+  releases_->hide();
   detail_->setGeometry(15, 112, 300, 48);
   detail_->setText(reason);
   detail_->show();
@@ -200,6 +282,7 @@ void Cfirmware_form::ShowFailed(const QString& reason) {
   phase_ = Phase::kFailed;
   SetText(l[4], tr("Update failed"));
   CentreMessage(100);
+  releases_->hide();
   detail_->setGeometry(15, 138, 300, 24);
   detail_->setText(reason);
   detail_->show();

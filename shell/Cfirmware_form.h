@@ -4,7 +4,9 @@
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "device/Firmware.h"
 #include "shell/Chome_panel.h"
@@ -20,6 +22,7 @@ class Cfirmware_form : public QDialog, public chrome::WindowDrag {
  public:
   enum class Phase {
     kOffer,     // alert and "Update"; also after a refused file, with the reason
+    kSaving,    // the hub's settings read and saved before the transfer
     kUpdating,  // progress bar, grey "Finished"
     kFinished,  // orange "Finished" closes the dialog
     kFailed,    // the transfer stopped; "Close" ends the studio
@@ -44,6 +47,13 @@ class Cfirmware_form : public QDialog, public chrome::WindowDrag {
   // What the dialog says now (message, or the reason of a refusal or failure).
   QString Message() const;
   int BarWidth() const;
+  // Which firmware the hub runs and which the file gives it, and that the
+  // settings are saved first.
+  QString Releases() const;
+
+  // Saves the hub's settings (read into the link's image just before) as a
+  // backup; the reason when it cannot. Unset: the update saves nothing.
+  std::function<std::optional<QString>()> back_up;
 
   // 0 background, 1 title, 2 close, 3 alert, 4 message, 5 button plate,
   // 6 caption, 7 progress track, 8 progress bar.
@@ -56,6 +66,8 @@ class Cfirmware_form : public QDialog, public chrome::WindowDrag {
 
  private:
   void FirmwareUpdate();  // body of the transfer thread
+  void StartTransfer();
+  void OnSettingsRead(bool read);
   void OnTransferEnded();
   void ShowOffer(const QString& reason);
   void ShowFinished();
@@ -68,7 +80,10 @@ class Cfirmware_form : public QDialog, public chrome::WindowDrag {
   FirmwareOptions options_;
   Phase phase_ = Phase::kOffer;
   QLabel* detail_ = nullptr;  // the reason of a refusal or failure, wrapped
+  QLabel* releases_ = nullptr;  // the hub's firmware, the file's, the backup
   QThread* transfer_ = nullptr;
+  QThread* reader_ = nullptr;    // reads the hub's settings before the backup
+  bool skip_backup_ = false;  // saved already, or the user chose to update without
   FirmwareResult result_;
   std::atomic<bool> ticker_stop_{false};
 };

@@ -19,7 +19,9 @@
 #include "shell/widgets/HubModel.h"
 #include "shell/widgets/MyControls.h"
 #include "shell/widgets/Resources.h"
+#include "shell/profile/Backups.h"
 #include "shell/profile/ProfileFile.h"
+#include "shell/profile/RestorePlan.h"
 
 namespace {
 
@@ -227,5 +229,26 @@ void Cprofile_panel::OnUndo() {
   const QString when = QString::fromStdString(backup->time.substr(0, 10) + " " + backup->time.substr(11, 8) + " UTC");
   Cprofile_form form(*model_, std::move(*loaded.profile), tr("The backup of %1").arg(when), true, code_page,
                      window_, title);
+  RunRestore(form);
+}
+
+void Cprofile_panel::OfferAfterUpdate(const profile::Backup& backup) {
+  const QString title = tr("After the firmware update");
+  if (!NotReady().isEmpty()) return;  // gone again: the backup stays for "Undo last restore"
+  const int code_page = ansi::AnsiCodePage();
+  profile::LoadResult loaded = profile::LoadFile(backup.path, code_page);
+  if (!loaded.profile) {
+    QStringList lines;
+    for (const std::string& e : loaded.errors) lines << QString::fromStdString(e);
+    return Report(title, tr("The backup taken before the update, %1, cannot be read, so the settings cannot be put "
+                            "back; nothing was written:")
+                             .arg(QDir::toNativeSeparators(QString::fromStdString(backup.path))),
+                  lines, false);
+  }
+  // The update kept them: nothing to ask.
+  if (profile::MakePlan(*loaded.profile, model_->Image(), code_page).Empty()) return;
+  // Saved from this hub on its old firmware: that needs no question.
+  Cprofile_form form(*model_, std::move(*loaded.profile), tr("The backup taken before the firmware update"), true,
+                     code_page, window_, title);
   RunRestore(form);
 }

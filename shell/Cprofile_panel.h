@@ -13,6 +13,9 @@ class Cprofile_form;
 class StudioHistory;
 class MyLabel;
 class QWidget;
+namespace profile {
+struct Backup;
+}
 
 class Cprofile_panel : public QObject {
   Q_OBJECT
@@ -27,6 +30,9 @@ class Cprofile_panel : public QObject {
   void OnUndo();
   // Shows "Undo last restore" while the open hub has a backup.
   void UpdateUndo();
+  // After a firmware update: when the hub's settings differ from `backup`,
+  // taken before it, the plan back to it and the question.
+  void OfferAfterUpdate(const profile::Backup& backup);
 
   // What the user is asked; tests and the demo may answer instead. The file
   // dialogs (save: a file to write) return an empty path when cancelled.

@@ -4,6 +4,7 @@
 #include "lights/rules/AnsiCodec.h"
 #include "shell/BenchButton.h"
 
+#include <QTimer>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -322,13 +323,36 @@ void Kelvane::LinkProgressChanged() {
     if (profile_session_ && profile_session_->IsOpen()) history_.journal().ClearHub();
     else history_.OnHubRead(true);
     profile_panel.UpdateUndo();
+    // The updated hub read on its new firmware: what it held before is offered back.
+    if (update_backup_ && link.revision.load() == kExpectedRevision && profile::HubIdentity(link) == update_hub_)
+      offer_update_backup_ = true;
+  }
+  // Once the firmware dialog has closed and the pages show what the hub holds now.
+  if (offer_update_backup_ && !firmware_open_ && link.needs_full_read.load() == 0 && link.updating.load() == 0) {
+    offer_update_backup_ = false;
+    const profile::Backup before = *update_backup_;
+    update_backup_.reset();
+    QTimer::singleShot(0, this, [this, before] { profile_panel.OfferAfterUpdate(before); });
   }
   // A full read done: the model tells the pages, and each shows what it read.
   model_.TakeFullRead();
 }
 
+std::optional<QString> Kelvane::BackUpBeforeUpdate() {
+  // The form has just read the hub on its old firmware into the image.
+  if (!link_->connected.load()) return tr("the hub went away");
+  history_.OnHubRead(false);
+  if (const auto why = history_.BackUp("firmware update")) return why;
+  update_hub_ = profile::HubIdentity(*link_);
+  const auto backups = profile::ListBackups(history_.data_folder(), update_hub_);
+  if (backups.empty()) return tr("the backup is not in the data folder");
+  update_backup_ = backups.back();
+  return std::nullopt;
+}
+
 bool Kelvane::RunFirmwareDialog() {
   Cfirmware_form form(*link_, options_.firmware, this);
+  form.back_up = [this] { return BackUpBeforeUpdate(); };
   firmware_open_ = true;
   bool completed;
   if (options_.run_firmware_dialog) {

@@ -159,6 +159,12 @@ class Kelvane : public QWidget {
   std::unique_ptr<ProfileSession> profile_session_;
   std::string switching_to_;  // the hub being opened in place of another
   std::string read_path_;     // the hub whose full read the image holds
+  // The backup taken before a firmware update, offered back once the hub
+  // is read on its new firmware; and that hub.
+  std::optional<profile::Backup> update_backup_;
+  std::string update_hub_;
+  bool offer_update_backup_ = false;  // read on its new firmware: offer once the dialog is gone
+  std::optional<QString> BackUpBeforeUpdate();
   void InitializeComponent();
   void AddPanel(CCommon::Slot slot, CPanel& panel);
   bool RunFirmwareDialog();

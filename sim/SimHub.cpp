@@ -400,6 +400,11 @@ void SimHub::SetUpdatedRelease(uint16_t release) {
   updated_release_ = release;
 }
 
+void SimHub::SetConfigurationAfterUpdate(std::optional<SKelvane_Flash> image) {
+  std::lock_guard lock(mutex_);
+  after_update_ = std::move(image);
+}
+
 bool SimHub::in_updater() {
   std::lock_guard lock(mutex_);
   AdvanceLocked(Clock::now());
@@ -495,6 +500,7 @@ void SimHub::HandleFirmwareLocked(Clock::time_point now, const HidData_t& frame)
     case kRestart:
       firmware_.ended = true;
       ++restarts_;
+      if (after_update_) config_ = *after_update_;
       GoAwayLocked(now + restart_delay_, updated_release_);
       break;
     default:

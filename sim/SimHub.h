@@ -167,6 +167,9 @@ class SimHub : public hid::HidPort {
   void SetRestartDelay(std::chrono::milliseconds delay);
   // Release number the hub comes back with after a completed update.
   void SetUpdatedRelease(uint16_t release);
+  // The configuration a completed update leaves the hub with, as an update
+  // that resets the hub does; none (the default) keeps what it held.
+  void SetConfigurationAfterUpdate(std::optional<SKelvane_Flash> image);
   bool in_updater();
   int restarts() const;
   FirmwareTransfer Firmware() const;
@@ -254,6 +257,7 @@ class SimHub : public hid::HidPort {
   // Firmware.
   std::chrono::milliseconds restart_delay_{5000};
   uint16_t updated_release_ = kFirmwareRelease;
+  std::optional<SKelvane_Flash> after_update_;
   int restarts_ = 0;
   FirmwareTransfer firmware_;
   std::optional<int32_t> stall_after_;

@@ -41,6 +41,7 @@
 #include "shell/widgets/Language.h"
 #include "shell/widgets/MyControls.h"
 #include "shell/widgets/Resources.h"
+#include "shell/profile/ProfileEdit.h"
 #include "shell/programs/OfflineSimHub.h"
 #include "sim/SimHub.h"
 
@@ -227,6 +228,14 @@ int main(int argc, char** argv) {
     h->SetStatusRate(status_rate);
     h->SetRestartDelay(std::chrono::milliseconds(1500));
     h->SetUpdatedRelease(sim::kFirmwareRelease);
+    // The update resets the hub, as a real one may: the studio offers its settings back.
+    if (release && *release != sim::kFirmwareRelease) {
+      SKelvane_Flash reset = h->Configuration();  // the owner block stays
+      const SKelvane_Flash factory = profile::FactoryProfile().image;
+      for (const settings::Key& k : settings::Keys())
+        std::memcpy(reset.bytes() + k.offset, factory.bytes() + k.offset, k.width);
+      h->SetConfigurationAfterUpdate(reset);
+    }
     if (unplugged) h->Unplug();
   }
   std::shared_ptr<hid::HidPort> port = hubs ? std::shared_ptr<hid::HidPort>(hubs) : each[0];

@@ -117,6 +117,40 @@
 <context>
     <name>Cfirmware_form</name>
     <message>
+        <source>The hub is in its updater; %1 gives it firmware %2.</source>
+        <translation>设备处于升级模式；%1 将为其安装固件 %2。</translation>
+    </message>
+    <message>
+        <source>The hub runs firmware %1; %2 gives it %3.
+Its settings are saved first.</source>
+        <translation>设备当前固件为 %1；%2 将其更新为 %3。
+更新前先保存设备的设置。</translation>
+    </message>
+    <message>
+        <source>Saving the hub's settings…</source>
+        <translation>正在保存设备的设置…</translation>
+    </message>
+    <message>
+        <source>the hub's updater holds no settings to read</source>
+        <translation>设备的升级模式中没有可读取的设置</translation>
+    </message>
+    <message>
+        <source>the hub did not answer the read of its settings</source>
+        <translation>读取设置时设备没有响应</translation>
+    </message>
+    <message>
+        <source>The hub's settings are saved.</source>
+        <translation>设备的设置已保存。</translation>
+    </message>
+    <message>
+        <source>The settings could not be saved first (%1). Update without a backup?</source>
+        <translation>无法先保存设置（%1）。不备份就更新吗？</translation>
+    </message>
+    <message>
+        <source>Update Without Backup</source>
+        <translation>不备份直接更新</translation>
+    </message>
+    <message>
         <source>Firmware Update</source>
         <translation>固件更新</translation>
     </message>
@@ -426,6 +460,18 @@ Store the names as the hub will keep them?</source>
 </context>
 <context>
     <name>Cprofile_panel</name>
+    <message>
+        <source>After the firmware update</source>
+        <translation>固件更新之后</translation>
+    </message>
+    <message>
+        <source>The backup taken before the update, %1, cannot be read, so the settings cannot be put back; nothing was written:</source>
+        <translation>无法读取更新前的备份 %1，因此无法恢复设置；未写入任何内容：</translation>
+    </message>
+    <message>
+        <source>The backup taken before the firmware update</source>
+        <translation>固件更新前的备份</translation>
+    </message>
     <message>
         <source>Import profile…</source>
         <translation>导入配置…</translation>
@@ -1283,6 +1329,14 @@ No program is set up to show web pages.</source>
 <context>
     <name>Kelvane</name>
     <message>
+        <source>the hub went away</source>
+        <translation>设备已断开</translation>
+    </message>
+    <message>
+        <source>the backup is not in the data folder</source>
+        <translation>数据文件夹中找不到该备份</translation>
+    </message>
+    <message>
         <source>Opening %1…</source>
         <translation>正在打开 %1…</translation>
     </message>
@@ -1364,6 +1418,10 @@ No program is set up to show web pages.</source>
     <message>
         <source>Shift indicator row</source>
         <translation>换挡提示所在行</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
     </message>
 </context>
 </TS>

@@ -36,12 +36,13 @@ QWidget* OwnerOf(const QWidget* w) {
   return it == Owners().constEnd() ? nullptr : it->data();
 }
 
-// The first text among the plate's own plates: a button's caption.
+// The texts of the plate's own plates: a button's caption ("Switch to" "MOTEC").
 QString CaptionOf(const MyLabel* plate) {
+  QStringList texts;
   for (const QObject* child : plate->children())
-    if (const auto* l = qobject_cast<const MyLabel*>(child); l && !l->isHidden() && !l->text().isEmpty())
-      return l->text();
-  return {};
+    if (const auto* l = qobject_cast<const MyLabel*>(child); l && !l->isHidden() && !l->text().trimmed().isEmpty())
+      texts << l->text().trimmed();
+  return texts.join(QLatin1Char(' '));
 }
 
 QAccessible::Role RoleOf(Kind k) {
@@ -52,6 +53,14 @@ QAccessible::Role RoleOf(Kind k) {
     case Kind::kDecoration: return QAccessible::Graphic;
   }
   return QAccessible::Graphic;
+}
+
+bool Acts(QAccessible::Role r);
+
+// A plate that is a button by its traits or by its kind.
+bool ActsAsButton(const MyLabel* plate) {
+  if (const Traits* t = TraitsOf(plate); t && t->role != QAccessible::NoRole) return Acts(t->role);
+  return KindOf(plate) == Kind::kButton;
 }
 
 // Whether the tree leaves `w` out: a decoration, or a plate hidden or
@@ -65,7 +74,16 @@ Place PlaceOf(const QWidget* w) {
     if (t->flatten) return Place::kFlattened;
     if (t->role != QAccessible::NoRole) return Place::kShown;
   }
-  return KindOf(plate) == Kind::kDecoration ? Place::kLeftOut : Place::kShown;
+  const Kind kind = KindOf(plate);
+  if (kind == Kind::kDecoration) return Place::kLeftOut;
+  // A caption or icon of a button, which acts with it: part of that button
+  // (one with a tooltip of its own, a colour slot's swatch, stays).
+  if (kind == Kind::kButton) {
+    const auto* up = qobject_cast<const MyLabel*>(plate->parentWidget());
+    if (up && ActsAsButton(up) && (plate->toolTip().isEmpty() || plate->toolTip() == up->toolTip()))
+      return Place::kLeftOut;
+  }
+  return Place::kShown;
 }
 
 void Collect(const QWidget* w, QList<QWidget*>& out) {

@@ -22,10 +22,14 @@
 #include "device/CKelvane.h"
 #include "editor/rules/SettingKeys.h"
 #include "shell/Cfirmware_form.h"
+#include "shell/Cprofile_form.h"
 #include "shell/Kelvane.h"
 #include "shell/KelvaneWorker.h"
 #include "shell/Process.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/profile/Backups.h"
+#include "shell/profile/Journal.h"
+#include "shell/profile/ProfileEdit.h"
 #include "shell/widgets/Resources.h"
 #include "sim/SimHub.h"
 #include "tests/support/QtInput.h"
@@ -128,6 +132,8 @@ class ShellTest : public QObject {
   void versionDecidesTheDialog();
   void closingTheDialogWithoutUpdatingEndsTheStudio();
   void completeUpdateWithTheUpdater();
+  void anUpdateSavesTheSettingsFirstAndOffersThemBack();
+  void aHubInItsUpdaterIsUpdatedOnlyWhenTheUserAgreesWithoutABackup();
   void refusedFileLeavesTheHubAlone_data();
   void refusedFileLeavesTheHubAlone();
   void dragKeepsTheGrabbedPointUnderThePointer_data();
@@ -358,6 +364,93 @@ void ShellTest::completeUpdateWithTheUpdater() {
   }));
   QCOMPARE(rig.home().Version(), QStringLiteral("V3"));
   QCOMPARE(rig.dialogs, 1);
+}
+
+// The settings are read and saved before the first frame of the transfer;
+// the update resets them, and once the hub is read on its new firmware the
+// plan back to the backup is offered and restores every setting.
+void ShellTest::anUpdateSavesTheSettingsFirstAndOffersThemBack() {
+  Rig rig(0x0301);
+  rig.WriteFirmware(Pattern(3000));
+  rig.hub->SetUpdatedRelease(sim::kFirmwareRelease);
+  const SKelvane_Flash before = rig.hub->Configuration();
+  SKelvane_Flash reset = before;
+  const SKelvane_Flash factory = profile::FactoryProfile().image;
+  for (const settings::Key& k : settings::Keys()) std::memcpy(reset.bytes() + k.offset, factory.bytes() + k.offset, k.width);
+  rig.hub->SetConfigurationAfterUpdate(reset);
+  const std::string hub = "sim-hub-0";
+  const std::string folder = rig.window->history().data_folder();
+  const std::size_t backups = profile::ListBackups(folder, hub).size();
+  QString releases;
+  rig.dialog = [&](Cfirmware_form& f) {
+    releases = f.Releases();
+    if (!PressUpdateAndWait(f, Cfirmware_form::Phase::kFinished)) return false;
+    Press(f.l[5]);
+    return f.Completed();
+  };
+  int offers = 0;
+  QString title, restored;
+  rig.window->profile_panel.run_form = [&](Cprofile_form& f) {
+    ++offers;
+    title = f.windowTitle();
+    QCOMPARE(f.phase(), Cprofile_form::Phase::kPlan);
+    f.l[6]->Click();  // "Restore"
+    QVERIFY(QTest::qWaitFor([&] { return f.phase() == Cprofile_form::Phase::kResult; }, 10000));
+    restored = f.Message();
+  };
+  QVERIFY(rig.PassUntil([&] {
+    QCoreApplication::processEvents();
+    return offers > 0;
+  }, seconds(20)));
+  QVERIFY2(releases.contains(QLatin1String("firmware 0x0301; can_1.bin gives it 0x0300")), qPrintable(releases));
+  QVERIFY(releases.contains(QLatin1String("saved first")));
+  // The backup holds what the hub held, and was taken before any firmware frame.
+  const auto list = profile::ListBackups(folder, hub);
+  QVERIFY(list.size() > backups);
+  const profile::LoadResult kept = profile::LoadFile(list[backups].path, 1252);
+  QVERIFY(kept.profile);
+  QCOMPARE(kept.profile->header.firmware_release, 0x0301);
+  for (const settings::Key& k : settings::Keys())
+    QVERIFY2(std::memcmp(kept.profile->image.bytes() + k.offset, before.bytes() + k.offset, k.width) == 0, k.Path().c_str());
+  std::size_t last_read = 0, first_firmware = 0;
+  const auto frames = rig.hub->ReceivedFrames();
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i].command == 17 && !first_firmware) last_read = i;
+    if (frames[i].command == 16 && !first_firmware) first_firmware = i;
+  }
+  QVERIFY(last_read > 0 && first_firmware > last_read);
+  // Offered back, and put back in every setting.
+  QCOMPARE(offers, 1);
+  QCOMPARE(title, QStringLiteral("After the firmware update"));
+  QVERIFY2(restored.startsWith(QLatin1String("Restored:")), qPrintable(restored));
+  const SKelvane_Flash now = rig.hub->Configuration();
+  for (const settings::Key& k : settings::Keys())
+    QVERIFY2(std::memcmp(now.bytes() + k.offset, before.bytes() + k.offset, k.width) == 0, k.Path().c_str());
+}
+
+// In its updater the hub holds no settings to read: the dialog says so
+// before anything is sent, and updates only on a second press.
+void ShellTest::aHubInItsUpdaterIsUpdatedOnlyWhenTheUserAgreesWithoutABackup() {
+  Rig rig(sim::kUpdaterRelease);
+  rig.WriteFirmware(Pattern(3000));
+  rig.hub->SetUpdatedRelease(sim::kFirmwareRelease);
+  QString asked, caption;
+  bool nothing_sent = false;
+  rig.dialog = [&](Cfirmware_form& f) {
+    if (!PressUpdateAndWait(f, Cfirmware_form::Phase::kOffer)) return false;
+    asked = f.Message();
+    caption = f.l[6]->text();
+    nothing_sent = rig.hub->ReceivedFrames().empty();
+    Press(f.l[5]);
+    if (!QTest::qWaitFor([&] { return f.phase() == Cfirmware_form::Phase::kFinished; }, 15000)) return false;
+    Press(f.l[5]);
+    return f.Completed();
+  };
+  QVERIFY(rig.PassUntil([&] { return rig.dialogs > 0; }));
+  QVERIFY2(asked.contains(QLatin1String("could not be saved first")), qPrintable(asked));
+  QCOMPARE(caption, QStringLiteral("Update Without Backup"));
+  QVERIFY(nothing_sent);
+  QVERIFY(rig.hub->Firmware().ended);
 }
 
 void ShellTest::refusedFileLeavesTheHubAlone_data() {
