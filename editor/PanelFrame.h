@@ -33,7 +33,7 @@ struct Frame {
 Frame Build(QWidget* parent, const QString& title);
 
 // The caption of a "Press"/"Lock" option: white and medium when chosen,
-// grey (169, 169, 169) and normal otherwise.
+// grey (look::kSoftText) and normal otherwise.
 void ShowChoiceCaption(MyLabel* caption, bool chosen);
 
 // A choice's caption beside its mark, centred on the mark's height.

@@ -58,7 +58,7 @@ Cfirmware_form::Cfirmware_form(CKelvane& link, FirmwareOptions options, QWidget*
   releases_->setWordWrap(true);
   releases_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   releases_->setFont(look::Font(8.5));
-  releases_->setStyleSheet(QStringLiteral("color: rgb(190, 190, 190); background: transparent;"));
+  releases_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look::Css(look::kSmallPrint)));
 
   detail_ = new QLabel(l[0]);
   detail_->setGeometry(15, 112, 300, 48);

@@ -52,6 +52,7 @@ inline constexpr QColor kReadout{230, 230, 230};            // the CAN ID in hex
 inline constexpr QColor kPanelHeading{255, 255, 255, 200};  // a heading on the lock panel
 inline constexpr QColor kPanelTitle{255, 255, 255, 79};     // an input panel's title
 inline constexpr QColor kHeadingText{200, 200, 200};        // the RPM page's and the preview's headings
+inline constexpr QColor kSmallPrint{190, 190, 190};         // the firmware dialog's releases and backup line
 inline constexpr QColor kCaption{183, 183, 183};            // captions and quiet text on a page
 // Captions of the settings page and the input panels, a tab not chosen, a dialog's details.
 inline constexpr QColor kSoftText{169, 169, 169};

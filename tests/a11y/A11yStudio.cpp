@@ -1,9 +1,11 @@
-// The studio on a simulated hub for the screen-reader tier: it says "ready"
-// on standard output once the hub is read, and answers commands on standard
-// input: "clear" forgets the frames received so far, "frames" prints each
-// frame the hub received since ("frame COMMAND SUB PARAM DATA0 DATA1"),
-// then "end".
+// The studio on a simulated hub for the screen-reader tier (--lang zh_CN|en,
+// English without it): it says "ready" on standard output once the hub is
+// read, and answers commands on standard input: "clear" forgets the frames
+// received so far, "frames" prints each frame the hub received since
+// ("frame COMMAND SUB PARAM DATA0 DATA1"), then "end". The end of its input
+// closes the window.
 #include <QSocketNotifier>
+#include <QStringList>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -46,7 +48,10 @@ int main(int argc, char** argv) {
   SetHidPort(hub);
 
   StudioSetup setup;
-  setup.language = QStringLiteral("en");
+  QStringList args;
+  for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+  setup.language = LanguageOption(args);  // --lang zh_CN|en; English without it
+  if (setup.language.isEmpty()) setup.language = QStringLiteral("en");
   setup.application_name = QStringLiteral("kelvane-a11y");
   setup.desktop_file_name = QStringLiteral("io.kelvane.Studio.Demo");
   std::string pending;

@@ -29,8 +29,8 @@ def fail(why):
 
 
 class Studio:
-    def __init__(self, path):
-        self.proc = subprocess.Popen([path, "--lang", "en"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+    def __init__(self, path, lang="en"):
+        self.proc = subprocess.Popen([path, "--lang", lang], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      text=True, bufsize=1)
         self.pending = b""
 
@@ -228,6 +228,23 @@ def main():
             fail("RPM: %d cells shown, not 90" % len(cells))
         if cells and not all("H " in c.description for c in cells):
             fail("RPM: a cell without its colour")
+    finally:
+        studio.stop()
+
+    # In Chinese, the names a screen reader says are the Chinese texts.
+    studio = Studio(sys.argv[1], "zh_CN")
+    try:
+        studio.wait_for("ready", 30)
+        app = application("kelvane-a11y")
+        nodes = check_page(app, "settings in Chinese", [pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_SLIDER])
+        for role, name in ((pyatspi.ROLE_SLIDER, "LED功能灯亮度"), (pyatspi.ROLE_PUSH_BUTTON, "按钮 1")):
+            if find(nodes, role, name) is None:
+                fail("settings in Chinese: no %s named %s" % (pyatspi.Role(role), name))
+        press(find(nodes, pyatspi.ROLE_PUSH_BUTTON, "按钮 1"), "settings in Chinese")
+        time.sleep(0.3)
+        nodes = check_page(app, "push button in Chinese", [pyatspi.ROLE_COMBO_BOX])
+        if find(nodes, pyatspi.ROLE_COMBO_BOX, "输出通道") is None:
+            fail("push button in Chinese: no drop-down named 输出通道")
     finally:
         studio.stop()
     if failures:
