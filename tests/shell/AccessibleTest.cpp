@@ -14,6 +14,7 @@
 #include "device/SKelvane_Flash.h"
 #include "editor/Ckeil_panel.h"
 #include "editor/widgets/Ccombobox.h"
+#include "editor/widgets/Cconfirm_form.h"
 #include "shell/Kelvane.h"
 #include "shell/widgets/Accessible.h"
 #include "shell/widgets/MyControls.h"
@@ -233,6 +234,20 @@ TEST_F(AccessibleTest, ColoursAndChoicesAreRead) {
   EXPECT_FALSE(cell->state().selected);
   map.Select(3, 1, 5, 2);
   EXPECT_TRUE(cell->state().selected);
+}
+
+// A question: its buttons named by their captions, the default one focused.
+TEST_F(AccessibleTest, AQuestionsButtonsAreNamedAndTheDefaultIsFocused) {
+  Cconfirm_form form(window.get(), QStringLiteral("Switch?"), QStringLiteral("It changes the protocol."),
+                     QStringLiteral("Switch to MOTEC"));
+  form.show();
+  form.activateWindow();
+  QCoreApplication::processEvents();
+  QAccessibleInterface* cancel = Find(Of(&form), QAccessible::Button, QStringLiteral("Cancel"));
+  QAccessibleInterface* step = Find(Of(&form), QAccessible::Button, QStringLiteral("Switch to MOTEC"));
+  ASSERT_TRUE(cancel && step);
+  EXPECT_TRUE(cancel->state().focused);
+  EXPECT_FALSE(step->state().focused);
 }
 
 // In Chinese the names are the Chinese texts.
