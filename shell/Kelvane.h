@@ -61,6 +61,8 @@ struct KelvaneOptions {
   // The simulated hub a profile file is opened on; without it the studio
   // edits hubs only.
   OfflineHubMaker offline_hub;
+  // Where the backups and the history live; empty: the user's data folder.
+  QString data_folder;
 };
 
 // The time between two frames of `screen`: a 60 Hz frame when it does not
@@ -77,7 +79,7 @@ class Kelvane : public QWidget {
   bool firmware_open_ = false;
   bool ending_ = false;
   // Backups and the journal of every write the link sends.
-  StudioHistory history_{*link_};
+  StudioHistory history_{*link_, options_.data_folder};
 
  public:
   explicit Kelvane(const QStringList& args = {}, KelvaneOptions options = {});

@@ -75,10 +75,6 @@ wine_skips+=':ResourceLookupText.NamesEveryFolderLookedIn:LedEditorTest.AFailedS
 # The programs' command lines are compared with Linux's line ends (Windows'
 # text mode writes CR LF), and a label's redraw with the fonts of Linux.
 wine_skips+=':Programs/ProgramLine.*:LabelText.AChangedTextIsDrawnAnew'
-# Under wine every case of a test program runs in one process, and this one
-# meets the undo offer of an earlier case's restore right after connecting;
-# to be looked at on Windows proper.
-wine_skips+=':ProfileDialogTest.ARestoreIsBackedUpFirstAndUndoLastRestorePutsTheHubBack'
 # Each run starts without the test programs' data folders (on Linux a fresh
 # XDG_DATA_HOME; under wine AppData in the prefix).
 rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/*_tests

@@ -48,7 +48,11 @@ class ProfileDialogTest : public ::testing::Test {
     hub = std::make_shared<sim::SimHub>();
     hub->FillDemoConfiguration();
     SetHidPort(hub);
-    window = std::make_unique<Kelvane>(QStringList{}, DrivenOptions());
+    // Backups and history of the case's own: under wine every case runs in
+    // one process, and an earlier case's restore must not be this one's to undo.
+    KelvaneOptions options = DrivenOptions();
+    options.data_folder = data.path();
+    window = std::make_unique<Kelvane>(QStringList{}, std::move(options));
     window->show();
     for (int i = 0; i < 5; ++i) window->RunPass();  // connect, read, apply
     ASSERT_TRUE(kelvane.connected.load());
@@ -88,7 +92,7 @@ class ProfileDialogTest : public ::testing::Test {
     while (f.phase() != Cprofile_form::Phase::kResult && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 5);
   }
 
-  QTemporaryDir dir;
+  QTemporaryDir dir, data;
   QString path;
   std::shared_ptr<sim::SimHub> hub;
   std::unique_ptr<Kelvane> window;
