@@ -205,8 +205,8 @@ void Csetting_panel::BuildButtons() {
   for (auto [bar, at] : {std::pair{&led_brightness, QPoint(240, 85)}, std::pair{&button_brightness, QPoint(230, 605)}}) {
     bar->parent = base;
     bar->location = at;
-    bar->min = 50;
-    bar->max = 255;
+    bar->min = settings::kMinBrightness;
+    bar->max = settings::kMaxBrightness;
   }
   led_brightness.value = model->Image().at(img::kLedBrightness);
   button_brightness.value = model->Image().at(img::kButtonBrightness);

@@ -102,14 +102,16 @@ QStringList ToQt(const std::vector<std::string>& lines) {
 }  // namespace
 
 Cprofile_form::Cprofile_form(settings::HubSettings& hub, profile::Profile p, const QString& file, bool other_firmware_confirmed,
-                             int code_page, QWidget* parent, const QString& title)
+                             int code_page, QWidget* parent, const QString& title,
+                             std::vector<profile::Correction> corrections)
     : QDialog(parent),
       chrome::WindowDrag(1),
       hub_(&hub),
       link_(hub.Link()),
       profile_(std::move(p)),
       other_firmware_confirmed_(other_firmware_confirmed),
-      code_page_(code_page) {
+      code_page_(code_page),
+      corrections_(std::move(corrections)) {
   Build(title);
   plan_ = profile::MakePlan(profile_, hub.Image(), code_page_);
   ShowPlan(file);
@@ -258,16 +260,32 @@ void Cprofile_form::ShowPlan(const QString& file) {
   // A profile of another car's wheel says so first, and the button asks again.
   const std::string user = ansi::DecodeNameField(hub_->Image().bytes() + img::kUserName, code_page_);
   const auto other = profile::OtherHub(profile_, link_->OpenHub().serial, user);
+  // Notes in amber, first; the heading and the list move down under them.
+  int top = 92;
   if (other) {
-    // Its own line in amber, first; the heading and the list move down under it.
-    if (!other_hub_) other_hub_ = Wrapped(l[0], {kMargin, 92, kTrack, 44}, 10.5, look::kAmber);
+    if (!other_hub_) other_hub_ = Wrapped(l[0], {kMargin, top, kTrack, 44}, 10.5, look::kAmber);
     other_hub_->setText(tr("This profile was %1.").arg(QString::fromStdString(*other)));
     other_hub_->show();
-    heading_->move(kMargin, 136);
-    PlaceList(184, 206);
+    top += 44;
+  }
+  if (!corrections_.empty()) {
+    if (!corrected_) corrected_ = Wrapped(l[0], {kMargin, top, kTrack, 44}, 10.5, look::kAmber);
+    corrected_->move(kMargin, top);
+    const auto c = static_cast<int>(corrections_.size());
+    corrected_->setText(c == 1 ? tr("The file holds a value the pages would correct (in amber below). Restoring "
+                                    "writes it corrected.")
+                               : tr("The file holds %1 values the pages would correct (in amber below). "
+                                    "Restoring writes them corrected.")
+                                     .arg(c));
+    corrected_->show();
+    top += 44;
+  }
+  if (top != 92) {
+    heading_->move(kMargin, top);
+    PlaceList(top + 48, 390 - top - 48);
   }
   // Restoring changes the hub: Cancel is the default.
-  SetButton(5, 6, other ? tr("Restore anyway") : tr("Restore"), false);
+  SetButton(5, 6, other ? tr("Restore anyway") : !corrections_.empty() ? tr("Restore Corrected") : tr("Restore"), false);
   SetButton(3, 4, tr("Cancel"), true);
   FillChoice();
   choice_->show();
@@ -308,12 +326,37 @@ void Cprofile_form::FillChoice() {
       line->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren);
       line->setData(0, kKeyRole, static_cast<int>(plan_.keys[i]));
       line->setCheckState(0, Qt::Checked);
+      MarkCorrected(line, plan_.keys[i]);
     }
     if (row) row->setText(0, QStringLiteral("%1 (%2)").arg(GroupWords(g.group)).arg(row->childCount()));
   }
   choice_->expandAll();
   if (choice_->topLevelItemCount() > 0) choice_->setCurrentItem(choice_->topLevelItem(0));
   filling_ = false;
+}
+
+void Cprofile_form::MarkCorrected(QTreeWidgetItem* line, settings::KeyId key) {
+  // The corrections of this line's setting: one RPM step by its label, the
+  // map's cells all under its one line.
+  const QString text = line->text(0);
+  std::vector<const profile::Correction*> mine;
+  for (const profile::Correction& c : corrections_)
+    if (c.key == key && (settings::KeyOf(key).kind == settings::Kind::kRpmMap ||
+                         text.startsWith(QString::fromStdString(c.label + " "))))
+      mine.push_back(&c);
+  if (mine.empty()) return;
+  QStringList tip;
+  for (const profile::Correction* c : mine)
+    tip << QString::fromStdString(c->label + " " + c->from + " → " + c->to + " — " + c->rule);
+  line->setText(0, mine.size() == 1 ? tr("%1 (the file holds %2: %3)")
+                                          .arg(text, QString::fromStdString(mine[0]->from),
+                                               QString::fromStdString(mine[0]->rule))
+                                    : tr("%1 (%2 of them corrected: %3)")
+                                          .arg(text)
+                                          .arg(mine.size())
+                                          .arg(QString::fromStdString(mine[0]->rule)));
+  line->setForeground(0, look::kAmber);
+  line->setToolTip(0, tip.join(QLatin1Char('\n')));
 }
 
 void Cprofile_form::OnChoiceChanged(QTreeWidgetItem* item) {
@@ -405,8 +448,9 @@ void Cprofile_form::OnRestore() {
   list_->clear();
   list_->addItems(ToQt(plan_.changes));
   list_->show();
-  if (other_hub_ && other_hub_->isVisible()) {
-    other_hub_->hide();
+  if ((other_hub_ && other_hub_->isVisible()) || (corrected_ && corrected_->isVisible())) {
+    for (QLabel* note : {other_hub_, corrected_})
+      if (note) note->hide();
     heading_->move(kMargin, 92);
     PlaceList(140, 250);
   }

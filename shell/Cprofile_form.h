@@ -8,9 +8,12 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "editor/rules/SettingKeys.h"
 #include "shell/Chome_panel.h"
+#include "shell/profile/PageRules.h"
 #include "shell/profile/ProfileFile.h"
 #include "shell/profile/RestorePlan.h"
 
@@ -36,8 +39,11 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
 
   // An import: the plan of `p` against the hub's settings (a model over a
   // link), asking before it writes.
+  // `corrections`: values of the file the pages' rules corrected in `p`
+  // (ApplyPageRules); their lines are amber, and "Restore Corrected" agrees to them.
   Cprofile_form(settings::HubSettings& hub, profile::Profile p, const QString& file, bool other_firmware_confirmed,
-                int code_page, QWidget* parent = nullptr, const QString& title = QStringLiteral("Import profile"));
+                int code_page, QWidget* parent = nullptr, const QString& title = QStringLiteral("Import profile"),
+                std::vector<profile::Correction> corrections = {});
   // A result only (an export, or a file refused before any plan).
   Cprofile_form(const QString& title, const QString& message, const QStringList& lines, bool ok,
                 QWidget* parent = nullptr);
@@ -83,6 +89,8 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
   void OnRestoreEnded();
   void SetButton(int plate, int caption, const QString& text, bool primary);
   void FillChoice();
+  // A line whose setting the pages corrected: amber, the file's value and the rule said.
+  void MarkCorrected(QTreeWidgetItem* line, settings::KeyId key);
   void OnChoiceChanged(QTreeWidgetItem* item);
   void ShowPlanHeading();
   // The list (or the plan's check boxes) from `top`, `height` high.
@@ -99,6 +107,8 @@ class Cprofile_form : public QDialog, public chrome::WindowDrag {
   QLabel* info_ = nullptr;     // where the file came from
   QLabel* heading_ = nullptr;  // what the list shows, or the result
   QLabel* other_hub_ = nullptr;  // a profile of another hub says so, above the heading
+  QLabel* corrected_ = nullptr;  // the file holds values the pages correct, above the heading
+  std::vector<profile::Correction> corrections_;
   QListWidget* list_ = nullptr;
   QTreeWidget* choice_ = nullptr;  // the plan, by group, with check boxes
   bool filling_ = false;          // check states being set, not changed by the user

@@ -15,6 +15,7 @@
 #include "lights/widgets/Paint.h"
 #include "lights/rules/AnsiCodec.h"
 #include "shell/Cprofile_form.h"
+#include "shell/profile/PageRules.h"
 #include "shell/StudioHistory.h"
 #include "shell/widgets/HubModel.h"
 #include "shell/widgets/MyControls.h"
@@ -191,7 +192,10 @@ void Cprofile_panel::OnImport() {
     if (!yes) return;
     other_firmware = true;
   }
-  Cprofile_form form(*model_, std::move(*loaded.profile), name, other_firmware, code_page, window_, title);
+  // A value a page would correct is shown corrected, and written only when the user agrees.
+  profile::Ruling ruled = profile::ApplyPageRules(*loaded.profile, &model_->Image(), code_page);
+  Cprofile_form form(*model_, std::move(ruled.profile), name, other_firmware, code_page, window_, title,
+                     std::move(ruled.details));
   RunRestore(form);
 }
 

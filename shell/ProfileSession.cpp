@@ -22,6 +22,7 @@
 #include "shell/widgets/Palette.h"
 #include "shell/widgets/Resources.h"
 #include "shell/profile/ProfileEdit.h"
+#include "shell/profile/PageRules.h"
 #include "shell/profile/RestorePlan.h"
 
 namespace {
@@ -319,7 +320,10 @@ void ProfileSession::ShowHub(int answer, const QString& failure) {
     Report(title, failure, {}, false);
   } else if (answer == kCompare) {
     const int code_page = ansi::AnsiCodePage();
-    const profile::Plan plan = profile::MakePlan(Current(), hub_image_, code_page);
+    // What a restore would write: the file as the pages correct it for this hub.
+    const profile::Ruling ruled = profile::ApplyPageRules(Current(), &hub_image_, code_page);
+    profile::Plan plan = profile::MakePlan(ruled.profile, hub_image_, code_page);
+    plan.changes.insert(plan.changes.begin(), ruled.corrections.begin(), ruled.corrections.end());
     if (plan.Empty())
       Report(title, tr("The hub holds the settings of %1.").arg(name), {}, true);
     else
@@ -341,8 +345,11 @@ void ProfileSession::ShowHub(int answer, const QString& failure) {
     }
     if (!profile::OtherFirmware(p, hub_link_->revision.load()) || other_firmware) {
       settings::HubSettings hub(*hub_link_);  // the plugged-in hub's own settings
-      Cprofile_form form(hub, std::move(p), path_.isEmpty() ? name : QFileInfo(path_).fileName(),
-                         other_firmware, ansi::AnsiCodePage(), &window_);
+      // A value a page would correct is shown corrected, and written only when the user agrees.
+      profile::Ruling ruled = profile::ApplyPageRules(p, &hub_image_, ansi::AnsiCodePage());
+      Cprofile_form form(hub, std::move(ruled.profile), path_.isEmpty() ? name : QFileInfo(path_).fileName(),
+                         other_firmware, ansi::AnsiCodePage(), &window_, QStringLiteral("Import profile"),
+                         std::move(ruled.details));
       Run(form);
     }
   }

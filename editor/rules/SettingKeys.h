@@ -89,6 +89,11 @@ std::size_t WidthOf(Kind kind);
 // "OUT21-28"): the names' keys in a profile.
 const std::vector<std::string>& NameCaptions();
 
+// The brightness sliders' range: a hub value below it is shown (and, from a
+// profile, corrected) as the slider's lowest.
+inline constexpr int kMinBrightness = 50;
+inline constexpr int kMaxBrightness = 255;
+
 // Some keys of the table.
 class KeySet {
  public:

@@ -36,7 +36,6 @@ const Key* KeyOf(const std::string& path) {
   return nullptr;
 }
 
-std::string Label(const Key& k) { return k.owner.empty() ? k.what + ":" : k.owner + ": " + k.what; }
 
 // A value of the file in the words a plan uses.
 std::string ValueWords(const Key& k, const Json& v) {

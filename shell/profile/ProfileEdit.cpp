@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "lights/rules/AnsiCodec.h"
+#include "shell/profile/PageRules.h"
 #include "shell/profile/ProfileValues.h"
 
 #ifndef KELVANE_STUDIO_VERSION
@@ -109,6 +110,11 @@ EditResult Edit(const Profile& p, const std::vector<std::string>& assignments, i
   }
   LoadResult loaded = Parse(doc.dump(), code_page);
   r.errors.insert(r.errors.end(), loaded.errors.begin(), loaded.errors.end());
+  if (!r.errors.empty()) return r;
+  // A new value a page would correct is refused with the correction; what the file held stays.
+  const Ruling ruled = ApplyPageRules(*loaded.profile, &p.image, code_page);
+  for (std::size_t i = 0; i < ruled.corrections.size(); ++i)
+    r.errors.push_back(ruled.keys[i] + ": a page would correct it: " + ruled.corrections[i]);
   if (!r.errors.empty()) return r;
   for (const Key& k : Keys()) {
     // A knob's channel byte may stay while its mode, and so its meaning, changes.

@@ -259,8 +259,25 @@ void ReadHeader(const Json& doc, Header& h, std::vector<std::string>& errors) {
   else if (!car.is_null()) errors.push_back("owner.car: must be a whole number from 0 to 255");
 }
 
-void ReadSettings(const Json& settings, SKelvane_Flash& image, int code_page,
-                  std::vector<std::string>& errors) {
+// The names object with each key as the table spells it ("OUT 7" read as
+// "OUT7"); a name given in both spellings is refused.
+Json NamesSpelt(const Json& names, std::vector<std::string>& errors) {
+  Json out = Json::object();
+  auto& members = static_cast<Json::object_t::Container&>(*out.get_ptr<Json::object_t*>());
+  std::unordered_set<std::string> seen;
+  for (auto it = names.begin(); it != names.end(); ++it) {
+    std::string k = ChannelSpelling(it.key());
+    if (!seen.insert(k).second) {
+      errors.push_back("settings.names." + ShownKey(it.key()) + ": the name " + ShownKey(k) + " is given twice");
+      continue;
+    }
+    members.emplace_back(std::move(k), *it);
+  }
+  return out;
+}
+
+void ReadSettings(const Json& settings, Profile& profile, int code_page, std::vector<std::string>& errors) {
+  SKelvane_Flash& image = profile.image;
   if (!settings.is_object()) {
     errors.push_back("settings: must be an object");
     return;
@@ -278,9 +295,15 @@ void ReadSettings(const Json& settings, SKelvane_Flash& image, int code_page,
   CheckKeys(settings, top, "settings", errors);
   const Members in_settings(settings);
   std::map<std::string, Members> in_groups;
+  Json names_spelt;
   for (const auto& [g, names] : groups) {
-    const Json& object = in_settings.Get(g);
-    if (object.is_null()) continue;
+    const Json* found = &in_settings.Get(g);
+    if (found->is_null()) continue;
+    if (g == "names" && found->is_object()) {
+      names_spelt = NamesSpelt(*found, errors);
+      found = &names_spelt;
+    }
+    const Json& object = *found;
     if (!object.is_object()) {
       errors.push_back("settings." + g + ": must be an object");
       continue;
@@ -296,8 +319,11 @@ void ReadSettings(const Json& settings, SKelvane_Flash& image, int code_page,
       holder = &it->second;
     }
     if (!holder->Has(k.name)) continue;
-    if (auto why = FromValue(k, holder->Get(k.name), image, code_page))
+    std::string as_written;
+    if (auto why = FromValue(k, holder->Get(k.name), image, code_page, &as_written))
       errors.push_back("settings." + k.Path() + ": " + *why);
+    else if (!as_written.empty())
+      profile.names_as_written[static_cast<std::size_t>(&k - Keys().data())] = std::move(as_written);
   }
 }
 
@@ -466,7 +492,7 @@ LoadResult Parse(std::string_view text, int code_page) {
   }
   Profile p;
   ReadHeader(doc, p.header, r.errors);
-  if (doc.contains("settings")) ReadSettings(Get(doc, "settings"), p.image, code_page, r.errors);
+  if (doc.contains("settings")) ReadSettings(Get(doc, "settings"), p, code_page, r.errors);
   if (r.errors.empty()) r.profile = std::move(p);
   return Capped(std::move(r));
 }

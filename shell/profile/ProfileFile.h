@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ struct Profile {
   Header header;
   // Every setting at its field, as the hub would hold it; bytes no key names are zero.
   SKelvane_Flash image;
+  // Names the hub cannot hold as the file writes them (too long, characters
+  // its code page lacks), by key: the file's text. The image holds each as
+  // the names page stores it; ApplyPageRules asks about them.
+  std::map<std::size_t, std::string> names_as_written;
   Profile();
 };
 

@@ -13,9 +13,9 @@ namespace profile {
 
 namespace {
 
-// Brightness the sliders let the user set.
-constexpr int kMinBrightness = 50;
-constexpr int kMaxBrightness = 255;
+// Brightness the sliders let the user set (the settings page's).
+using settings::kMaxBrightness;
+using settings::kMinBrightness;
 // What a colour byte may hold.
 constexpr int kMaxHue = 360;
 constexpr int kMaxPercent = 100;
@@ -75,6 +75,18 @@ std::string ListRange(const std::vector<std::string>& list) {
   return out;
 }
 
+// "15": a list position written as its number, 0..255.
+std::optional<std::size_t> Position(const std::string& s) {
+  if (s.empty() || s.size() > 3) return std::nullopt;
+  std::size_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<std::size_t>(c - '0');
+  }
+  if (v > 0xFF) return std::nullopt;
+  return v;
+}
+
 uint8_t Clamp(uint8_t v, int lo, int hi) { return static_cast<uint8_t>(std::clamp<int>(v, lo, hi)); }
 
 bool NormaliseColor(uint8_t* c) {
@@ -118,7 +130,14 @@ std::optional<std::string> Whole(const Json& v, long long lo, long long hi, long
   return std::nullopt;
 }
 
-// {"h", "s", "v"} into 4 bytes.
+// A whole number the field's bytes hold (0..most), or the reason it is not
+// one, which names the page's range lo..hi.
+std::optional<std::string> Held(const Json& v, long long most, long long lo, long long hi, long long& out) {
+  if (Whole(v, 0, most, out)) return Whole(v, lo, hi, out);
+  return std::nullopt;
+}
+
+// {"h", "s", "v"} into 4 bytes; beyond the ranges only as far as the bytes hold.
 std::optional<std::string> ReadColor(const Json& v, uint8_t* c) {
   if (!v.is_object()) return "must be a colour {\"h\": 0..360, \"s\": 0..100, \"v\": 0..100}";
   for (const auto& [k, _] : v.items())
@@ -126,12 +145,14 @@ std::optional<std::string> ReadColor(const Json& v, uint8_t* c) {
   long long h = 0, s = 0, val = 0;
   struct Part {
     const char* name;
+    long long most;
     long long hi;
     long long* out;
   };
-  for (const Part& p : {Part{"h", kMaxHue, &h}, Part{"s", kMaxPercent, &s}, Part{"v", kMaxPercent, &val}}) {
+  for (const Part& p : {Part{"h", 0xFFFF, kMaxHue, &h}, Part{"s", 0xFF, kMaxPercent, &s},
+                        Part{"v", 0xFF, kMaxPercent, &val}}) {
     if (!v.contains(p.name)) return std::string("missing key \"") + p.name + "\" in a colour";
-    if (auto why = Whole(v[p.name], 0, p.hi, *p.out)) return std::string(p.name) + ": " + *why;
+    if (auto why = Held(v[p.name], p.most, 0, p.hi, *p.out)) return std::string(p.name) + ": " + *why;
   }
   c[0] = static_cast<uint8_t>(h & 0xFF);
   c[1] = static_cast<uint8_t>(h >> 8);
@@ -141,6 +162,18 @@ std::optional<std::string> ReadColor(const Json& v, uint8_t* c) {
 }
 
 }  // namespace
+
+std::string ChannelSpelling(std::string_view text) {
+  for (std::string_view word : {std::string_view("OUT"), std::string_view("IN"), std::string_view("AN")}) {
+    if (text.substr(0, word.size()) != word) continue;
+    std::string_view rest = text.substr(word.size());
+    if (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
+    if (!rest.empty() && rest[0] >= '0' && rest[0] <= '9') return std::string(word) + std::string(rest);
+  }
+  return std::string(text);
+}
+
+std::string Label(const Key& k) { return k.owner.empty() ? k.what + ":" : k.owner + ": " + k.what; }
 
 std::string NameBytes(const SKelvane_Flash& image, std::size_t offset) {
   const uint8_t* f = image.bytes() + offset;
@@ -217,7 +250,7 @@ Json ToValue(const Key& key, const SKelvane_Flash& image, int code_page) {
 }
 
 std::optional<std::string> FromValue(const Key& key, const Json& value, SKelvane_Flash& image,
-                                     int code_page) {
+                                     int code_page, std::string* name_as_written) {
   uint8_t* p = image.bytes() + key.offset;
   if (auto choice = ChoiceOf(key.kind)) {
     const std::string words = Quoted(choice->zero) + " or " + Quoted(choice->one);
@@ -235,9 +268,16 @@ std::optional<std::string> FromValue(const Key& key, const Json& value, SKelvane
       const auto& list = ListOf(key, image);
       if (!value.is_string()) return "must be one of " + ListRange(list) + ", not " + Shown(value);
       const auto& s = value.get_ref<const std::string&>();
-      const auto at = std::find(list.begin(), list.end(), s);
+      const std::string spelt = ChannelSpelling(s);
+      const auto at = std::find_if(list.begin(), list.end(),
+                                   [&](const std::string& entry) { return ChannelSpelling(entry) == spelt; });
       if (at != list.end()) {
         p[0] = static_cast<uint8_t>(at - list.begin());
+        return std::nullopt;
+      }
+      // A position beyond the list, as a hub may hold it and a file writes it ("15").
+      if (const auto position = Position(s); position && *position >= list.size()) {
+        p[0] = static_cast<uint8_t>(*position);
         return std::nullopt;
       }
       if (key.kind == Kind::kKnobChannel) {
@@ -254,7 +294,7 @@ std::optional<std::string> FromValue(const Key& key, const Json& value, SKelvane
     case Kind::kShiftLevel: {
       long long v = 0;
       const bool light = key.kind == Kind::kBrightness;
-      if (auto why = Whole(value, light ? kMinBrightness : 0, light ? kMaxBrightness : rpm::kMaxLevel, v))
+      if (auto why = Held(value, 0xFF, light ? kMinBrightness : 0, light ? kMaxBrightness : rpm::kMaxLevel, v))
         return why;
       p[0] = static_cast<uint8_t>(v);
       return std::nullopt;
@@ -294,6 +334,13 @@ std::optional<std::string> FromValue(const Key& key, const Json& value, SKelvane
       const auto& s = value.get_ref<const std::string&>();
       if (s.find('\0') != std::string::npos) return "holds a zero character, which would end the name";
       const std::string bytes = ansi::Encode(s, code_page);
+      if (name_as_written) {
+        name_as_written->clear();
+        if (ansi::Decode(bytes, code_page) != s || bytes.size() > ansi::kMaxNameBytes) *name_as_written = s;
+        const ansi::NameField field = ansi::EncodeNameField(s, code_page);
+        std::copy(field.begin(), field.end(), p);
+        return std::nullopt;
+      }
       if (ansi::Decode(bytes, code_page) != s)
         return Quoted(s) + " holds characters code page " + std::to_string(code_page) +
                " cannot store";

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "device/SKelvane_Flash.h"
 #include "shell/profile/ProfileKeys.h"
@@ -25,8 +26,22 @@ Json ToValue(const Key& key, const SKelvane_Flash& image, int code_page);
 
 // Checks a value from the file and stores it in the image; the reason it is
 // refused otherwise. A knob's channel is checked against the mode already stored.
+// A value the hub's bytes can hold is stored as written even where a page
+// would correct it (a brightness below 50, a shift level above 10, a colour
+// beyond its ranges, a list position beyond its list written as its number):
+// ApplyPageRules corrects it. A name the hub cannot hold as written (too long,
+// characters its code page lacks) is stored as the names page stores it, and
+// the file's text put in `name_as_written`; without that it is refused.
+// Channels are read as "OUT 1" or "OUT1" alike.
 std::optional<std::string> FromValue(const Key& key, const Json& value, SKelvane_Flash& image,
-                                     int code_page);
+                                     int code_page, std::string* name_as_written = nullptr);
+
+// "OUT1" for "OUT 1", "IN12" for "IN 12", "OUT13-20" for "OUT 13-20": a
+// channel's word and number without a space between; any other text as it is.
+std::string ChannelSpelling(std::string_view text);
+
+// "Push button 3: output channel", "LED brightness:" — a key as a plan names it.
+std::string Label(const Key& key);
 
 // The key holds the same setting in both images (a name: the same text bytes).
 bool Same(const Key& key, const SKelvane_Flash& a, const SKelvane_Flash& b);

@@ -15,7 +15,6 @@ namespace {
 
 constexpr const char* kArrow = " → ";
 
-std::string Label(const Key& k) { return k.owner.empty() ? k.what + ":" : k.owner + ": " + k.what; }
 
 // A key's write once, however many of the keys it carries differ.
 void AddWrite(Plan& plan, std::map<std::pair<int, int>, bool>& seen, settings::KeyId id) {

@@ -457,6 +457,26 @@ Store the names as the hub will keep them?</source>
         <source>Restore Without Backup</source>
         <translation>不备份直接恢复</translation>
     </message>
+    <message>
+        <source>The file holds a value the pages would correct (in amber below). Restoring writes it corrected.</source>
+        <translation>文件中有一个值会被页面更正（下方琥珀色）。恢复时写入更正后的值。</translation>
+    </message>
+    <message>
+        <source>The file holds %1 values the pages would correct (in amber below). Restoring writes them corrected.</source>
+        <translation>文件中有 %1 个值会被页面更正（下方琥珀色）。恢复时写入更正后的值。</translation>
+    </message>
+    <message>
+        <source>%1 (the file holds %2: %3)</source>
+        <translation>%1（文件中为 %2：%3）</translation>
+    </message>
+    <message>
+        <source>%1 (%2 of them corrected: %3)</source>
+        <translation>%1（其中 %2 个已更正：%3）</translation>
+    </message>
+    <message>
+        <source>Restore Corrected</source>
+        <translation>更正后恢复</translation>
+    </message>
 </context>
 <context>
     <name>Cprofile_panel</name>

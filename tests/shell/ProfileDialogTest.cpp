@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -297,6 +298,27 @@ TEST_F(ProfileDialogTest, ExportAndImportInFoldersOfAnyScript) {
     EXPECT_EQ(message, QStringLiteral("Restored: 1 settings written and read back equal."));
     EXPECT_EQ(hub->Configuration().at(img::kShiftLevel), level);
   }
+}
+
+TEST_F(ProfileDialogTest, ValuesThePagesWouldCorrectAreListedFirstAndWrittenCorrected) {
+  Click(panel().export_button);
+  EditFile([](Json& d) { d["settings"]["rpm_steps"] = {9000, 8500, 8000, 7500, 7000, 7777, 6000, 5500, 5000, 4500}; });
+  QStringList plan;
+  QString note, button;
+  on_form = [&](Cprofile_form& f) {
+    ASSERT_EQ(f.phase(), Cprofile_form::Phase::kPlan);
+    plan = f.Lines();
+    button = f.l[6]->text();
+    for (QLabel* label : f.findChildren<QLabel*>())
+      if (!label->isHidden() && label->text().contains(QStringLiteral("would correct"))) note = label->text();
+    Click(f.l[6]);
+    WaitForResult(f);
+  };
+  Click(panel().import_button);
+  EXPECT_EQ(plan, (QStringList{QStringLiteral("RPM step 6: 6500 → 6999 (the file holds 7777: steps fall from the top row down)")}));
+  EXPECT_EQ(button, QStringLiteral("Restore Corrected"));
+  EXPECT_TRUE(note.startsWith(QStringLiteral("The file holds a value the pages would correct"))) << note.toStdString();
+  EXPECT_EQ(hub->Configuration().u16(img::kRpmSteps + 10), 6999);
 }
 
 TEST_F(ProfileDialogTest, CancelWritesNothing) {

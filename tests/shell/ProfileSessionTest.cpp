@@ -259,7 +259,7 @@ TEST_F(ProfileSessionTest, TheSaveQuestionsDefaultIsSaveAndEscapeCancels) {
 
 TEST_F(ProfileSessionTest, ARefusedFileSaysWhyAndOpensNothing) {
   Json doc = Read(path);
-  doc["settings"]["led_brightness"] = 20;
+  doc["settings"]["led_brightness"] = 300;
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   f.write(QByteArray::fromStdString(doc.dump(2)));
@@ -268,7 +268,7 @@ TEST_F(ProfileSessionTest, ARefusedFileSaysWhyAndOpensNothing) {
   EXPECT_FALSE(session().IsOpen());
   ASSERT_EQ(forms.size(), 1);
   EXPECT_TRUE(forms[0].contains(QStringLiteral("nothing was opened"))) << forms[0].toStdString();
-  EXPECT_EQ(lines, QStringList{QStringLiteral("settings.led_brightness: 20 is outside 50..255")});
+  EXPECT_EQ(lines, QStringList{QStringLiteral("settings.led_brightness: 300 is outside 50..255")});
   window->RunPass();
   EXPECT_FALSE(kelvane.connected.load());  // still looking for a hub
 }
@@ -295,7 +295,10 @@ TEST_F(ProfileSessionTest, AHubPluggedInIsOfferedAndNeverWrittenWithoutThePlan) 
     asked << title;
     return asked.size() == 1 ? answer : 1;
   };
-  Edit([](Json& s) { s["shift_level"] = 3; });
+  Edit([](Json& s) {
+    s["shift_level"] = 3;
+    s["rpm_steps"] = {9000, 8500, 8000, 7500, 7000, 7777, 6000, 5500, 5000, 4500};  // the RPM page corrects step 6
+  });
   hub->FillDemoConfiguration();
   const SKelvane_Flash untouched = hub->Configuration();
   int done = -1;
@@ -328,7 +331,9 @@ TEST_F(ProfileSessionTest, AHubPluggedInIsOfferedAndNeverWrittenWithoutThePlan) 
   // Compare: the plan, nothing written.
   plug_and_answer(ProfileSession::kCompare);
   ASSERT_EQ(forms.size(), 1);
-  EXPECT_EQ(lines, QStringList{QStringLiteral("Shift indicator: level 9 → level 3")});
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("RPM step 6: 7777 → 6999 — steps fall from the top row down"),
+                                QStringLiteral("RPM step 6: 6500 → 6999"),
+                                QStringLiteral("Shift indicator: level 9 → level 3")}));
   for (const HidData_t& f : hub->ReceivedFrames()) EXPECT_NE(f.command, 18);
   // Restore, answered Cancel at the plan: nothing written.
   on_form = [](Cprofile_form& f) {
@@ -352,8 +357,12 @@ TEST_F(ProfileSessionTest, AHubPluggedInIsOfferedAndNeverWrittenWithoutThePlan) 
   EXPECT_EQ(asked, (QStringList{QStringLiteral("A hub is plugged in"), QStringLiteral("Restore onto the hub")}));
   const SKelvane_Flash now = hub->Configuration();
   const profile::Profile edited = session().Current();
-  for (const profile::Key& k : profile::Keys()) EXPECT_TRUE(profile::Same(k, now, edited.image)) << k.Path();
+  for (const profile::Key& k : profile::Keys())
+    if (k.kind != profile::Kind::kRpmSteps) {
+      EXPECT_TRUE(profile::Same(k, now, edited.image)) << k.Path();
+    }
   EXPECT_EQ(now.at(img::kShiftLevel), 3);
+  EXPECT_EQ(now.u16(img::kRpmSteps + 10), 6999);  // written as the page corrects it
 }
 
 TEST_F(ProfileSessionTest, AnEndRequestKeepsTheChangesInTheFile) {

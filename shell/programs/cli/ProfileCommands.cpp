@@ -11,6 +11,7 @@
 #include "lights/rules/AnsiCodec.h"
 #include "shell/profile/Backups.h"
 #include "shell/profile/Journal.h"
+#include "shell/profile/PageRules.h"
 #include "shell/profile/PlanGroups.h"
 #include "shell/profile/ProfileFile.h"
 #include "shell/profile/RestorePlan.h"
@@ -104,22 +105,49 @@ int Backup(const std::string& path) {
   return kOk;
 }
 
+// The pages' rules applied to a profile for this hub, only to the chosen
+// keys: the corrections and warnings printed, on standard error when they
+// stop the command.
+profile::Ruling Rule(const profile::Profile& p, const std::string& path, bool to_stderr,
+                     const settings::KeySet& keys) {
+  profile::Ruling all = profile::ApplyPageRules(p, &kelvane.image(), ansi::AnsiCodePage());
+  profile::Ruling r{std::move(all.profile), {}, {}, {}, all.warnings};
+  for (std::size_t i = 0; i < all.corrections.size(); ++i) {
+    const auto id = settings::Find(std::string_view(all.keys[i]).substr(std::string_view("settings.").size()));
+    if (id && !keys.Has(*id)) continue;
+    r.corrections.push_back(all.corrections[i]);
+    r.keys.push_back(all.keys[i]);
+    r.details.push_back(all.details[i]);
+  }
+  FILE* out = to_stderr ? stderr : stdout;
+  if (!r.corrections.empty()) {
+    std::fprintf(out, "%s%s has %zu %s the pages would correct:\n", to_stderr ? "kelvane-cli: " : "", path.c_str(),
+                 r.corrections.size(), r.corrections.size() == 1 ? "value" : "values");
+    for (const std::string& c : r.corrections) std::fprintf(out, "  %s\n", c.c_str());
+  }
+  for (const std::string& w : r.warnings) std::printf("Warning: %s\n", w.c_str());
+  return r;
+}
+
 int Diff(const std::string& path, Selection groups) {
   // 0 equal, 1 different, 2 on any error, as diff(1) does.
   if (!groups.Parse()) return 2;
   const auto p = Load(path);
   if (!p) return 2;
   if (ReadHub() != kOk) return 2;
-  std::size_t left_alone = 0;
-  const profile::Plan plan = groups.MakePlan(*p, kelvane.image(), &left_alone);
   if (const auto other = OtherHub(*p)) std::printf("%s\n", other->c_str());
-  if (plan.Empty()) {
+  // What a restore would write: the profile as the pages correct it.
+  const profile::Ruling ruled = Rule(*p, path, false, groups.keys);
+  std::size_t left_alone = 0;
+  const profile::Plan plan = groups.MakePlan(ruled.profile, kelvane.image(), &left_alone);
+  if (plan.Empty() && ruled.corrections.empty()) {
     std::printf(groups.Partial() ? "The hub holds the profile's settings of the chosen groups.\n"
                                  : "The hub holds the profile's settings.\n");
     groups.PrintLeftAlone(left_alone, false);
     return 0;
   }
-  PrintLines(plan.changes);
+  if (!ruled.corrections.empty()) std::printf("Corrected, the profile differs from the hub in:\n");
+  PrintLines(plan.changes, ruled.corrections.empty() ? "" : "  ");
   groups.PrintLeftAlone(left_alone, false);
   return 1;
 }
@@ -172,12 +200,12 @@ bool PrintPlan(const profile::Profile& p, const profile::Plan& plan, bool other_
 }
 
 int Restore(const std::string& path, bool dry_run, bool other_firmware, bool other_hub, bool no_backup,
-            Selection groups) {
+            bool accept_corrections, Selection groups) {
   if (!groups.Parse()) return kUsage;
-  const auto p = Load(path);
-  if (!p) return kBadProfile;
+  const auto loaded = Load(path);
+  if (!loaded) return kBadProfile;
   if (const int status = ReadHub(); status != kOk) return status;
-  if (const auto other = OtherHub(*p)) {
+  if (const auto other = OtherHub(*loaded)) {
     if (!other_hub && !dry_run) {
       std::fprintf(stderr, "kelvane-cli: %s Nothing was written; add --other-hub to restore it onto this hub.\n",
                    other->c_str());
@@ -185,10 +213,23 @@ int Restore(const std::string& path, bool dry_run, bool other_firmware, bool oth
     }
     std::printf("%s\n", other->c_str());
   }
+  // A value a page would correct is written corrected, and only when agreed.
+  const profile::Ruling ruled = Rule(*loaded, path, !accept_corrections, groups.keys);
+  const bool refused = !ruled.corrections.empty() && !accept_corrections;
+  const profile::Profile& p = ruled.profile;
   // Only the chosen groups: the profile with the hub's values in every other key.
-  const profile::Profile chosen = profile::Chosen(*p, kelvane.image(), groups.keys);
+  const profile::Profile chosen = profile::Chosen(p, kelvane.image(), groups.keys);
   std::size_t left_alone = 0;
-  const profile::Plan plan = groups.MakePlan(*p, kelvane.image(), &left_alone);
+  const profile::Plan plan = groups.MakePlan(p, kelvane.image(), &left_alone);
+  if (refused) {
+    std::fprintf(stderr, "kelvane-cli: nothing was written; add --accept-corrections to write %s corrected.\n",
+                 ruled.corrections.size() == 1 ? "it" : "them");
+    if (!plan.Empty()) {
+      std::printf("Corrected, the plan would be:\n");
+      PrintPlan(chosen, plan, other_firmware);
+    }
+    return kBadProfile;
+  }
   const bool any = PrintPlan(chosen, plan, other_firmware);
   groups.PrintLeftAlone(left_alone, true);
   if (!any) return kOk;
@@ -262,7 +303,7 @@ void AddProfileCommands(Cli& cli) {
   static std::string backup_file, restore_file, diff_file;
   static std::string at;
   static bool dry_run = false, other_firmware = false, other_hub = false, json = false, no_backup = false,
-              undo_dry_run = false;
+              undo_dry_run = false, accept_corrections = false;
   static Selection restore_groups, diff_groups;
   const std::string only_help = "only these groups of settings, comma-separated: " + profile::GroupNames();
   const std::string except_help = "every group of settings but these: " + profile::GroupNames();
@@ -270,7 +311,10 @@ void AddProfileCommands(Cli& cli) {
       ->add_option("FILE", backup_file, "the profile file to write")
       ->required();
   CLI::App* restore = cli.Add("restore", "write a profile's settings to the hub: only what differs, then read back and check",
-                              [] { return Restore(restore_file, dry_run, other_firmware, other_hub, no_backup, restore_groups); });
+                              [] {
+                                return Restore(restore_file, dry_run, other_firmware, other_hub, no_backup,
+                                               accept_corrections, restore_groups);
+                              });
   restore->add_option("FILE", restore_file, "the profile file to restore")->required();
   restore->add_flag("--dry-run", dry_run, "print what differs and write nothing");
   restore->add_flag("--other-firmware", other_firmware,
@@ -278,6 +322,9 @@ void AddProfileCommands(Cli& cli) {
   restore->add_flag("--other-hub", other_hub,
                     "restore a profile saved from another hub (another serial number or user name)");
   restore->add_flag("--no-backup", no_backup, "write even when the hub's settings cannot be saved first");
+  restore->add_flag("--accept-corrections", accept_corrections,
+                    "write values the pages would correct (RPM steps out of order, a brightness below 50, a name "
+                    "too long, ...) as corrected; without it such a profile is refused, each value named");
   restore->add_option("--only", restore_groups.only, only_help)->type_name("GROUP[,GROUP...]")
       ->excludes(restore->add_option("--except", restore_groups.except, except_help)->type_name("GROUP[,GROUP...]"));
   CLI::App* undo = cli.Add("undo", "restore the newest backup of the hub: what it held before the last restore",

@@ -108,7 +108,7 @@ TEST_F(ProfileCliTest, DiffAndRestoreNameWhatDiffers) {
 TEST_F(ProfileCliTest, ARefusedFileNamesEachKeyAndItsReason) {
   ASSERT_EQ(Cli({"backup", file}).status, 0);
   EditFile([](auto& s) {
-    s["led_brightness"] = 20;
+    s["led_brightness"] = 300;
     s["left_knob"]["colour"] = "red";
   });
   const CliRun r = Cli({"restore", file});
@@ -116,9 +116,43 @@ TEST_F(ProfileCliTest, ARefusedFileNamesEachKeyAndItsReason) {
   EXPECT_EQ(r.out, "");
   EXPECT_NE(r.err.find("is refused:\n"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("  settings.left_knob.colour: unknown key\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("  settings.led_brightness: 20 is outside 50..255\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("  settings.led_brightness: 300 is outside 50..255\n"), std::string::npos) << r.err;
   EXPECT_EQ(Cli({"diff", file}).status, 2);
   EXPECT_EQ(Cli({"diff", dir + "/absent.kelvane"}).status, 2);
+}
+
+TEST_F(ProfileCliTest, ValuesThePagesWouldCorrectAreWrittenOnlyWhenAccepted) {
+  ASSERT_EQ(Cli({"backup", file}).status, 0);
+  EditFile([](auto& s) {
+    s["rpm_steps"] = {9000, 4000, 8500, 7500, 7000, 7777, 6000, 5500, 5000, 4500};
+    s["led_brightness"] = 20;
+  });
+  const std::string said =
+      "  RPM step 2: 4000 → 8501 — steps fall from the top row down\n"
+      "  RPM step 6: 7777 → 6999 — steps fall from the top row down\n";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"restore", file, "--dry-run"},
+                                               std::vector<std::string>{"restore", file}}) {
+    const CliRun r = Cli(args);
+    EXPECT_EQ(r.status, 4) << args.size();
+    EXPECT_NE(r.err.find("has 3 values the pages would correct:\n  LED brightness: 20 → 50"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing was written; add --accept-corrections"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("Restored"), std::string::npos) << r.out;
+  }
+  const CliRun d = Cli({"diff", file});
+  EXPECT_EQ(d.status, 1);
+  EXPECT_NE(d.out.find(said), std::string::npos) << d.out;
+  const CliRun dry = Cli({"restore", file, "--dry-run", "--accept-corrections"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_NE(dry.out.find("RPM step 2: 8500 → 8501"), std::string::npos) << dry.out;
+  // Written corrected, and read back so: the rehearsal hub keeps what was written.
+  const std::string rehearsal = dir + "/rehearsal.kelvane";
+  ASSERT_EQ(Cli({"backup", rehearsal}).status, 0);
+  const CliRun r = Cli({"--profile", rehearsal, "restore", file, "--accept-corrections", "--save"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto saved = nlohmann::ordered_json::parse(Slurp(rehearsal));
+  EXPECT_EQ(saved["settings"]["rpm_steps"], nlohmann::ordered_json({9000, 8501, 8500, 7500, 7000, 6999, 6000, 5500, 5000, 4500}));
+  EXPECT_EQ(saved["settings"]["led_brightness"], 50);
 }
 
 TEST_F(ProfileCliTest, HostileFilesAreRefusedWithoutACrashOrAWait) {
@@ -355,11 +389,11 @@ TEST_F(ProfileCliTest, ProfileMisuseAndRefusedFiles) {
   ASSERT_EQ(Cli({"backup", file}).status, 0);
   EXPECT_EQ(Cli({"--profile", file, "info"}, false).status, 2);
   EXPECT_EQ(Cli({"--save", "info"}).status, 2);
-  EditFile([](auto& s) { s["led_brightness"] = 20; });
+  EditFile([](auto& s) { s["led_brightness"] = 300; });
   const CliRun r = Cli({"--profile", file, "show"});
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(r.out, "");
-  EXPECT_NE(r.err.find("settings.led_brightness: 20 is outside 50..255"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("settings.led_brightness: 300 is outside 50..255"), std::string::npos) << r.err;
   EXPECT_EQ(Cli({"--profile", dir + "/absent.kelvane", "info"}).status, 4);
 }
 
@@ -413,9 +447,14 @@ TEST_F(ProfileCliTest, EditRefusesWhatTheLoaderRefusesAndWritesNothing) {
   };
   const Case cases[] = {
       {{"led_brightness=20", "left_knob.colour=red"},
-       {"settings.led_brightness: 20 is outside 50..255", "settings.left_knob.colour: unknown key"}},
+       {"settings.left_knob.colour: unknown key"}},
+      // A value a page would correct is refused with the correction.
+      {{"led_brightness=20"},
+       {"settings.led_brightness: a page would correct it: LED brightness: 20 → 50 — the brightness slider"}},
+      {{"rpm_steps=[9000, 8500, 9999, 7500, 7000, 6500, 6000, 5500, 5000, 4500]"},
+       {"settings.rpm_steps: a page would correct it: RPM step 3: 9999 → 8499 — steps fall from the top row down"}},
       {{"push_button_1.output_channel=OUT 13"}, {"settings.push_button_1.output_channel: \"OUT 13\""}},
-      {{"names.OUT1=" + std::string(60, 'x')}, {"settings.names.OUT1:"}},
+      {{"names.OUT1=" + std::string(60, 'x')}, {"settings.names.OUT1: a page would correct it: Name OUT1: \"xxx"}},
       {{"push_button_1.lighting_colour=green"}, {"settings.push_button_1.lighting_colour:"}},
       {{"no_equals_sign"}, {"no_equals_sign: not KEY=VALUE"}},
       // The knob's channel is checked against its mode, as in a file.
