@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSaveFile>
+#include <cstring>
 
 #include "editor/widgets/Look.h"
 #include "lights/widgets/Paint.h"
@@ -94,6 +95,30 @@ QString StateWord(bench::State s) {
     case bench::State::kNotSeen: break;
   }
   return QCoreApplication::translate("BenchPage", "not yet");
+}
+
+// The rules' words for a row (the command line's, in English) as the window's
+// language has them: the input's name, a knob's mode after its channel, a
+// toggle's half seen and a switch knob's positions.
+QString Shown(const std::string& english) {
+  const QString text = QString::fromStdString(english);
+  static const char* const kWhole[] = {
+      QT_TRANSLATE_NOOP("BenchPage", "up seen, down not yet"),
+      QT_TRANSLATE_NOOP("BenchPage", "down seen, up not yet")};
+  for (const char* w : kWhole)
+    if (text == QLatin1String(w)) return QCoreApplication::translate("BenchPage", w);
+  const auto suffixed = [&](const char* suffix, QString* head) {
+    if (!text.endsWith(QLatin1String(suffix))) return false;
+    *head = text.chopped(static_cast<int>(std::strlen(suffix)));
+    return true;
+  };
+  QString head;
+  if (suffixed(" (8 positions)", &head)) return QCoreApplication::translate("BenchPage", "%1 (8 positions)").arg(head);
+  if (suffixed(" (analog)", &head)) return QCoreApplication::translate("BenchPage", "%1 (analog)").arg(head);
+  if (text.startsWith(QLatin1String("positions ")))
+    return QCoreApplication::translate("BenchPage", "positions %1").arg(text.mid(10));
+  // The inputs' names, marked with the wheel picture's tips.
+  return QCoreApplication::translate("texts", english.c_str());
 }
 
 QColor StateColor(bench::State s) {
@@ -214,9 +239,9 @@ void BenchPage::Refresh() {
   for (int i = 0; i < bench::kInputs; ++i) {
     auto& r = rows[i];
     r[0]->setImage(Mark(now[i].state));
-    r[1]->setText(QString::fromStdString(now[i].name));
-    r[2]->setText(QString::fromStdString(now[i].mapping));
-    r[3]->setText(QString::fromStdString(now[i].detail));
+    r[1]->setText(Shown(now[i].name));
+    r[2]->setText(Shown(now[i].mapping));
+    r[3]->setText(Shown(now[i].detail));
     r[4]->setText(StateWord(now[i].state));
     r[4]->setForeColor(StateColor(now[i].state));
     for (int c = 1; c <= 4; ++c) r[c]->move(r[c]->x(), (kRowHeight - r[c]->height()) / 2);

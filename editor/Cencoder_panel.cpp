@@ -24,6 +24,8 @@ void ShowMode(bool switch_mode) {
   ShowChoiceMark(l[10], kSwitchMark, switch_mode);
   frame::BesideMark(l[7], kAnMark);
   frame::BesideMark(l[8], kSwitchMark);
+  accessible::StateChanged(l[7]);
+  accessible::StateChanged(l[8]);
   // One place, one list seen: the mode's list in front, the other hidden.
   Ccombobox& shown = switch_mode ? Cencoder_panel::combobox_di : Cencoder_panel::combobox_an;
   Ccombobox& other = switch_mode ? Cencoder_panel::combobox_an : Cencoder_panel::combobox_di;

@@ -25,6 +25,8 @@ void ShowHold(bool lock) {
   frame::ShowChoiceCaption(buttonl[3], lock);
   frame::BesideMark(buttonl[1], kPressMark);
   frame::BesideMark(buttonl[3], kLockMark);
+  accessible::StateChanged(buttonl[1]);
+  accessible::StateChanged(buttonl[3]);
 }
 }  // namespace
 

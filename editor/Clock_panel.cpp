@@ -111,6 +111,8 @@ void Clock_panel::ShowLanguage(const QString& lang) {
   language_ = lang;
   ShowChoiceMark(language_mark[0], kEnglishMark, lang != QLatin1String("zh_CN"));
   ShowChoiceMark(language_mark[1], kChineseMark, lang == QLatin1String("zh_CN"));
+  accessible::StateChanged(language_text[1]);
+  accessible::StateChanged(language_text[2]);
 }
 
 void Clock_panel::Update(int reset) {
@@ -118,6 +120,8 @@ void Clock_panel::Update(int reset) {
   shown_reset_ = reset;
   ShowChoiceMark(limage[2], kResetMark, reset == 1);
   ShowChoiceMark(limage[3], kKeepMark, reset == 0);
+  accessible::StateChanged(ltext[2]);
+  accessible::StateChanged(ltext[3]);
 }
 
 void Clock_panel::Reset() {

@@ -341,6 +341,7 @@ void Ccombobox::Show(int p) {
   if (p < 0 || p >= str.size()) return;
   item1.SetText(str[p]);
   chosen_ = p;
+  accessible::ValueChanged(item1.l[0]);
 }
 
 void Ccombobox::OnShowBase(MyLabel*, QMouseEvent*) {
@@ -360,6 +361,7 @@ void Ccombobox::OnShowBase(MyLabel*, QMouseEvent*) {
   base->raise();
   base->setFocus(Qt::MouseFocusReason);
   combobox_id = id;
+  accessible::StateChanged(item1.l[0]);
 }
 
 void Ccombobox::OnPointerOver(int i) {
@@ -429,7 +431,9 @@ bool Ccombobox::OnKey(QKeyEvent* e) {
 
 void Ccombobox::OnHideBase() {
   mouse_down = false;
-  if (base) base->hide();
+  if (!base || base->isHidden()) return;
+  base->hide();
+  accessible::StateChanged(item1.l[0]);
 }
 
 bool Ccombobox::eventFilter(QObject* watched, QEvent* event) {

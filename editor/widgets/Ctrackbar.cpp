@@ -94,6 +94,7 @@ void Ctrackbar::Update() {
   back_slider->move(pos, 0);
   fore_slider->move(pos, 0);
   PlaceValueTip();
+  accessible::ValueChanged(base);
 }
 
 void Ctrackbar::OnSliderDown(MyLabel*, QMouseEvent* e) {

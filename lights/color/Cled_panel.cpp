@@ -138,6 +138,7 @@ void Cled_panel::Update() {
   if (combobox) combobox->SetVisible(choices);
   ShowChoiceMark(l[10], kOnMark, !is_blink);
   ShowChoiceMark(l[11], kFlashMark, is_blink);
+  for (int i : {1, 2, 8, 9}) accessible::StateChanged(l[static_cast<std::size_t>(i)]);
   if (color_id >= 0 && color_id < kSlotCount) color_slot[static_cast<std::size_t>(color_id)].Update();
 }
 
@@ -158,6 +159,7 @@ CursorCorner Cled_panel::CursorAt() const {
 
 void Cled_panel::PaintCursor(const QColor& color) {
   if (l[7]) l[7]->setImage(PaintCircle(kCursorSize, kCursorPen, Qt::white, color));
+  accessible::ValueChanged(l[6]);
 }
 
 void Cled_panel::ShowColor(const SLedData& color) {
@@ -169,6 +171,7 @@ void Cled_panel::ShowColor(const SLedData& color) {
 void Cled_panel::ShowSwitch(bool on) {
   switch_on_ = on;
   if (l[5]) l[5]->setPicture(look::Picture(on ? QStringLiteral("switch_on.png") : QStringLiteral("switch_off.png")));
+  accessible::StateChanged(l[5]);
 }
 
 void Cled_panel::SetReactionCaption(const QString& text) {

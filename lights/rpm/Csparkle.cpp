@@ -67,12 +67,14 @@ void Csparkle::Update() {
     l[1]->hide();
     l[2]->hide();
     l[3]->setPicture(look::Picture(QStringLiteral("sparkle_off.png")));
+    accessible::ValueChanged(base);
     return;
   }
   l[1]->show();
   l[2]->show();
   l[3]->setPicture(look::Picture(QStringLiteral("sparkle_on.png")));
   MoveKnob(rpm::KnobTop(stored));
+  accessible::ValueChanged(base);
 }
 
 void Csparkle::MoveKnob(int top) {

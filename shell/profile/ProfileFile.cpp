@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <unordered_set>
 
 #include "device/RegularFile.h"
@@ -528,6 +529,14 @@ bool SaveFile(const std::string& path, const std::string& text, std::string* err
     sys::Remove(temp.c_str());
     return false;
   };
+  // A folder, named pipe or device is never written into nor replaced by a
+  // profile (the loader refuses them too); a symbolic link to a file is
+  // replaced, as before.
+  for (const auto& [at, follow] : {std::pair{&path, true}, std::pair{&temp, false}})
+    if (sys::IsOtherThanFile(at->c_str(), follow)) {
+      if (error) *error = "cannot write " + *at + ": not a file (a folder, a named pipe or a device)";
+      return false;
+    }
   // A save that was ended between its write and its rename left its
   // temporary file: it is replaced now, and the caller says so.
   if (note) note->clear();

@@ -43,7 +43,9 @@ inline int CreateForWrite(const char* path) {
 #ifdef _WIN32
   return ::_wopen(WideText(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
 #else
-  return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Not blocking: a named pipe put in its place fails at once instead of
+  // waiting for a reader.
+  return ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
 #endif
 }
 
@@ -104,6 +106,19 @@ inline bool IsFile(const char* path) {
 #else
   struct stat st {};
   return ::lstat(path, &st) == 0;
+#endif
+}
+
+// Whether something that is not a plain file is at `path` (a folder, a named
+// pipe, a device); `follow` looks through a symbolic link to what it names.
+inline bool IsOtherThanFile(const char* path, bool follow) {
+#ifdef _WIN32
+  (void)follow;
+  struct _stat64 st {};
+  return ::_wstat64(WideText(path).c_str(), &st) == 0 && !(st.st_mode & _S_IFREG);
+#else
+  struct stat st {};
+  return (follow ? ::stat(path, &st) : ::lstat(path, &st)) == 0 && !S_ISREG(st.st_mode);
 #endif
 }
 

@@ -106,6 +106,26 @@
         <source>Save the bench test result</source>
         <translation>保存输入测试结果</translation>
     </message>
+    <message>
+        <source>up seen, down not yet</source>
+        <translation>已检测向上，向下未检测</translation>
+    </message>
+    <message>
+        <source>down seen, up not yet</source>
+        <translation>已检测向下，向上未检测</translation>
+    </message>
+    <message>
+        <source>%1 (8 positions)</source>
+        <translation>%1（8档）</translation>
+    </message>
+    <message>
+        <source>%1 (analog)</source>
+        <translation>%1（模拟）</translation>
+    </message>
+    <message>
+        <source>positions %1</source>
+        <translation>档位 %1</translation>
+    </message>
 </context>
 <context>
     <name>Cconfirm_form</name>

@@ -318,6 +318,35 @@ class FieldName : public QObject {
 };
 }  // namespace
 
+void ValueChanged(QWidget* plate) {
+  if (!plate || !QAccessible::isActive()) return;
+  const Traits* t = TraitsOf(plate);
+  if (!t) return;
+  if (t->range && t->range->current) {
+    QAccessibleValueChangeEvent e(plate, t->range->current());
+    QAccessible::updateAccessibility(&e);
+  } else if (t->value && t->role == QAccessible::ComboBox) {
+    QAccessibleValueChangeEvent e(plate, t->value());
+    QAccessible::updateAccessibility(&e);
+  } else if (t->value) {
+    // Read out in the description (AT-SPI has no text value).
+    QAccessibleEvent e(plate, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&e);
+  }
+}
+
+void StateChanged(QWidget* plate) {
+  if (!plate || !QAccessible::isActive()) return;
+  const Traits* t = TraitsOf(plate);
+  if (!t || !(t->checked || t->expanded || t->selected)) return;
+  QAccessible::State changed;
+  changed.checked = static_cast<bool>(t->checked);
+  changed.expanded = changed.collapsed = static_cast<bool>(t->expanded);
+  changed.selected = static_cast<bool>(t->selected);
+  QAccessibleStateChangeEvent e(plate, changed);
+  QAccessible::updateAccessibility(&e);
+}
+
 void NameField(QWidget* field, std::function<QString()> name) {
   if (field && name) new FieldName(field, std::move(name));
 }

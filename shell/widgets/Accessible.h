@@ -63,6 +63,13 @@ void Hide(QWidget* plate);
 // `owned` is told as a child of `owner` (added to the owner's traits).
 void Own(QWidget* owner, QWidget* owned);
 
+// Tell a listening assistive technology that the plate's value (a range's
+// position, a drop-down's entry, a text value read in the description) or its
+// states (checked, expanded, selected) changed; nothing when none listens or
+// the plate has no such traits.
+void ValueChanged(QWidget* plate);
+void StateChanged(QWidget* plate);
+
 // A widget that is not a plate (a text entry) named by `name`, asked again
 // whenever the language changes.
 void NameField(QWidget* field, std::function<QString()> name);

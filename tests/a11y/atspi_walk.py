@@ -4,7 +4,9 @@
 Starts the studio on the simulated hub (the program given), waits until it is
 read, then on each page walks the tree as shown: every control has a role and
 a name. It presses buttons through the Action interface, moves a slider
-through the Value interface, and checks the frames the hub received.
+through the Value interface, checks the frames the hub received and the
+events a screen reader is told (a value changed, a choice checked); then
+the studio in Chinese.
 """
 import os
 import select
@@ -13,6 +15,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 CONTROLS = {
     pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_CHECK_BOX, pyatspi.ROLE_RADIO_BUTTON,
@@ -149,6 +152,23 @@ def find(nodes, role, name):
     return None
 
 
+def told(event_name, act, seconds=3):
+    """Whether the studio tells a listener `event_name` after `act`."""
+    heard = []
+    listener = heard.append
+    pyatspi.Registry.registerEventListener(listener, event_name)
+    try:
+        act()
+        context = GLib.MainContext.default()
+        deadline = time.monotonic() + seconds
+        while not heard and time.monotonic() < deadline:
+            if not context.iteration(False):
+                time.sleep(0.02)
+    finally:
+        pyatspi.Registry.deregisterEventListener(listener, event_name)
+    return bool(heard)
+
+
 def press(node, page):
     action = node.queryAction()
     for i in range(action.nActions):
@@ -174,7 +194,10 @@ def main():
             if (value.minimumValue, value.maximumValue) != (50, 255):
                 fail("LED Brightness: bounds %s..%s" % (value.minimumValue, value.maximumValue))
             studio.send("clear")
-            value.currentValue = 120.0
+            def set_value():
+                value.currentValue = 120.0
+            if not told("object:property-change:accessible-value", set_value):
+                fail("LED Brightness: no value-changed event after its value was set")
             if value.currentValue != 120:
                 fail("LED Brightness reads %s after 120 was set" % value.currentValue)
             if not studio.frame_arrives((18, 3, 1, 120)):
@@ -189,7 +212,8 @@ def main():
             fail("gear: no Keep choice")
         else:
             studio.send("clear")
-            press(keep, "gear")
+            if not told("object:state-changed:checked", lambda: press(keep, "gear")):
+                fail("gear: no checked event when Keep was pressed")
             if not studio.frame_arrives((18, 20)):
                 fail("the hub did not receive the lock state's choice")
             if not keep.getState().contains(pyatspi.STATE_CHECKED):

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,9 +82,24 @@ void FakeClose(hid_device*) { ++fake->closes; }
 const hid::HidApiCalls kFakeCalls{&FakeInit, &FakeEnumerate, &FakeFree, &FakeOpen,
                                   &FakeWrite, &FakeRead, &FakeClose, &FakeError};
 
+// The hubs' locks in a folder of this process's own: ctest runs the cases
+// side by side, each a process with the same fake hub path.
+void UseOwnLockFolder() {
+#ifndef _WIN32
+  static const std::string dir = [] {
+    char t[] = "/tmp/kelvane-port-test-XXXXXX";
+    if (mkdtemp(t) == nullptr) return std::string();
+    std::atexit([] { std::filesystem::remove_all(dir); });
+    return std::string(t);
+  }();
+  if (!dir.empty()) setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+#endif
+}
+
 class HidapiPortTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    UseOwnLockFolder();
     fake = &state;
     Add("/dev/hidraw0", 0x1818, 2, 0x0300);
     SetHidPort(hid::MakeHidapiPort(kFakeCalls));

@@ -14,6 +14,7 @@
 
 #include "device/CKelvane.h"
 #include "shell/Kelvane.h"
+#include "shell/widgets/Language.h"
 #include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/StudioWindow.h"
@@ -126,6 +127,35 @@ TEST_F(BenchPageTest, ClosedPageIgnoresReports) {
   hub->SetLive(0, 0);
   Passes();
   EXPECT_EQ(page->test()->SeenCount(), 0);
+}
+
+// In Chinese the rows name the inputs, the knobs' modes, a toggle's half seen
+// and a knob's positions in Chinese; the channels stay as the hub names them.
+class ChineseBenchPageTest : public BenchPageTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(language::Install(QStringLiteral("zh_CN")));
+    BenchPageTest::SetUp();
+  }
+  void TearDown() override {
+    BenchPageTest::TearDown();
+    language::Install(QStringLiteral("en"));
+  }
+};
+
+TEST_F(ChineseBenchPageTest, RowsAreInChinese) {
+  hub->SetLive(6, 1);  // toggle switch 1 up only
+  for (int p : {0, 3}) {  // the right knob through positions 1 and 4
+    hub->SetLive(14, static_cast<uint8_t>(p));
+    Passes();
+  }
+  EXPECT_EQ(Row(0, 1), QStringLiteral("按钮 1"));
+  EXPECT_EQ(Row(9, 1), QStringLiteral("右拨片"));
+  EXPECT_EQ(Row(6, 2), QStringLiteral("OUT 7 / OUT 8"));
+  EXPECT_EQ(Row(6, 3), QStringLiteral("已检测向上，向下未检测"));
+  EXPECT_EQ(Row(10, 2), QStringLiteral("AN1（模拟）"));
+  EXPECT_EQ(Row(11, 2), QStringLiteral("OUT21-28（8档）"));
+  EXPECT_EQ(Row(11, 3), QStringLiteral("档位 1, 4"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "HubSession.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -84,8 +85,15 @@ void CatchInterrupts() {
     }
     // A second signal, or a program still running 3 s on, ends it as the
     // signal would have, had nothing caught it.
-    const timespec limit{3, 0};
-    sigtimedwait(&set, nullptr, &limit);
+    // A wait cut short (a debugger or the leak checker stopping the
+    // threads at exit) waits on for what is left of the 3 s.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      const timespec limit{static_cast<time_t>(left.count() / 1000000000), static_cast<long>(left.count() % 1000000000)};
+      if (sigtimedwait(&set, nullptr, &limit) >= 0 || errno != EINTR) break;
+    }
     std::signal(signal, SIG_DFL);
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
     std::raise(signal);

@@ -194,7 +194,9 @@ bool PrintPlan(const profile::Profile& p, const profile::Plan& plan, bool other_
     std::printf("The hub already holds the profile's settings; nothing to write.\n");
     return false;
   }
-  std::printf("%zu settings differ (%zu write commands):\n", plan.changes.size(), plan.writes.size());
+  const size_t n = plan.changes.size(), w = plan.writes.size();
+  std::printf("%zu %s (%zu write %s):\n", n, n == 1 ? "setting differs" : "settings differ", w,
+              w == 1 ? "command" : "commands");
   PrintLines(plan.changes, "  ");
   return true;
 }

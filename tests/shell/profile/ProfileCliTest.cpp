@@ -345,7 +345,7 @@ TEST_F(ProfileCliTest, OnlyAndExceptRestoreAndCompareTheNamedGroups) {
   });
   const CliRun dry = Cli({"--profile", hub, "restore", file, "--only", "names", "--dry-run"});
   ASSERT_EQ(dry.status, 0) << dry.err;
-  EXPECT_NE(dry.out.find("1 settings differ (1 write commands):\n  Name OUT7: \"Wiper\" → \"Oil pressure\"\n"
+  EXPECT_NE(dry.out.find("1 setting differs (1 write command):\n  Name OUT7: \"Wiper\" → \"Oil pressure\"\n"
                          "2 settings of the other groups differ and are left as the hub holds them (--only names)."),
             std::string::npos)
       << dry.out;

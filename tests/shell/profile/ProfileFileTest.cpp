@@ -346,6 +346,19 @@ TEST(ProfileFileTest, SavingOverAProfileReplacesItWhole) {
   fs::remove(path + ".part");
   ASSERT_TRUE(SaveFile(path, ValidText(), &error, &note));
   EXPECT_EQ(note, "") << "no temporary file was left";
+#ifndef _WIN32
+  // A named pipe as the file or in the temporary file's place: refused at once
+  // (opening the second for writing would wait for a reader), the pipe kept.
+  for (const std::string& pipe : {path + ".part", (dir / "pipe.kelvane").string()}) {
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string target = pipe.ends_with(".part") ? path : pipe;
+    EXPECT_FALSE(SaveFile(target, ValidText(), &error, &note)) << pipe;
+    EXPECT_EQ(error, "cannot write " + pipe + ": not a file (a folder, a named pipe or a device)");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    fs::remove(pipe);
+  }
+  EXPECT_TRUE(LoadFile(path, kCodePage).profile);
+#endif
   fs::remove_all(dir);
 }
 
