@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QFontMetrics>
+#include <QPainter>
 
 #include "editor/widgets/Look.h"
 #include "lights/widgets/Paint.h"
@@ -11,7 +12,31 @@
 
 namespace {
 constexpr int kLamp = 30;
-}
+
+// A lamp that draws its number over its disc itself, with the painter that
+// drew the disc: a lamp that lights or goes dark repaints one plate, not two.
+// The number is a hidden plate of the lamp's, which keeps its text, font and
+// place.
+class Lamp : public MyLabel {
+ public:
+  using MyLabel::MyLabel;
+  MyLabel* number = nullptr;
+
+ protected:
+  void PaintOver(QPainter& p) override {
+    if (!number) return;
+    // As the number's own painter would: as it starts, and clipped to the
+    // number's plate (on a screen of 1.5x, rounded to device pixels as Qt
+    // rounds that plate's).
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.setClipRect(number->geometry(), Qt::IntersectClip);
+    number->DrawTextWith(p, QPointF(number->pos()));
+    p.restore();
+  }
+};
+
+}  // namespace
 
 void Clight_board::Set() {
   if (bmp1.isNull()) bmp1 = PaintCircle(kLamp, 1, look::kLampOffEdge, look::kLampOff);
@@ -25,7 +50,9 @@ void Clight_board::Set() {
   for (int i = 0; i < length; ++i) {
     const int row = i / width, column = i % width;
     const QPoint at = location + QPoint((lamp.width() + gapx) * column, (lamp.height() + gapy) * row);
-    MyLabel* lamp_plate = look::Plate(parent, QRect(at, lamp), bmp1);
+    auto* lamp_plate = new Lamp(parent);
+    lamp_plate->setGeometry(QRect(at, lamp));
+    lamp_plate->setImage(bmp1);
     // The number is centred on the lamp, one pixel right and down.
     auto* number = new MyLabel(lamp_plate);
     number->setFont(font);
@@ -33,6 +60,9 @@ void Clight_board::Set() {
     const QSize text(metrics.horizontalAdvance(number->text()), metrics.height());
     number->setGeometry((lamp.width() - text.width()) / 2 + 1, (lamp.height() - text.height()) / 2 + 1,
                         text.width(), text.height());
+    number->hide();
+    lamp_plate->number = number;
+    lamp_plate->setAccessibleName(number->text());
     l.push_back(lamp_plate);
     ltext.push_back(number);
   }

@@ -1,5 +1,6 @@
 // A live status board: one numbered lamp per channel, lit while the hub
-// reports the channel active. A lamp is redrawn only when its value changes.
+// reports the channel active. A lamp is redrawn only when its value changes,
+// and draws its number itself (the number plates in `ltext` stay hidden).
 #pragma once
 
 #include <cstdint>

@@ -387,10 +387,9 @@ void Csetting_panel::ShowColumn(bool on) {
     if (l[i]) l[i]->setVisible(on);
   combobox1.SetVisible(on);
   for (Clight_board* board : {&output_board, &input_board}) {
+    // The lamps draw their numbers, which stay hidden.
     for (MyLabel* lamp : board->l)
       if (lamp) lamp->setVisible(on);
-    for (MyLabel* number : board->ltext)
-      if (number) number->setVisible(on);
   }
   if (motec_hub.base) motec_hub.base->setVisible(on);
 }

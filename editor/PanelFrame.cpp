@@ -7,6 +7,7 @@
 #include "editor/widgets/Look.h"
 #include "lights/color/Cled_panel.h"
 #include "lights/widgets/Paint.h"
+#include "shell/widgets/Accessible.h"
 #include "shell/widgets/HubModel.h"
 #include "shell/widgets/MyControls.h"
 #include "shell/widgets/Palette.h"
@@ -30,6 +31,11 @@ Frame Build(QWidget* parent, const QString& title) {
   f.save_text = look::Text(f.save, QStringLiteral("Save"), {}, 10.5);
   f.save_text->move((330 - f.save_text->width()) / 2, (32 - f.save_text->height()) / 2);
   f.base->hide();
+  // A screen reader names the panel by its title, as shown.
+  accessible::Traits panel;
+  panel.role = QAccessible::Pane;
+  panel.name = [title = f.title] { return title->text(); };
+  accessible::Describe(f.base, std::move(panel));
   return f;
 }
 

@@ -13,12 +13,42 @@
 #include <QPen>
 #include <QPointer>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "shell/widgets/Palette.h"
 #include "shell/widgets/TextFitting.h"
 
 // ---- MyLabel ----
+
+namespace {
+
+// Draws `image` stretched over a plate of `size` from its top left. On a
+// screen of a whole number of device pixels per pixel, where the image holds
+// exactly the plate's device pixels, the parts of `region` are copied one
+// rectangle at a time, the same pixels: drawn through a clip of many
+// rectangles at once, a large picture is blended span by span, handed out to
+// Qt's pool threads.
+void DrawStretched(QPainter& p, QSize size, const QImage& image, const QRegion& region) {
+  const QTransform& device = p.deviceTransform();
+  const double ratio = device.m11();
+  const bool by_parts = region.rectCount() > 1 && device.type() <= QTransform::TxScale && ratio >= 1 &&
+                        ratio == std::round(ratio) && device.m22() == ratio && size.width() * ratio == image.width() &&
+                        size.height() * ratio == image.height();
+  if (!by_parts) {
+    p.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), image);
+    return;
+  }
+  for (const QRect& r : region) {
+    const QRect part = r & QRect(QPoint(0, 0), size);
+    if (part.isEmpty()) continue;
+    const QRectF pixels(part.x() * ratio, part.y() * ratio, part.width() * ratio, part.height() * ratio);
+    p.drawImage(QRectF(part), image, pixels);
+  }
+}
+
+}  // namespace
 
 MyLabel::MyLabel(QWidget* parent) : QLabel(parent) {
   setAttribute(Qt::WA_TranslucentBackground);
@@ -111,24 +141,53 @@ void MyLabel::setText(const QString& text) {
   if (auto_size_ && !before.isEmpty() && KeepsItsExtent(before, text) && !text.contains(u'\n')) {
     // Digits for digits keep the size only where the font sets them alike
     // (one width, no kerning beside them): the line that draws the text
-    // knows, and would swap the digits' glyphs.
+    // knows, and takes the new digits.
     if (!line_) line_ = std::make_unique<ShapedLine>();
     keeps = line_->KeepsShape(before, text, font());
   }
   QLabel::setText(text);
-  if (auto_size_ && !keeps) Fit();
+  if (!auto_size_ || keeps) return;
+  // A text of a form fitted before (the same characters but for digits, in a
+  // font that sets its digits alike beside them: one width, no kerning)
+  // takes the size it was fitted to: a reading of another length is not
+  // measured again.
+  QString form;
+  const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+  const auto alike = [&] {
+    if (!line_) line_ = std::make_unique<ShapedLine>();
+    return line_->DigitsAlike(text, font());
+  };
+  if (std::any_of(text.begin(), text.end(), digit) && !text.contains(u'\n') && alike()) {
+    form = text;
+    for (QChar& c : form)
+      if (digit(c)) c = u'0';
+    if (const auto it = fitted_.constFind(form); it != fitted_.constEnd()) {
+      resize(*it);
+      return;
+    }
+  }
+  if (Fit() && !form.isNull()) {
+    // What adjustSize resized to, before the plate's own limits.
+    const QSize fitted = sizeHint();
+    if (!fitted.isValid()) return;
+    if (fitted_.size() >= 32) fitted_.clear();
+    fitted_.insert(form, fitted);
+  }
 }
 
-void MyLabel::Fit() {
-  if (!text_fitting::Postpone(this)) adjustSize();
+bool MyLabel::Fit() {
+  if (text_fitting::Postpone(this)) return false;
+  adjustSize();
+  return true;
 }
 
 void MyLabel::changeEvent(QEvent* e) {
   QLabel::changeEvent(e);
+  if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) fitted_.clear();
   if (e->type() == QEvent::FontChange && auto_size_) Fit();
 }
 
-void MyLabel::paintEvent(QPaintEvent*) {
+void MyLabel::paintEvent(QPaintEvent* e) {
   // A plate that only holds others (a page) has nothing of its own to paint.
   if (back_.alpha() == 0 && image_.isNull() && shape_.isNull() && !paint_ && picture_.isNull() &&
       text().isEmpty() && !keyboardFocused())
@@ -148,32 +207,35 @@ void MyLabel::paintEvent(QPaintEvent*) {
   }
   if (const QImage& shown = drawn ? shown_ : image_; !shown.isNull()) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(rect()), shown);
+    DrawStretched(p, size(), shown, e->region());
   }
-  if (!text().isEmpty()) {
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(font());
-    p.setPen(fore_);
-    const QString line = text();
-    if (line.contains(u'\n')) {
-      p.drawText(QRectF(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignTop, line);
-    } else {
-      // One line: shaped once, drawn from the cache until the text or font
-      // changes. On a scaled painter the line is laid out for the device pixels.
-      const QTransform& device = p.deviceTransform();
-      if (device.type() <= QTransform::TxTranslate) {
-        if (!line_) line_ = std::make_unique<ShapedLine>();
-        line_->Draw(p, QPointF(0, 0), line, font());
-      } else {
-        if (shaped_.text() != line) {
-          shaped_.setTextFormat(Qt::PlainText);
-          shaped_.setText(line);
-        }
-        p.drawStaticText(QPointF(0, 0), shaped_);
-      }
-    }
-  }
+  if (!text().isEmpty()) DrawTextWith(p, QPointF(0, 0));
+  PaintOver(p);
   if (keyboardFocused()) DrawFocusMark(p, QRectF(rect()));
+}
+
+void MyLabel::DrawTextWith(QPainter& p, QPointF at) {
+  const QString line = text();
+  if (line.isEmpty()) return;
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setFont(font());
+  p.setPen(fore_);
+  if (line.contains(u'\n')) {
+    p.drawText(QRectF(at, QSizeF(size())), Qt::AlignLeft | Qt::AlignTop, line);
+    return;
+  }
+  // One line: shaped once, drawn from the cache until the text or font
+  // changes. On a scaled painter the line is laid out for the device pixels.
+  if (p.deviceTransform().type() <= QTransform::TxTranslate) {
+    if (!line_) line_ = std::make_unique<ShapedLine>();
+    line_->Draw(p, at, line, font());
+  } else {
+    if (shaped_.text() != line) {
+      shaped_.setTextFormat(Qt::PlainText);
+      shaped_.setText(line);
+    }
+    p.drawStaticText(at, shaped_);
+  }
 }
 
 void DrawFocusMark(QPainter& p, const QRectF& r, double radius) {

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
+#include <QSize>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointF>
 #include <QStaticText>
 #include <functional>
 #include <memory>
@@ -20,6 +23,7 @@ class QFocusEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
+class QPainter;
 class QWheelEvent;
 
 // Whether `after` takes the room of `before` in a font whose digits share one
@@ -85,6 +89,11 @@ class MyLabel : public QLabel {
   // button (Space, Enter and an assistive technology's press).
   void Click();
 
+  // Draws the plate's text with `p`, its top left at `at`, as the plate's
+  // own paint event draws it: for a plate that shows the text of a hidden
+  // one over its picture, in one repaint instead of two.
+  void DrawTextWith(QPainter& p, QPointF at);
+
  signals:
   void mouseDown(MyLabel* sender, QMouseEvent* e);
   void mouseUp(MyLabel* sender, QMouseEvent* e);
@@ -95,6 +104,8 @@ class MyLabel : public QLabel {
 
  protected:
   void paintEvent(QPaintEvent* e) override;
+  // Drawn after the plate's picture and text, before its focus mark.
+  virtual void PaintOver(QPainter& /*p*/) {}
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
@@ -107,7 +118,8 @@ class MyLabel : public QLabel {
   void focusOutEvent(QFocusEvent* e) override;
 
  private:
-  void Fit();
+  // Fits the plate to its text; false while the fitting is postponed.
+  bool Fit();
 
   QImage image_;
   mutable DrawnShape shape_;
@@ -120,6 +132,7 @@ class MyLabel : public QLabel {
   bool auto_size_ = false;
   QStaticText shaped_;  // the text as last drawn on a scaled painter
   std::unique_ptr<ShapedLine> line_;  // the text as last drawn at one device pixel per pixel
+  QHash<QString, QSize> fitted_;  // sizes fitted to, by the text with every digit as 0
   bool key_focus_ = false;  // the focus came from the keyboard
 };
 

@@ -35,7 +35,7 @@ QString FileFor(const QString& name, double ratio) {
 }
 
 QImage Decode(const QString& file) {
-  QImage image(resources::ImagePath(file));
+  QImage image = resources::ReadPicture(resources::ImagePath(file));
   if (image.isNull()) return image;
   ++decoded_files;
   // Kept in the form the screen is drawn in, so a repaint converts nothing.
@@ -82,9 +82,10 @@ QImage Picture::At(double ratio) const {
 Picture Get(const QString& name) {
   auto& entries = Registry();
   if (auto it = entries.find(name); it != entries.end()) return Picture(it->second.get());
-  QImageReader reader(resources::ImagePath(name));
+  QImageReader reader;
+  const bool readable = resources::OpenPicture(reader, resources::ImagePath(name));
   const QSize size = reader.size();
-  if (!reader.canRead() || !size.isValid())
+  if (!readable || !size.isValid())
     throw resources::ResourceError("The picture " + resources::ImagePath(name).toStdString() +
                                    " is missing or unreadable.");
   auto& entry = entries[name];

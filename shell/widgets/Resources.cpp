@@ -65,8 +65,8 @@ void CheckPictures(const QStringList& names) {
     throw ResourceError("The picture folder " + ImagesDir().toStdString() + " cannot be read.");
   QStringList missing;
   for (const QString& name : names) {
-    QImageReader reader(ImagePath(name));
-    if (!reader.canRead()) missing << name;
+    QImageReader reader;
+    if (!OpenPicture(reader, ImagePath(name))) missing << name;
   }
   if (!missing.isEmpty())
     throw ResourceError("Pictures missing or unreadable in " + ImagesDir().toStdString() + ": " +
@@ -77,13 +77,33 @@ QImage Image(const QString& name) {
   // Pictures are shared by many plates; each is decoded once.
   static QHash<QString, QImage> cache;
   if (auto it = cache.constFind(name); it != cache.constEnd()) return *it;
-  QImage image(ImagePath(name));
+  QImage image = ReadPicture(ImagePath(name));
   if (image.isNull())
     throw ResourceError("The picture " + ImagePath(name).toStdString() + " is missing or unreadable.");
   // Kept in the form the screen is drawn in, so a repaint converts nothing.
   image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   cache.insert(name, image);
   return image;
+}
+
+bool OpenPicture(QImageReader& reader, const QString& path) {
+  // Left to itself, a reader asks every format plugin installed whether it
+  // knows the file (loading each, with its libraries) before it tries the
+  // format of the name.
+  reader.setFileName(path);
+  reader.setFormat(QFileInfo(path).suffix().toLower().toLatin1());
+  reader.setAutoDetectImageFormat(false);
+  if (reader.canRead()) return true;
+  reader.setFileName(path);
+  reader.setFormat({});
+  reader.setAutoDetectImageFormat(true);
+  return reader.canRead();
+}
+
+QImage ReadPicture(const QString& path) {
+  QImageReader reader;
+  if (!OpenPicture(reader, path)) return {};
+  return reader.read();
 }
 
 }  // namespace resources

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
+
+class QImageReader;
 #include <string>
 
 namespace resources {
@@ -42,5 +44,13 @@ void CheckPictures(const QStringList& names = StudioPictures());
 
 // Loads a picture from images/; throws ResourceError when it cannot.
 QImage Image(const QString& name);
+
+// Sets `reader` on the picture file at `path` and says whether it can be read.
+// The reader takes the format its name gives ("png", "ico"), so no other
+// format's plugin is loaded to look at the file; one whose content is of
+// another format is still read, by its content.
+bool OpenPicture(QImageReader& reader, const QString& path);
+// The picture file at `path` decoded the same way; null when it cannot be.
+QImage ReadPicture(const QString& path);
 
 }  // namespace resources

@@ -40,7 +40,19 @@ void ShapedLine::UseFont(const QFont& font) {
 bool ShapedLine::KeepsShape(const QString& before, const QString& after, const QFont& font) {
   UseFont(font);
   if (before != text_ || runs_.isEmpty()) Shape(before);
-  return Swappable(after);
+  return Swap(after);
+}
+
+bool ShapedLine::DigitsAlike(const QString& text, const QFont& font) {
+  UseFont(font);
+  if (text != text_ || runs_.isEmpty()) Shape(text);
+  if (!swappable_) return false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (!IsDigit(text[i])) continue;
+    if (i > 0 && !SpacedPlainly(text[i - 1])) return false;
+    if (i + 1 < text.size() && !SpacedPlainly(text[i + 1])) return false;
+  }
+  return true;
 }
 
 void ShapedLine::Draw(QPainter& p, QPointF at, const QString& text, const QFont& font) {

@@ -21,9 +21,14 @@ class ShapedLine {
   void Draw(QPainter& p, QPointF at, const QString& text, const QFont& font);
   // Whether the last change was made by swapping digits (for tests).
   bool LastSwapped() const { return swapped_; }
-  // Whether `after` in `font`, in place of `before`, would be drawn by
-  // swapping digits: then it has the same advance, and the same extent.
+  // Whether `after` in `font`, in place of `before`, is drawn by swapping
+  // digits: then it has the same advance, and the same extent. If so the
+  // line takes it at once.
   bool KeepsShape(const QString& before, const QString& after, const QFont& font);
+  // Whether every digit of `text` in `font` is set alike beside what stands
+  // next to it (one width, no kerning): then every text of its characters
+  // but for other digits has its advance. The line takes `text`.
+  bool DigitsAlike(const QString& text, const QFont& font);
 
  private:
   void UseFont(const QFont& font);

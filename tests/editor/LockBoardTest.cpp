@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
 
 #include "device/CKelvane.h"
 #include "editor/Clight_board.h"
 #include "editor/Clock_panel.h"
+#include "editor/widgets/Look.h"
 #include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
 #include "tests/support/HubFrames.h"
@@ -118,6 +120,33 @@ TEST_F(LightBoardTest, RedrawsOnlyOnChange) {
   EXPECT_FALSE(Lit(0));
   EXPECT_TRUE(Lit(4));
   EXPECT_EQ(board.Update(live, 12), 0);
+}
+
+// A lamp draws its number as a plate of the number on the lamp would, lit
+// or dark, at every ratio: the board as seen is the same picture.
+TEST_F(LightBoardTest, LampsDrawTheirNumbersAsPlatesOnThemWould) {
+  int32_t live[12] = {0, 1};
+  board.Update(live, 12);
+  QWidget reference_window;
+  for (const int i : {0, 1, 9}) {  // dark, lit, two digits
+    MyLabel* reference = look::Plate(&reference_window, board.l[i]->geometry(), i == 1 ? board.bmp2 : board.bmp1);
+    auto* number = new MyLabel(reference);
+    number->setFont(board.ltext[i]->font());
+    number->setText(board.ltext[i]->text());
+    number->setGeometry(board.ltext[i]->geometry());
+    EXPECT_TRUE(board.ltext[i]->isHidden());
+    for (const double ratio : {1.0, 1.5, 2.0})
+      for (const QPoint at : {QPoint(0, 0), QPoint(1, 3)}) {
+        const auto render = [&](QWidget* w) {
+          QImage out(qRound(40 * ratio), qRound(40 * ratio), QImage::Format_ARGB32_Premultiplied);
+          out.setDevicePixelRatio(ratio);
+          out.fill(QColor(30, 30, 30));
+          w->render(&out, at);
+          return out;
+        };
+        EXPECT_EQ(render(board.l[i]), render(reference)) << "lamp " << i + 1 << " at " << ratio << " from " << at.x();
+      }
+  }
 }
 
 TEST_F(LightBoardTest, ShortOrOverlongReportsStayInsideTheBoard) {

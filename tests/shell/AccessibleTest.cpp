@@ -173,6 +173,7 @@ TEST_F(AccessibleTest, SlidersReadAndTakeTheirValue) {
 // chooses it (sent to the hub) and closes the list.
 TEST_F(AccessibleTest, ADropDownIsAComboBoxWithItsList) {
   Press(Of(window->setting_panel.l[13]));  // push button 1
+  EXPECT_EQ(Of(Ckeil_panel::base)->text(QAccessible::Name), QStringLiteral("Selected Button Setting"));
   Ccombobox& list = Ckeil_panel::combobox;
   QAccessibleInterface* combo = Of(list.item1.l[0]);
   ASSERT_EQ(combo->role(), QAccessible::ComboBox);

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -380,7 +381,8 @@ void ShellTest::anUpdateSavesTheSettingsFirstAndOffersThemBack() {
   rig.hub->SetConfigurationAfterUpdate(reset);
   const std::string hub = "sim-hub-0";
   const std::string folder = rig.window->history().data_folder();
-  const std::size_t backups = profile::ListBackups(folder, hub).size();
+  std::set<std::string> backups;  // those of earlier runs: the folder keeps the newest 50
+  for (const auto& b : profile::ListBackups(folder, hub)) backups.insert(b.path);
   QString releases;
   rig.dialog = [&](Cfirmware_form& f) {
     releases = f.Releases();
@@ -405,9 +407,11 @@ void ShellTest::anUpdateSavesTheSettingsFirstAndOffersThemBack() {
   QVERIFY2(releases.contains(QLatin1String("firmware 0x0301; can_1.bin gives it 0x0300")), qPrintable(releases));
   QVERIFY(releases.contains(QLatin1String("saved first")));
   // The backup holds what the hub held, and was taken before any firmware frame.
-  const auto list = profile::ListBackups(folder, hub);
-  QVERIFY(list.size() > backups);
-  const profile::LoadResult kept = profile::LoadFile(list[backups].path, 1252);
+  std::vector<profile::Backup> made;
+  for (const auto& b : profile::ListBackups(folder, hub))
+    if (!backups.count(b.path)) made.push_back(b);
+  QVERIFY(!made.empty());
+  const profile::LoadResult kept = profile::LoadFile(made.front().path, 1252);
   QVERIFY(kept.profile);
   QCOMPARE(kept.profile->header.firmware_release, 0x0301);
   for (const settings::Key& k : settings::Keys())

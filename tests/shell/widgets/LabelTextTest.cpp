@@ -39,18 +39,26 @@ INSTANTIATE_TEST_SUITE_P(Labels, TextExtent,
                                            Change{"12", "1 ", false}));
 
 // Whatever the change, an auto-sized plate ends up the size a fresh one
-// would have for the same text.
+// would have for the same text: also back to a length it had before, and
+// after its font changed.
 TEST(LabelText, AutoSizeAlwaysFitsTheText) {
   MyLabel live;
   live.setFont(look::Font(10));
   live.setAutoSize(true);
-  for (const char* text : {"0", "7", "10", "64", "100", "2.50V", "9.96V", "11.11V", "6400", "1111", "RPM"}) {
+  double points = 10;
+  for (const char* text : {"0", "7", "10", "64", "100", "2.50V", "9.96V", "11.11V", "6400", "1111", "RPM", "5",
+                           "88", "3.75V", "12.34V", "14pt", "9", "42", "7.07V"}) {
+    if (QByteArray(text) == "14pt") {
+      points = 14;
+      live.setFont(look::Font(points));
+      continue;
+    }
     live.setText(QString::fromUtf8(text));
     MyLabel fresh;
-    fresh.setFont(look::Font(10));
+    fresh.setFont(look::Font(points));
     fresh.setAutoSize(true);
     fresh.setText(QString::fromUtf8(text));
-    EXPECT_EQ(live.size(), fresh.size()) << text;
+    EXPECT_EQ(live.size(), fresh.size()) << text << " at " << points << " pt";
   }
 }
 

@@ -296,6 +296,40 @@ TEST_F(ControlsTest, PictureStretchedOverBackColourAndParentShowsThrough) {
   EXPECT_EQ(all.pixelColor(o + QPoint(20, 20)), QColor(Qt::blue));
 }
 
+// A plate repainting a few parts of itself paints there the pixels it paints
+// when repainted whole, at every ratio, on whole device pixels or not.
+TEST(PlateParts, PaintTheSamePixelsAsTheWholePlate) {
+  for (const double ratio : {1.0, 1.5, 2.0})
+    for (const QPoint at : {QPoint(0, 0), QPoint(3, 5)}) {
+      MyLabel plate;
+      plate.setGeometry(0, 0, 40, 30);
+      QImage pic(qRound(40 * ratio), qRound(30 * ratio), QImage::Format_ARGB32_Premultiplied);
+      for (int y = 0; y < pic.height(); ++y)
+        for (int x = 0; x < pic.width(); ++x)
+          pic.setPixel(x, y, qPremultiply(qRgba((x * 37) % 256, (y * 53) % 256, (x * y) % 256, 128 + (x + y) % 128)));
+      pic.setDevicePixelRatio(ratio);
+      plate.setImage(pic);
+      const auto render = [&](const QRegion& region) {
+        QImage out(qRound(50 * ratio), qRound(40 * ratio), QImage::Format_ARGB32_Premultiplied);
+        out.setDevicePixelRatio(ratio);
+        out.fill(QColor(1, 2, 3));
+        plate.render(&out, at, region);
+        return out;
+      };
+      const QImage whole = render(QRegion());
+      // (render() puts the region's top left at `at`: the region starts at the corner.)
+      const QImage parts = render(QRegion(0, 0, 7, 5) + QRegion(11, 3, 9, 13) + QRegion(25, 20, 15, 10));
+      int painted = 0;
+      for (int y = 0; y < parts.height(); ++y)
+        for (int x = 0; x < parts.width(); ++x) {
+          if (parts.pixel(x, y) == qRgb(1, 2, 3)) continue;
+          ++painted;
+          ASSERT_EQ(parts.pixel(x, y), whole.pixel(x, y)) << "ratio " << ratio << " at " << x << "," << y;
+        }
+      EXPECT_GT(painted, int(ratio * ratio * (7 * 5 + 9 * 13 + 15 * 10) * 0.9)) << ratio;
+    }
+}
+
 TEST_F(ControlsTest, TextDrawnFromTheTopLeftCorner) {
   plain->setGeometry(0, 0, 200, 60);
   plain->setBackColor(Qt::black);

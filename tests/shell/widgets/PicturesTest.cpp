@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <array>
 #include <ostream>
@@ -71,6 +74,32 @@ TEST(Pictures, AreDecodedWhenFirstShownAndThenShared) {
 
 TEST(Pictures, AMissingPictureThrows) {
   EXPECT_THROW(pictures::Get(QStringLiteral("no_such_picture.png")), resources::ResourceError);
+}
+
+// Files are read by the format their name gives; one whose content is of
+// another format is read by its content, and one of no format is refused.
+TEST(Pictures, AreReadByTheirNameElseByTheirContent) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QImage image(5, 3, QImage::Format_ARGB32);
+  image.fill(QColor(10, 200, 30, 128));
+  const QString png = dir.filePath(QStringLiteral("a.png")), misnamed = dir.filePath(QStringLiteral("b.ico")),
+                junk = dir.filePath(QStringLiteral("c.png"));
+  ASSERT_TRUE(image.save(png, "PNG"));
+  ASSERT_TRUE(image.save(misnamed, "PNG"));
+  QFile file(junk);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("not a picture");
+  file.close();
+  for (const QString& path : {png, misnamed}) {
+    QImageReader reader;
+    EXPECT_TRUE(resources::OpenPicture(reader, path)) << qPrintable(path);
+    EXPECT_EQ(reader.size(), QSize(5, 3));
+    EXPECT_EQ(resources::ReadPicture(path), QImage(path)) << qPrintable(path);
+  }
+  QImageReader reader;
+  EXPECT_FALSE(resources::OpenPicture(reader, junk));
+  EXPECT_TRUE(resources::ReadPicture(junk).isNull());
 }
 
 // A plate renders the file drawn for the device pixels it paints on, pixel
