@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSaveFile>
+#include <algorithm>
 #include <cstring>
 
 #include "editor/widgets/Look.h"
@@ -34,6 +35,7 @@ constexpr const char* kButtons[3] = {QT_TRANSLATE_NOOP("BenchPage", "Reset"),
                                      QT_TRANSLATE_NOOP("BenchPage", "Copy result"),
                                      QT_TRANSLATE_NOOP("BenchPage", "Save result\u2026")};
 constexpr const char* kComplete = QT_TRANSLATE_NOOP("BenchPage", "Complete: every input was seen.");
+constexpr const char* kNoHub = QT_TRANSLATE_NOOP("BenchPage", "No hub connected: the test needs a hub's status reports.");
 constexpr const char* kWaiting = QT_TRANSLATE_NOOP("BenchPage", "Waiting for the hub's status reports.");
 constexpr const char* kCopied = QT_TRANSLATE_NOOP("BenchPage", "The result line is on the clipboard.");
 constexpr const char* kSaveTitle = QT_TRANSLATE_NOOP("BenchPage", "Save the bench test result");
@@ -42,6 +44,7 @@ constexpr const char* kSaveTitle = QT_TRANSLATE_NOOP("BenchPage", "Save the benc
 constexpr int kRowLeft = 30, kRowWidth = 680, kRowHeight = 30, kRowPitch = 36, kFirstRowTop = 128;
 constexpr int kNameX = 40, kChannelX = 240, kSeenX = 440;  // inside a row bar
 constexpr int kSideLeft = 750, kSideWidth = 380;
+constexpr int kResultHeight = 112;  // four lines; more when the line needs them
 
 // The marks: ticked, not yet seen, held (active since the start), stuck.
 DrawnShape Mark(bench::State s) {
@@ -176,7 +179,7 @@ void BenchPage::Set(QWidget* parent) {
   verdict = look::Text(base, {}, {kSideLeft, kFirstRowTop + 40}, 10.5, false, look::kCaption);
   look::Text(base, QCoreApplication::translate("BenchPage", "Result"), {kSideLeft, kFirstRowTop + 90}, 10, false, look::kDim);
   result = new QLabel(base);
-  result->setGeometry(kSideLeft, kFirstRowTop + 114, kSideWidth, 112);  // room for four lines
+  result->setGeometry(kSideLeft, kFirstRowTop + 114, kSideWidth, kResultHeight);
   result->setWordWrap(true);
   result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   result->setFont(look::Font(10.5));
@@ -209,8 +212,9 @@ MyLabel* BenchPage::MakeButton(int i, const QString& caption, QRect at) {
   return b;
 }
 
-void BenchPage::Open(const SKelvane_Flash& image) {
+void BenchPage::Open(const SKelvane_Flash& image, bool hub) {
   image_ = &image;
+  hub_ = hub;
   Reset();
   base->show();
   base->raise();
@@ -229,7 +233,7 @@ void BenchPage::Reset() {
 }
 
 void BenchPage::UpdateData(const int32_t* live) {
-  if (!IsOpen() || !test_ || !live) return;
+  if (!IsOpen() || !test_ || !live || !hub_) return;
   const bool first = test_->reports() == 0;
   if (test_->Apply(std::span<const int32_t>(live, bench::kLiveUsed), clock_.elapsed()) || first) Refresh();
 }
@@ -248,7 +252,9 @@ void BenchPage::Refresh() {
     r[4]->move(kRowWidth - 12 - r[4]->width(), r[4]->y());
   }
   count->setText(QCoreApplication::translate("BenchPage", "%1 of %2 inputs seen").arg(test_->SeenCount()).arg(bench::kInputs));
-  if (test_->reports() == 0) {
+  if (!hub_) {
+    verdict->setText(QCoreApplication::translate("BenchPage", kNoHub));
+  } else if (test_->reports() == 0) {
     verdict->setText(QCoreApplication::translate("BenchPage", kWaiting));
   } else if (test_->Complete()) {
     verdict->setText(QCoreApplication::translate("BenchPage", kComplete));
@@ -262,6 +268,13 @@ void BenchPage::Refresh() {
   }
   verdict->setForeColor(test_->Complete() ? look::kAmber : look::kCaption);
   result->setText(ResultLine());
+  // The line grows with the inputs not yet seen: the buttons and the note
+  // stay below it.
+  const int height = std::max(kResultHeight, result->heightForWidth(kSideWidth));
+  result->resize(kSideWidth, height);
+  const int buttons_top = result->y() + height + 10;
+  for (MyLabel* b : buttons) b->move(b->x(), buttons_top);
+  note->move(note->x(), buttons_top + 46);
 }
 
 QString BenchPage::ResultLine() const {

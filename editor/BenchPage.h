@@ -28,14 +28,15 @@ class BenchPage : public QObject {
   // Builds the page, hidden, on the window's plate.
   void Set(QWidget* parent);
   // Opens it in front and starts a test with the mapping the image holds
-  // (the model's, which outlives the page).
-  void Open(const SKelvane_Flash& image);
+  // (the model's, which outlives the page). Without a hub (a profile being
+  // edited) it lists the mapping, says so and takes no reports.
+  void Open(const SKelvane_Flash& image, bool hub = true);
   void Hide();
   bool IsOpen() const;
   // "Reset": starts again, with the image's mapping as it is now.
   void Reset();
   // One status from the hub: the live input array, entry 0 first. Ignored
-  // while the page is closed.
+  // while the page is closed or opened without a hub.
   void UpdateData(const int32_t* live);
 
   // The result line as of now ("2026-12-21 14:02 · Car 7 · 12 of 12 inputs seen · ...").
@@ -60,6 +61,7 @@ class BenchPage : public QObject {
 
  private:
   void Refresh();
+  bool hub_ = true;
   void AskSave();
   MyLabel* MakeButton(int i, const QString& caption, QRect at);
 

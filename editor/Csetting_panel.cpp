@@ -221,7 +221,8 @@ void Csetting_panel::BuildButtons() {
   l[51] = look::Button(base, {15, 590, 45, 45});
   l[52] = look::Picture(l[51], QStringLiteral("setting_icon_30x30.png"), {7, 7});
 
-  l[1] = look::Text(base, QStringLiteral("User ID:"), {kWheelAt.x() + 8, 556}, 10, false, look::kSoftText);
+  // Until the hub's owner block is read (a hub on other firmware is never read).
+  l[1] = look::Text(base, tr("User ID: %1").arg(QString()), {kWheelAt.x() + 8, 556}, 10, false, look::kSoftText);
 }
 
 void Csetting_panel::PlaceButtonCaptions() {

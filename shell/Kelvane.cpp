@@ -243,7 +243,7 @@ void Kelvane::ShowMotec() {
   motec_panel.base->raise();
 }
 
-void Kelvane::ShowBenchTest() { bench_page.Open(model_.Image()); }
+void Kelvane::ShowBenchTest() { bench_page.Open(model_.Image(), !profile_session_ || !profile_session_->IsOpen()); }
 
 void Kelvane::ShowLock() {
   if (!lock_panel.base) return;

@@ -21,6 +21,7 @@
 #include "shell/widgets/MyControls.h"
 #include "shell/widgets/Palette.h"
 #include "shell/widgets/Resources.h"
+#include "shell/profile/Journal.h"
 #include "shell/profile/ProfileEdit.h"
 #include "shell/profile/PageRules.h"
 #include "shell/profile/RestorePlan.h"
@@ -345,12 +346,29 @@ void ProfileSession::ShowHub(int answer, const QString& failure) {
     }
     if (!profile::OtherFirmware(p, hub_link_->revision.load()) || other_firmware) {
       settings::HubSettings hub(*hub_link_);  // the plugged-in hub's own settings
+      const int code_page = ansi::AnsiCodePage();
       // A value a page would correct is shown corrected, and written only when the user agrees.
-      profile::Ruling ruled = profile::ApplyPageRules(p, &hub_image_, ansi::AnsiCodePage());
+      profile::Ruling ruled = profile::ApplyPageRules(p, &hub_image_, code_page);
       Cprofile_form form(hub, std::move(ruled.profile), path_.isEmpty() ? name : QFileInfo(path_).fileName(),
-                         other_firmware, ansi::AnsiCodePage(), &window_, QStringLiteral("Import profile"),
-                         std::move(ruled.details));
+                         other_firmware, code_page, &window_, title, std::move(ruled.details));
+      // As a restore in the window: the hub's settings are saved first (so
+      // "Undo last restore" takes them back once it is opened), and its writes
+      // go to its own journal.
+      const StudioHistory& history = window_.history();
+      const std::string identity = profile::HubIdentity(*hub_link_);
+      profile::Journal journal(history.data_folder(), history.program(), code_page);
+      journal.SetHub(identity, hub_image_);
+      hub_link_->on_post = [&journal](const HidData_t& frame) { journal.OnFrame(frame); };
+      form.back_up = [&]() -> std::optional<QString> {
+        std::string error;
+        if (profile::TakeBackup(history.data_folder(), identity, hub_image_, hub_link_->revision.load(), code_page,
+                                "restore", &journal, &error))
+          return std::nullopt;
+        return QString::fromStdString(error);
+      };
       Run(form);
+      hub_link_->on_post = nullptr;
+      journal.Flush();
     }
   }
   // The hub is let go: the studio stays with the file.

@@ -21,8 +21,8 @@ constexpr std::chrono::milliseconds kQuiet{1000};
 StudioHistory::StudioHistory(CKelvane& link, QString data_folder, QObject* parent) : QObject(parent), link_(link) {
   if (data_folder.isEmpty()) data_folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   data_folder_ = data_folder.toStdString();
-  const std::string program = QCoreApplication::applicationName().toStdString() + " " KELVANE_VERSION;
-  journal_ = std::make_unique<profile::Journal>(data_folder_, program, ansi::AnsiCodePage());
+  program_ = QCoreApplication::applicationName().toStdString() + " " KELVANE_VERSION;
+  journal_ = std::make_unique<profile::Journal>(data_folder_, program_, ansi::AnsiCodePage());
   // Called from the thread that wrote; shown on the interface thread.
   journal_->report = [this](const std::string& why) {
     QMetaObject::invokeMethod(this, [this, text = QString::fromStdString(why)] {

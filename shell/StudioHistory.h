@@ -39,6 +39,8 @@ class StudioHistory : public QObject {
 
   profile::Journal& journal() { return *journal_; }
   const std::string& data_folder() const { return data_folder_; }
+  // The journal's name of this program ("kelvane 3.0").
+  const std::string& program() const { return program_; }
 
   // The first time a journal line cannot be written (once; the edit goes on).
   std::function<void(const QString&)> report;
@@ -49,6 +51,7 @@ class StudioHistory : public QObject {
  private:
   CKelvane& link_;
   std::string data_folder_;
+  std::string program_;
   std::unique_ptr<profile::Journal> journal_;
   QTimer quiet_;
 };

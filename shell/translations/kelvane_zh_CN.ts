@@ -126,6 +126,10 @@
         <source>positions %1</source>
         <translation>档位 %1</translation>
     </message>
+    <message>
+        <source>No hub connected: the test needs a hub's status reports.</source>
+        <translation>未连接设备：测试需要设备的状态报告。</translation>
+    </message>
 </context>
 <context>
     <name>Cconfirm_form</name>

@@ -86,13 +86,14 @@ const hid::HidApiCalls kFakeCalls{&FakeInit, &FakeEnumerate, &FakeFree, &FakeOpe
 // side by side, each a process with the same fake hub path.
 void UseOwnLockFolder() {
 #ifndef _WIN32
-  static const std::string dir = [] {
+  // Never destroyed: the removal at exit still reads it.
+  static const std::string* const dir = [] {
     char t[] = "/tmp/kelvane-port-test-XXXXXX";
-    if (mkdtemp(t) == nullptr) return std::string();
-    std::atexit([] { std::filesystem::remove_all(dir); });
-    return std::string(t);
+    if (mkdtemp(t) == nullptr) return new std::string();
+    std::atexit([] { std::filesystem::remove_all(*dir); });
+    return new std::string(t);
   }();
-  if (!dir.empty()) setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+  if (!dir->empty()) setenv("XDG_RUNTIME_DIR", dir->c_str(), 1);
 #endif
 }
 

@@ -129,6 +129,28 @@ TEST_F(BenchPageTest, ClosedPageIgnoresReports) {
   EXPECT_EQ(page->test()->SeenCount(), 0);
 }
 
+// Opened while a profile is edited (no hub, a quiet simulated one behind the
+// link): it says so and takes nothing from the reports.
+TEST_F(BenchPageTest, WithoutAHubItSaysSoAndTicksNothing) {
+  page->Open(image, false);
+  hub->SetLive(0, 1);
+  Passes();
+  EXPECT_EQ(page->test()->SeenCount(), 0);
+  EXPECT_EQ(page->verdict->text(), QStringLiteral("No hub connected: the test needs a hub's status reports."));
+  EXPECT_EQ(Row(0, 2), QStringLiteral("OUT 1"));  // the mapping is still listed
+}
+
+// With nothing seen the line lists every input: it is shown whole, the
+// buttons and the note below it.
+TEST_F(BenchPageTest, TheLongestResultLineIsShownWholeAboveTheButtons) {
+  Passes();
+  ASSERT_TRUE(page->result->text().contains(QStringLiteral("Right Knob"))) << page->result->text().toStdString();
+  EXPECT_GE(page->result->height(), page->result->heightForWidth(page->result->width()));
+  for (const MyLabel* b : page->buttons) EXPECT_GT(b->y(), page->result->geometry().bottom());
+  EXPECT_GT(page->note->y(), page->buttons[0]->geometry().bottom());
+  EXPECT_LE(page->note->geometry().bottom(), page->base->height());
+}
+
 // In Chinese the rows name the inputs, the knobs' modes, a toggle's half seen
 // and a knob's positions in Chinese; the channels stay as the hub names them.
 class ChineseBenchPageTest : public BenchPageTest {

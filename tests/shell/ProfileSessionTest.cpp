@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <chrono>
 #include <random>
 
@@ -23,6 +24,7 @@
 #include "shell/Kelvane.h"
 #include "shell/ProfileSession.h"
 #include "shell/widgets/MyControls.h"
+#include "shell/profile/Journal.h"
 #include "shell/profile/ProfileEdit.h"
 #include "shell/profile/ProfileValues.h"
 #include "shell/profile/RestorePlan.h"
@@ -58,6 +60,7 @@ class ProfileSessionTest : public ::testing::Test {
     KelvaneOptions o = DrivenOptions();
     o.offline_hub = OfflineSimHub::Maker();
     o.quit = [] {};
+    o.data_folder = data_folder();
     window = std::make_unique<Kelvane>(QStringList{}, std::move(o));
     window->show();
     session().run_form = [this](Cprofile_form& f) {
@@ -87,6 +90,7 @@ class ProfileSessionTest : public ::testing::Test {
     UnplugProgramLink();
   }
   ProfileSession& session() { return window->profile_session(); }
+  QString data_folder() const { return dir.filePath(QStringLiteral("data")); }
   // Opened and read by the window's link, the pages refreshed.
   void OpenFile() {
     ASSERT_TRUE(session().Open(path));
@@ -343,6 +347,8 @@ TEST_F(ProfileSessionTest, AHubPluggedInIsOfferedAndNeverWrittenWithoutThePlan) 
   plug_and_answer(ProfileSession::kRestore);
   for (const HidData_t& f : hub->ReceivedFrames()) EXPECT_NE(f.command, 18);
   EXPECT_EQ(std::memcmp(hub->Configuration().bytes(), untouched.bytes(), img::kSize), 0);
+  const std::string folder = data_folder().toStdString();
+  EXPECT_TRUE(profile::KnownHubs(folder).empty());  // no backup without a write
   // Restore through the plan: the hub holds the edited file's settings.
   on_form = [](Cprofile_form& f) {
     ASSERT_EQ(f.phase(), Cprofile_form::Phase::kPlan);
@@ -363,6 +369,20 @@ TEST_F(ProfileSessionTest, AHubPluggedInIsOfferedAndNeverWrittenWithoutThePlan) 
     }
   EXPECT_EQ(now.at(img::kShiftLevel), 3);
   EXPECT_EQ(now.u16(img::kRpmSteps + 10), 6999);  // written as the page corrects it
+  // What the hub held was saved first, as undo's target, and the write is in
+  // the hub's journal.
+  const std::vector<std::string> hubs = profile::KnownHubs(folder);
+  ASSERT_EQ(hubs.size(), 1u);
+  const auto backup = profile::UndoTarget(folder, hubs[0]);
+  ASSERT_TRUE(backup);
+  profile::LoadResult saved = profile::LoadFile(backup->path, code_page);
+  ASSERT_TRUE(saved.profile);
+  for (const profile::Key& k : profile::Keys()) EXPECT_TRUE(profile::Same(k, untouched, saved.profile->image)) << k.Path();
+  std::vector<std::string> journal;
+  for (const profile::Entry& e : profile::ReadJournal(folder, hubs[0])) journal.push_back(e.key.empty() ? e.event : e.key);
+  ASSERT_FALSE(journal.empty());
+  EXPECT_EQ(journal.front(), "backup");  // before the first write
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "shift_level"), journal.end());
 }
 
 TEST_F(ProfileSessionTest, AnEndRequestKeepsTheChangesInTheFile) {

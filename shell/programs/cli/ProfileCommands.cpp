@@ -279,8 +279,8 @@ int Show(bool json, const std::string& at) {
       std::fprintf(stderr, "kelvane-cli: %s.\n", r.error.c_str());
       return kFailed;
     }
-    std::fprintf(stderr, "kelvane-cli: the settings at %s, from the backup of %s and %zu journal lines after it.\n",
-                 time->c_str(), r.backup_time.c_str(), r.lines);
+    std::fprintf(stderr, "kelvane-cli: the settings at %s, from the backup of %s and %zu journal %s after it.\n",
+                 time->c_str(), r.backup_time.c_str(), r.lines, r.lines == 1 ? "line" : "lines");
     if (!r.warnings.empty()) {
       std::fprintf(stderr, "kelvane-cli: the hub was changed where no journal saw it; these lines do not follow on:\n");
       for (const std::string& w : r.warnings) std::fprintf(stderr, "  %s\n", w.c_str());
