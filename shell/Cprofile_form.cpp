@@ -432,7 +432,7 @@ void Cprofile_form::OnRestore() {
                             .arg(*why));
       heading_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(look::Css(look::kAlertSoft)));
       SetButton(5, 6, tr("Restore Without Backup"), true);
-      SetButton(3, 4, QStringLiteral("Cancel"), false);
+      SetButton(3, 4, tr("Cancel"), false);
       return;
     }
   }
