@@ -157,10 +157,8 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
   panel_home.on_top = [this] { return hub_picker.Plates(); };
   hub_picker.Refresh();
 
-  // 11. The keyboard: Tab goes through the settings page as it is laid out.
-  const std::vector<MyLabel*> order = SettingsTabOrder();
-  for (MyLabel* p : order) p->setKeyboardFocus(true);
-  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+  // 11. The keyboard: Tab goes through each page as it is laid out.
+  WireKeyboard();
 }
 
 std::vector<MyLabel*> Kelvane::SettingsTabOrder() {
@@ -177,8 +175,10 @@ std::vector<MyLabel*> Kelvane::SettingsTabOrder() {
   order.push_back(profile_panel.export_button);
   order.push_back(profile_panel.import_button);
   order.push_back(l[51]);
-  order.push_back(setting_panel.motec_hub.limage[6]);
-  order.push_back(setting_panel.motec_hub.limage[5]);
+  // The status column: the CAN bit rate's list, then the mode box (of each
+  // view, one shown): its title bar opens the MoTeC panel, then the switch.
+  order.push_back(setting_panel.combobox1.KeyboardStop());
+  for (int i : {3, 6, 1, 5}) order.push_back(setting_panel.motec_hub.limage[i]);
   std::erase(order, nullptr);
   return order;
 }

@@ -19,6 +19,7 @@
 #include "editor/Crespond_led.h"
 #include "editor/Csetting_panel.h"
 #include "editor/Ct80a_panel.h"
+#include "editor/widgets/KeyRing.h"
 #include "lights/names/Cname_panel.h"
 #include "lights/rpm/Crpm_panel.h"
 #include "shell/Chome_panel.h"
@@ -125,8 +126,10 @@ class Kelvane : public QWidget {
 
   // The settings page's controls in their Tab order, as they are laid out:
   // header buttons, the wheel's inputs, the brightness steps, the profile
-  // buttons and the gear, then the status column's mode switch.
+  // buttons and the gear, then the status column: the CAN bit rate, the mode box.
   std::vector<MyLabel*> SettingsTabOrder();
+  // Tab and Escape through the pages and panels (shell/Keyboard.cpp).
+  keys::Rings& key_rings() { return key_rings_; }
   // The open profile file, when the studio edits one instead of a hub.
   ProfileSession& profile_session() { return *profile_session_; }
   StudioHistory& history() { return history_; }
@@ -156,6 +159,8 @@ class Kelvane : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  bool focusNextPrevChild(bool next) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   std::unique_ptr<ProfileSession> profile_session_;
@@ -168,6 +173,8 @@ class Kelvane : public QWidget {
   bool offer_update_backup_ = false;  // read on its new firmware: offer once the dialog is gone
   std::optional<QString> BackUpBeforeUpdate();
   void InitializeComponent();
+  void WireKeyboard();
+  keys::Rings key_rings_;
   void AddPanel(CCommon::Slot slot, CPanel& panel);
   bool RunFirmwareDialog();
 };

@@ -194,6 +194,13 @@ void Ccombobox::Set() {
     connect(label, &MyLabel::mouseUp, this, &Ccombobox::OnShowBase);
     label->setVisible(IsShown());  // hidden by its owner before it was built
   }
+  // Alt+Down opens the list as Space and Enter do.
+  connect(item1.l[0], &MyLabel::keyPressed, this, [this](MyLabel*, QKeyEvent* e) {
+    if (e->key() == Qt::Key_Down && e->modifiers() == Qt::AltModifier) {
+      e->accept();
+      OnShowBase(nullptr, nullptr);
+    }
+  });
 
   geometry_ = combo::Measure(size.width(), size.height(), static_cast<int>(str.size()));
   const combo::Geometry& g = geometry_;
@@ -354,6 +361,8 @@ void Ccombobox::OnShowBase(MyLabel*, QMouseEvent*) {
     item_[i]->SetLit(i == chosen_);
   }
   current_ = chosen_ < n ? chosen_ : -1;
+  return_focus_ = item1.l[0] && item1.l[0]->keyboardFocused() ? item1.l[0].data() : nullptr;
+  key_close_ = false;
   open_cursor_ = QCursor::pos();
   mouse_down = false;
   ScrollTo(combo::ThumbCentring(geometry_, size.height(), chosen_));
@@ -402,6 +411,7 @@ bool Ccombobox::OnKey(QKeyEvent* e) {
   const int at = current_ >= 0 ? current_ : chosen_;
   switch (e->key()) {
     case Qt::Key_Escape:
+      key_close_ = true;
       Close();
       return true;
     case Qt::Key_Up: MoveTo(current_ >= 0 ? at - 1 : at); return true;
@@ -418,10 +428,13 @@ bool Ccombobox::OnKey(QKeyEvent* e) {
       // lit entry chooses it, with everything that choice sends.
       QPointer<MyLabel> plate = item_[current_]->l[0];
       if (!plate) return true;
+      key_close_ = true;
       const QPointF centre(plate->width() / 2.0, plate->height() / 2.0);
       QMouseEvent release(QEvent::MouseButtonRelease, centre, plate->mapToGlobal(centre), Qt::LeftButton,
                           Qt::NoButton, Qt::NoModifier);
       emit plate->mouseUp(plate, &release);
+      // A choice that leaves the list open (or closes it later) gives nothing back.
+      key_close_ = false;
       return true;
     }
     default:
@@ -431,10 +444,19 @@ bool Ccombobox::OnKey(QKeyEvent* e) {
 
 void Ccombobox::OnHideBase() {
   mouse_down = false;
-  if (!base || base->isHidden()) return;
+  if (!base || base->isHidden()) {
+    key_close_ = false;
+    return;
+  }
   base->hide();
   accessible::StateChanged(item1.l[0]);
+  // A key closed a list the keyboard opened: its main entry has the focus again.
+  if (key_close_ && return_focus_ && return_focus_->isVisible()) return_focus_->setFocus(Qt::TabFocusReason);
+  key_close_ = false;
+  return_focus_ = nullptr;
 }
+
+MyLabel* Ccombobox::KeyboardStop() const { return item1.l[0]; }
 
 bool Ccombobox::eventFilter(QObject* watched, QEvent* event) {
   // The pop-up closes when the focus goes elsewhere; the entry's own context

@@ -146,8 +146,12 @@ class Ccombobox : public QObject {
   void OnBarWheel(MyLabel* sender, QWheelEvent* e);
   // Keys while the list is open: Up, Down, Home, End, Page Up and Page Down
   // move over the entries, Enter chooses the one lit (as a click on it
-  // would), Escape closes the list without choosing.
+  // would), Escape closes the list without choosing. A list opened from the
+  // keyboard gives the focus back to its main entry when a key closes it.
   bool OnKey(QKeyEvent* e);
+  // The closed drop-down's keyboard stop: its main entry, which opens the
+  // list on Space, Enter or Alt+Down. Null before Set().
+  MyLabel* KeyboardStop() const;
 
   // Brings the whole drop-down in front of its siblings, or hides/shows it.
   void BringToFront();
@@ -187,6 +191,8 @@ class Ccombobox : public QObject {
   int chosen_ = 0;
   int current_ = -1;
   QPoint open_cursor_;  // where the pointer was when the list opened
+  QPointer<MyLabel> return_focus_;  // the main entry, when the keyboard opened the list
+  bool key_close_ = false;          // a key is closing the list
   bool visible_ = true;
   bool suppressed_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "editor/widgets/Look.h"
@@ -52,6 +53,11 @@ void Ctrackbar::Set() {
   }
   connect(add, &MyLabel::mouseUp, this, [this] { OnAdd(); });
   connect(minus, &MyLabel::mouseUp, this, [this] { OnMinus(); });
+  for (MyLabel* part : {minus, add, back_container}) {
+    connect(part, &MyLabel::keyPressed, this, [this](MyLabel*, QKeyEvent* e) {
+      if (e->modifiers() == Qt::NoModifier && OnKey(e->key())) e->accept();
+    });
+  }
 
   // Above the track, on the slider's parent so that it may stand outside it.
   value_tip = look::Plate(parent, {0, 0, kTipWidth, kTipHeight}, PaintLabelA(4, 0, kTipWidth, kTipHeight, look::kSliderTip, look::kSliderTip, look::kSliderTip));
@@ -133,4 +139,27 @@ void Ctrackbar::OnMinus() {
   --value;
   Update();
   emit minused(value);
+}
+
+bool Ctrackbar::OnKey(int key) {
+  constexpr int kPage = 10;
+  switch (key) {
+    case Qt::Key_Left:
+    case Qt::Key_Down: OnMinus(); return true;
+    case Qt::Key_Right:
+    case Qt::Key_Up: OnAdd(); return true;
+    case Qt::Key_PageDown: JumpTo(value - kPage); return true;
+    case Qt::Key_PageUp: JumpTo(value + kPage); return true;
+    case Qt::Key_Home: JumpTo(min); return true;
+    case Qt::Key_End: JumpTo(max); return true;
+    default: return false;
+  }
+}
+
+void Ctrackbar::JumpTo(int v) {
+  v = std::clamp(v, min, max);
+  if (v == value) return;  // at the bound the knob does not move
+  value = v;
+  Update();
+  emit moved(value);
 }

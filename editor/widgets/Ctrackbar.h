@@ -49,6 +49,12 @@ class Ctrackbar : public QObject {
   void DragTo(int track_x);
   // Whether the value shows above the knob (while it is dragged).
   bool ValueShown() const;
+  // Keys on the slider's plates: Left/Down and Right/Up as the minus and add
+  // icons, Page Down/Up ten steps and Home/End the bounds as one drag step
+  // of the knob to that value. True when the key moved (or was for) the slider.
+  bool OnKey(int key);
+  // The knob dragged straight to `v` (clamped): one drag step.
+  void JumpTo(int v);
 
   QWidget* parent = nullptr;
   QPoint location;

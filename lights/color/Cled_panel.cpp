@@ -1,7 +1,9 @@
 #include "lights/color/Cled_panel.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFont>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "editor/widgets/Ccombobox.h"
@@ -78,6 +80,28 @@ void Cled_panel::Set() {
     s.parent = block;
     s.location = SlotPlace(i);
     s.Set();
+  }
+
+  // A slot from the keyboard: Space and Enter as a click on what shows (the
+  // colour, or the empty frame), Delete as its menu's "Delete".
+  for (Ccolor_slot& s : color_slot) {
+    QObject::connect(s.base, &MyLabel::keyPressed, this, [&s](MyLabel*, QKeyEvent* e) {
+      if (e->modifiers() != Qt::NoModifier) return;
+      const bool filled = s.slot && !s.slot->isHidden();
+      switch (e->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+          e->accept();
+          (filled ? s.slot : s.base)->Click();
+          break;
+        case Qt::Key_Delete:
+          e->accept();
+          if (filled && s.item_delete) s.item_delete->trigger();
+          break;
+        default: break;
+      }
+    });
   }
 
   DescribeForReaders();
@@ -182,4 +206,40 @@ void Cled_panel::SetReactionCaption(const QString& text) {
 
 void Cled_panel::ClearSlotSelection() {
   for (Ccolor_slot& s : color_slot) s.ShowSelected(false);
+}
+
+std::vector<QWidget*> Cled_panel::KeyOrder() const {
+  std::vector<QWidget*> order{l[1], l[2], l[5]};
+  if (combobox && combobox->KeyboardStop()) order.push_back(combobox->KeyboardStop());
+  order.insert(order.end(), {l[8], l[9], l[6]});
+  for (const Ccolor_slot& s : color_slot) order.push_back(s.base);
+  std::erase(order, nullptr);
+  return order;
+}
+
+void Cled_panel::OnWheelKeys(std::function<void(QPointF)> move) {
+  if (!l[6]) return;
+  QObject::connect(l[6], &MyLabel::keyPressed, this, [this, move](MyLabel*, QKeyEvent* e) {
+    const bool wide = e->modifiers() == Qt::ShiftModifier;
+    if (e->modifiers() != Qt::NoModifier && !wide) return;
+    const int step = wide ? 10 : 1;
+    int dx = 0, dy = 0;
+    switch (e->key()) {
+      case Qt::Key_Left: dx = -step; break;
+      case Qt::Key_Right: dx = step; break;
+      case Qt::Key_Up: dy = -step; break;
+      case Qt::Key_Down: dy = step; break;
+      case Qt::Key_PageUp: dy = -10; break;
+      case Qt::Key_PageDown: dy = 10; break;
+      case Qt::Key_Space:
+      case Qt::Key_Return:
+      case Qt::Key_Enter: e->accept(); return;  // not a click at the wheel's middle
+      default: return;
+    }
+    e->accept();
+    const CursorCorner at = CursorAt();
+    PressOnCursor(drag, 0, 0);
+    move(QPointF(at.x + dx, at.y + dy));
+    ReleaseCursor(drag);
+  });
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 #include <QColor>
 #include <QObject>
@@ -19,6 +20,7 @@
 class Ccombobox;
 class MyLabel;
 class QMouseEvent;
+class QPointF;
 class QWidget;
 
 // A two-way choice's mark: the chosen one a 16-px white dot in a grey ring,
@@ -67,6 +69,14 @@ class Cled_panel : public QObject {
   void SetReactionCaption(const QString& text);
   // Frames of every slot back to the unselected picture.
   void ClearSlotSelection();
+
+  // The editor's controls in Tab order, as laid out: the tabs and the
+  // switch, the reaction's list and "On" / "Flash", the wheel, the slots.
+  std::vector<QWidget*> KeyOrder() const;
+  // Arrow keys on the wheel move the cursor as a drag from its place: a press
+  // on the cursor, then `move` with the new corner (wheel coordinates) as the
+  // pointer's, then the release. Arrows 1 px, with Shift and Page Up/Down 10.
+  void OnWheelKeys(std::function<void(QPointF)> move);
 
   QWidget* parent = nullptr;
   QPoint location;

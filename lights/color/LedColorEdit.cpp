@@ -177,6 +177,7 @@ std::shared_ptr<ColorEditing> WireColorEditors(ColorEditing editing) {
         OnCursorMove(*raw, *editor, sender->mapTo(wheel, e->position()), e->buttons() != Qt::NoButton);
       });
     }
+    editor->OnWheelKeys([raw, editor](QPointF pos) { OnCursorMove(*raw, *editor, pos, true); });
   }
   return ctx;
 }

@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -118,6 +120,9 @@ void Crpm_panel::Set() {
   connect(&map, &Cmap::cellMove, this, &Crpm_panel::OnCellMove);
   connect(&map, &Cmap::cellUp, this, &Crpm_panel::OnCellUp);
   connect(qApp, &QApplication::focusChanged, this, &Crpm_panel::OnFocusChanged);
+  connect(map.base, &MyLabel::keyPressed, this, [this](MyLabel*, QKeyEvent* e) {
+    if (OnGridKey(e->key(), e->modifiers())) e->accept();
+  });
   base->installEventFilter(this);
   Clickable(l[1], &Crpm_panel::OnDone);
   Clickable(l[10], &Crpm_panel::OnClear);
@@ -192,6 +197,7 @@ void Crpm_panel::WireColorSlots() {
   connect(led_panel.l[5], &MyLabel::mouseUp, this, [this](MyLabel* sender, QMouseEvent* e) {
     if (sender->rect().contains(e->position().toPoint())) OnToggleLight();
   });
+  led_panel.OnWheelKeys([this](QPointF pos) { OnCursorMove(pos, true); });
 }
 
 RpmSlotHooks Crpm_panel::SlotHooks() {
@@ -319,9 +325,60 @@ bool Crpm_panel::eventFilter(QObject* watched, QEvent* e) {
 void Crpm_panel::OnFocusChanged(QWidget*, QWidget* now) {
   // The block stays while the focus rests on it or its parts; the focus
   // going anywhere else on the page hides it and clears the selection.
+  // The grid holding the keyboard's focus keeps it: the keys edit the selection.
   if (!block_shown_ || now == nullptr || !base->isAncestorOf(now)) return;
   if (now == led_panel.l[0] || led_panel.l[0]->isAncestorOf(now)) return;
+  if (now == map.base && (grid_keys_ || map.base->keyboardFocused())) return;
   HideBlock();
+}
+
+bool Crpm_panel::OnGridKey(int key, Qt::KeyboardModifiers mods) {
+  const bool extend = mods == Qt::ShiftModifier;
+  if (mods != Qt::NoModifier && !extend) return false;
+  // From the selection's end cell; with none shown, the first key selects it.
+  int x = std::clamp(x2, 0, rpm::kColumns - 1), y = std::clamp(y2, 0, rpm::kRows - 1);
+  const bool moves = block_shown_;
+  switch (key) {
+    case Qt::Key_Left: x -= moves; break;
+    case Qt::Key_Right: x += moves; break;
+    case Qt::Key_Up: y -= moves; break;
+    case Qt::Key_Down: y += moves; break;
+    case Qt::Key_Home: x = 0; break;
+    case Qt::Key_End: x = rpm::kColumns - 1; break;
+    case Qt::Key_PageUp: y = 0; break;
+    case Qt::Key_PageDown: y = rpm::kRows - 1; break;
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter: break;  // selects the cell, as a click on it
+    default: return false;
+  }
+  const rpm::Cell to{std::clamp(x, 0, rpm::kColumns - 1), std::clamp(y, 0, rpm::kRows - 1)};
+  // As the pointer does it: a click on the cell, or with Shift a drag from the anchor to it.
+  grid_keys_ = true;
+  const rpm::Cell from = extend && block_shown_ ? rpm::Cell{x1, y1} : to;
+  OnCellDown(from, nullptr);
+  if (extend) OnCellMove(to, nullptr);
+  OnCellUp(to, nullptr);
+  map.base->setFocus(Qt::TabFocusReason);
+  grid_keys_ = false;
+  return true;
+}
+
+std::vector<QWidget*> Crpm_panel::KeyOrder() const {
+  std::vector<QWidget*> order{l[1]};
+  // The step boxes top to bottom, the grid and its colour block, the shift indicator.
+  std::vector<QWidget*> steps(rpm_interval.textbox.begin(), rpm_interval.textbox.end());
+  std::stable_sort(steps.begin(), steps.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+  order.insert(order.end(), steps.begin(), steps.end());
+  order.push_back(map.base);
+  const std::vector<QWidget*> block = led_panel.KeyOrder();
+  order.insert(order.end(), block.begin(), block.end());
+  order.push_back(sparkle.base);
+  // The preview's controls (shown while no selection is coloured), then the buttons.
+  order.insert(order.end(), {preview.buttons[0], preview.buttons[1], preview.sweep.minus, preview.sweep.add,
+                             preview.hold.minus, preview.hold.add, l[10], l[11], l[12]});
+  std::erase(order, nullptr);
+  return order;
 }
 
 void Crpm_panel::SwitchOnIfAnchorOff() {

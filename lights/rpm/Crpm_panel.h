@@ -63,6 +63,13 @@ class Crpm_panel : public QObject, public CPanel {
   // Whether the open page holds edits "Done" has not sent yet: the map,
   // the step boxes or the shift level changed since it was opened or loaded.
   bool HasUnsentEdits() const;
+  // The page's controls in Tab order, as laid out.
+  std::vector<QWidget*> KeyOrder() const;
+  // Keys on the grid: arrows move the selection a cell (with Shift they
+  // stretch it from its anchor), Home/End go to the first and last light,
+  // Page Up/Down to the top and bottom step, Space selects the cell. Each
+  // acts as the pointer's click or drag would.
+  bool OnGridKey(int key, Qt::KeyboardModifiers mods);
 
   // The anchor (where the press began) and the end cell of the selection.
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -112,6 +119,7 @@ class Crpm_panel : public QObject, public CPanel {
   std::array<QString, rpm::kSteps> opened_steps_;
   uint8_t opened_level_ = 0;
   bool pressing_ = false;       // a press on the grid is in progress
+  bool grid_keys_ = false;      // the grid is acting on a key
   bool block_shown_ = false;
   bool wired_ = false;
 };

@@ -1,7 +1,9 @@
 #include "lights/rpm/Csparkle.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include <chrono>
 
@@ -45,6 +47,9 @@ void Csparkle::Set() {
   connect(l[3], &MyLabel::mouseDown, this, &Csparkle::OnKnobDown);
   connect(l[3], &MyLabel::mouseMove, this, &Csparkle::OnKnobMove);
   connect(l[3], &MyLabel::mouseUp, this, &Csparkle::OnKnobUp);
+  connect(base, &MyLabel::keyPressed, this, [this](MyLabel*, QKeyEvent* e) {
+    if (e->modifiers() == Qt::NoModifier && OnKey(e->key())) e->accept();
+  });
 
   // Read as a slider of the level, 0 (off) to 10; the knob is its value.
   accessible::Traits level;
@@ -107,4 +112,27 @@ void Csparkle::OnKnobUp(MyLabel* sender, QMouseEvent* e) {
   const int level = rpm::ReleaseLevel(dur, model->Image().at(img::kShiftLevel), PointerTop(sender, e));
   model->Image().at(img::kShiftLevel) = static_cast<uint8_t>(level);
   Update();
+}
+
+bool Csparkle::OnKey(int key) {
+  uint8_t& stored = model->Image().at(img::kShiftLevel);
+  const int level = stored;
+  const int at = std::max(level, 1);  // off: the knob's row counts as the lowest
+  int target = 0;
+  switch (key) {
+    case Qt::Key_Up: target = level == 0 ? 1 : std::min(at + 1, rpm::kMaxLevel); break;
+    case Qt::Key_Down: target = level == 0 ? 1 : std::max(at - 1, 1); break;
+    case Qt::Key_PageUp: target = rpm::kMaxLevel; break;
+    case Qt::Key_PageDown: target = 1; break;
+    case Qt::Key_Space:
+      // A short click: a lit indicator goes off, an off one comes on at the knob's row.
+      stored = static_cast<uint8_t>(rpm::ReleaseLevel(0, level, l[3]->y()));
+      Update();
+      return true;
+    default: return false;
+  }
+  // A long drag dropped on the row.
+  stored = static_cast<uint8_t>(rpm::ReleaseLevel(rpm::kShortClickMs, level, rpm::KnobTop(target)));
+  Update();
+  return true;
 }

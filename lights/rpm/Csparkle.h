@@ -19,6 +19,10 @@ class Csparkle : public QObject {
   void Set();
   // Shows the level of image byte 642; a level above 10 is stored back as 10.
   void Update();
+  // Keys on the slider plane, as the knob dropped there: Up/Down a row,
+  // Page Up/Page Down the top and bottom row, Space as a short click (off,
+  // or on again at its row). True when the key was the slider's.
+  bool OnKey(int key);
 
   QWidget* parent = nullptr;
   HubModel* model = &HubModel::Default();  // the RPM page's

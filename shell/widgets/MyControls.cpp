@@ -258,6 +258,12 @@ void MyLabel::Click() {
 }
 
 void MyLabel::keyPressEvent(QKeyEvent* e) {
+  if (isSignalConnected(QMetaMethod::fromSignal(&MyLabel::keyPressed))) {
+    e->ignore();
+    QPointer<MyLabel> self(this);
+    emit keyPressed(this, e);
+    if (e->isAccepted() || !self) return;
+  }
   const int k = e->key();
   if (focusPolicy() != Qt::NoFocus && e->modifiers() == Qt::NoModifier &&
       (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter)) {
@@ -400,9 +406,10 @@ bool MyTextBoxA::acceptsKey(const QKeyEvent* e) const {
 
 void MyTextBoxA::keyPressEvent(QKeyEvent* e) {
   select_click_ = false;
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && text() != on_focus_) {
     // Back to the number the box held when it gained the focus; the box keeps
-    // the focus, its number selected again.
+    // the focus, its number selected again. Holding it already, Escape goes
+    // on to the page (which closes).
     setText(on_focus_);
     selectAll();
     restored_ = true;  // not rewritten until the user edits again

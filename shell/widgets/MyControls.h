@@ -101,6 +101,9 @@ class MyLabel : public QLabel {
   void entered(MyLabel* sender);
   void left(MyLabel* sender);
   void wheel(MyLabel* sender, QWheelEvent* e);
+  // A key pressed while the plate has the focus, before the plate's own
+  // keys (Space, Enter); a receiver that uses it accepts the event.
+  void keyPressed(MyLabel* sender, QKeyEvent* e);
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -171,7 +174,8 @@ QString RewriteDigitsOnly(const QString& text);
 // arrows, Delete and the clipboard shortcuts) get through, and after every key
 // release or edit the text is rewritten by RewriteDigitsOnly, caret at the end.
 // Gaining the focus by a click or from the keyboard selects the whole number,
-// so typing replaces it; Escape brings back the number it held then.
+// so typing replaces it; Escape brings back the number it held then (and,
+// holding it, is left to the page).
 class MyTextBoxA : public MyTextBox {
   Q_OBJECT
  public:
