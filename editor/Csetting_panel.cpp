@@ -290,6 +290,20 @@ void Csetting_panel::Update() {
 
 // ---- page refresh ----
 
+void Csetting_panel::ShowUser() {
+  if (l[1]) l[1]->setText(user ? tr("User ID: %1").arg(*user) : tr("User ID:"));
+}
+
+void Csetting_panel::Translate() {
+  if (!base) return;
+  ShowUser();
+  // The input list's own entries: "Off" first, the ECU conditions after the twelve names.
+  const QStringList fresh = functions::DefaultInputList();
+  for (qsizetype i = 0; i < motec_str.size() && i < fresh.size(); ++i)
+    if (i == 0 || i > 12) motec_str[i] = fresh[i];
+  Update();
+}
+
 void Csetting_panel::UpdateSettings() {
   if (!base) return;
   SKelvane_Flash& image = model->Image();
@@ -309,8 +323,8 @@ void Csetting_panel::UpdateSettings() {
 
   combobox1.Show(functions::CorrectCanRate(image.bytes()));
 
-  const std::string user = ansi::DecodeNameField(image.bytes() + img::kUserName, ansi::AnsiCodePage());
-  l[1]->setText(tr("User ID: %1").arg(QString::fromStdString(user)));
+  user = QString::fromStdString(ansi::DecodeNameField(image.bytes() + img::kUserName, ansi::AnsiCodePage()));
+  ShowUser();
 
   // An input still selected shows what was just read: its panel and colour
   // are loaded again, and its panel stays as open or closed as it was.

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "editor/Clight_board.h"
 #include "editor/Cmotec_hub.h"
@@ -26,6 +27,9 @@ class Csetting_panel : public QObject, public CPanel {
   Q_OBJECT
  public:
   void Set() override;
+  // The texts set when the page was built or last read, in the interface's
+  // language: "User ID:" and the input lists' "Off" and ECU conditions.
+  void Translate() override;
   // Hands the lists to the panels and attaches SetFunction to every entry.
   void Update();
   // Refreshes the whole page from the image after a full read or a restore.
@@ -73,6 +77,7 @@ class Csetting_panel : public QObject, public CPanel {
 
   // Page state.
   QStringList output_str, motec_str, en_an_str, en_di_str;
+  std::optional<QString> user;  // the owner block's user name, once read
   Ccombobox combobox1;  // CAN bit rate
   Ctrackbar led_brightness, button_brightness;
   Clight_board output_board, input_board;
@@ -115,6 +120,7 @@ class Csetting_panel : public QObject, public CPanel {
   static bool IsClick(const MyLabel* sender, const QMouseEvent* e);
 
   MyLabel* NamesPage() const { return names_page ? names_page() : nullptr; }
+  void ShowUser();
   void BuildColumn();
   void BuildWheel();
   void BuildButtons();

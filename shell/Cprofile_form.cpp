@@ -1,5 +1,6 @@
 #include "shell/Cprofile_form.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 #include "lights/rules/AnsiCodec.h"
 #include "lights/widgets/Paint.h"
 #include "shell/profile/PlanGroups.h"
+#include "shell/profile/ProfileValues.h"
 #include "shell/widgets/MyControls.h"
 #include "shell/widgets/Palette.h"
 #include "shell/widgets/WindowShape.h"
@@ -96,6 +98,56 @@ constexpr int kKeyRole = Qt::UserRole;  // a line's key; -1 on a group's row
 QStringList ToQt(const std::vector<std::string>& lines) {
   QStringList out;
   for (const std::string& s : lines) out << QString::fromStdString(s);
+  return out;
+}
+
+// The words of the plan's labels, translated in the studio; the CLI keeps them English.
+[[maybe_unused]] constexpr const char* kPlanWords[] = {
+    QT_TRANSLATE_NOOP("PlanWords", "Push button %1"), QT_TRANSLATE_NOOP("PlanWords", "Toggle switch %1"),
+    QT_TRANSLATE_NOOP("PlanWords", "Trigger LED %1"),  QT_TRANSLATE_NOOP("PlanWords", "Left paddle"),
+    QT_TRANSLATE_NOOP("PlanWords", "Right paddle"),    QT_TRANSLATE_NOOP("PlanWords", "Left knob"),
+    QT_TRANSLATE_NOOP("PlanWords", "Right knob"),      QT_TRANSLATE_NOOP("PlanWords", "output channel"),
+    QT_TRANSLATE_NOOP("PlanWords", "input channel"),   QT_TRANSLATE_NOOP("PlanWords", "hold mode"),
+    QT_TRANSLATE_NOOP("PlanWords", "reaction effect"), QT_TRANSLATE_NOOP("PlanWords", "up output channel"),
+    QT_TRANSLATE_NOOP("PlanWords", "down output channel"), QT_TRANSLATE_NOOP("PlanWords", "output mode"),
+    QT_TRANSLATE_NOOP("PlanWords", "lighting colour"), QT_TRANSLATE_NOOP("PlanWords", "trigger colour"),
+    QT_TRANSLATE_NOOP("PlanWords", "LED brightness"),  QT_TRANSLATE_NOOP("PlanWords", "Button brightness"),
+    QT_TRANSLATE_NOOP("PlanWords", "Power-up lock state"), QT_TRANSLATE_NOOP("PlanWords", "CAN bit rate"),
+    QT_TRANSLATE_NOOP("PlanWords", "Protocol mode"),   QT_TRANSLATE_NOOP("PlanWords", "MoTeC CAN ID"),
+    QT_TRANSLATE_NOOP("PlanWords", "RPM map"),         QT_TRANSLATE_NOOP("PlanWords", "RPM step"),
+    QT_TRANSLATE_NOOP("PlanWords", "Shift indicator"), QT_TRANSLATE_NOOP("PlanWords", "Name %1"),
+};
+
+QString PlanWord(const std::string& english) {
+  // "Push button 3": the words with %1 for the number.
+  const auto space = english.find_last_of(' ');
+  if (space != std::string::npos && space + 1 < english.size() &&
+      english.find_first_not_of("0123456789", space + 1) == std::string::npos) {
+    const std::string pattern = english.substr(0, space) + " %1";
+    const QString t = QCoreApplication::translate("PlanWords", pattern.c_str());
+    if (t != QString::fromStdString(pattern)) return t.arg(QString::fromStdString(english.substr(space + 1)));
+  }
+  return QCoreApplication::translate("PlanWords", english.c_str());
+}
+
+// A plan line with its label in the window's language; the values stay as the profile writes them.
+QString PlanLine(const std::string& line, settings::KeyId id) {
+  const settings::Key& k = settings::KeyOf(id);
+  const std::string label = profile::Label(k);
+  if (line.rfind(label, 0) != 0 || k.what.empty()) return QString::fromStdString(line);
+  // "Name OUT11": the channel's name stays.
+  const bool name = k.owner.empty() && k.what.rfind("Name ", 0) == 0;
+  const QString words = name ? QCoreApplication::translate("PlanWords", "Name %1")
+                                   .arg(QString::fromStdString(k.what.substr(5))) + QLatin1Char(':')
+                        : k.owner.empty() ? PlanWord(k.what) + QLatin1Char(':')
+                                        : PlanWord(k.owner) + QStringLiteral(": ") + PlanWord(k.what);
+  return words + QString::fromStdString(line.substr(label.size()));
+}
+
+QStringList PlanLines(const profile::Plan& plan) {
+  QStringList out;
+  for (std::size_t i = 0; i < plan.changes.size(); ++i)
+    out << (i < plan.keys.size() ? PlanLine(plan.changes[i], plan.keys[i]) : QString::fromStdString(plan.changes[i]));
   return out;
 }
 
@@ -322,7 +374,7 @@ void Cprofile_form::FillChoice() {
         row->setFont(0, bold);
         row->setData(0, kKeyRole, -1);
       }
-      auto* line = new QTreeWidgetItem(row, QStringList{QString::fromStdString(plan_.changes[i])});
+      auto* line = new QTreeWidgetItem(row, QStringList{PlanLine(plan_.changes[i], plan_.keys[i])});
       line->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren);
       line->setData(0, kKeyRole, static_cast<int>(plan_.keys[i]));
       line->setCheckState(0, Qt::Checked);
@@ -446,7 +498,7 @@ void Cprofile_form::OnRestore() {
   phase_ = Phase::kWriting;
   choice_->hide();
   list_->clear();
-  list_->addItems(ToQt(plan_.changes));
+  list_->addItems(PlanLines(plan_));
   list_->show();
   if ((other_hub_ && other_hub_->isVisible()) || (corrected_ && corrected_->isVisible())) {
     for (QLabel* note : {other_hub_, corrected_})
@@ -499,7 +551,7 @@ void Cprofile_form::OnRestoreEnded() {
   const profile::RestoreResult& r = *result_;
   l[8]->resize(r.outcome == profile::Outcome::kDone ? kTrack : std::max(1, l[8]->width()), 10);
   // What still differs after a read-back; otherwise what was (to be) restored.
-  const QStringList lines = ToQt(r.outcome == profile::Outcome::kDifferences ? r.differences : plan_.changes);
+  const QStringList lines = r.outcome == profile::Outcome::kDifferences ? ToQt(r.differences) : PlanLines(plan_);
   ShowResult(QString::fromStdString(r.message), lines, r.outcome == profile::Outcome::kDone);
   if (restored) restored();
   emit restoreEnded();

@@ -19,6 +19,10 @@ build=build/ci-win
 run="$root/cmake/windows/wine-run.sh"
 # The tests' wine prefix, in the build tree: made once, reused by later runs.
 export WINEPREFIX=$root/$build/wine-prefix
+# wine turns Windows file names into Linux ones with the locale's character
+# set: names in any script (the tests' "José/Zoë-方") need a UTF-8 locale,
+# whatever the calling environment has.
+export LC_ALL=C.UTF-8
 min_cores=8  # Qt for Windows takes about 10 minutes on 8 cores, far longer on 2
 
 if ! bash cmake/windows/prepare-toolchain.sh --check >/dev/null; then

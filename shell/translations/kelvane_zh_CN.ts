@@ -1,4 +1,4 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
@@ -95,7 +95,7 @@
         <translation>完成：所有输入均已检测到。</translation>
     </message>
     <message>
-        <source>Waiting for the hub's status reports.</source>
+        <source>Waiting for the hub&apos;s status reports.</source>
         <translation>正在等待设备的状态报告。</translation>
     </message>
     <message>
@@ -127,7 +127,7 @@
         <translation>档位 %1</translation>
     </message>
     <message>
-        <source>No hub connected: the test needs a hub's status reports.</source>
+        <source>No hub connected: the test needs a hub&apos;s status reports.</source>
         <translation>未连接设备：测试需要设备的状态报告。</translation>
     </message>
 </context>
@@ -151,11 +151,11 @@ Its settings are saved first.</source>
 更新前先保存设备的设置。</translation>
     </message>
     <message>
-        <source>Saving the hub's settings…</source>
+        <source>Saving the hub&apos;s settings…</source>
         <translation>正在保存设备的设置…</translation>
     </message>
     <message>
-        <source>the hub's updater holds no settings to read</source>
+        <source>the hub&apos;s updater holds no settings to read</source>
         <translation>设备的升级模式中没有可读取的设置</translation>
     </message>
     <message>
@@ -163,7 +163,7 @@ Its settings are saved first.</source>
         <translation>读取设置时设备没有响应</translation>
     </message>
     <message>
-        <source>The hub's settings are saved.</source>
+        <source>The hub&apos;s settings are saved.</source>
         <translation>设备的设置已保存。</translation>
     </message>
     <message>
@@ -296,7 +296,7 @@ Its settings are saved first.</source>
         <translation>切换至通用模式？</translation>
     </message>
     <message>
-        <source>The hub's CAN protocol changes at once from the MOTEC data stream to the general protocol: the hub stops exchanging the data stream with the MOTEC M1 ECU.</source>
+        <source>The hub&apos;s CAN protocol changes at once from the MOTEC data stream to the general protocol: the hub stops exchanging the data stream with the MOTEC M1 ECU.</source>
         <translation>设备的 CAN 协议将立即从 MOTEC 数据流切换为通用协议：设备将停止与 MOTEC M1 ECU 交换数据流。</translation>
     </message>
     <message>
@@ -308,8 +308,8 @@ Its settings are saved first.</source>
         <translation>切换至 MOTEC 模式？</translation>
     </message>
     <message>
-        <source>The hub's CAN protocol changes at once from the general protocol to the MOTEC data stream: the hub then exchanges the data stream with a MOTEC M1 ECU, sending on CAN ID %1.</source>
-        <translation>设备的 CAN 协议将立即从通用协议切换为 MOTEC 数据流：设备随后与 MOTEC M1 ECU 交换数据流，发送 CAN ID 为 %1。</translation>
+        <source>The hub&apos;s CAN protocol changes at once from the general protocol to the MOTEC data stream: the hub then exchanges the data stream with a MOTEC M1 ECU, sending on CAN&#xa0;ID&#xa0;%1.</source>
+        <translation>设备的 CAN 协议将立即从通用协议切换为 MOTEC 数据流：设备随后与 MOTEC M1 ECU 交换数据流，发送 CAN&#xa0;ID 为 %1。</translation>
     </message>
     <message>
         <source>Switch to MOTEC</source>
@@ -319,19 +319,19 @@ Its settings are saved first.</source>
 <context>
     <name>Cname_panel</name>
     <message>
-        <source>The hub's code page (%1) cannot hold %2.</source>
+        <source>The hub&apos;s code page (%1) cannot hold %2.</source>
         <translation>设备的代码页（%1）无法保存 %2。</translation>
     </message>
     <message>
-        <source>The hub keeps %1 bytes of a name: "%2" at the end is cut off.</source>
+        <source>The hub keeps %1 bytes of a name: &quot;%2&quot; at the end is cut off.</source>
         <translation>设备的名称最多保存 %1 个字节：末尾的“%2”会被截掉。</translation>
     </message>
     <message>
-        <source>Stored as "%1".</source>
+        <source>Stored as &quot;%1&quot;.</source>
         <translation>将保存为“%1”。</translation>
     </message>
     <message>
-        <source>%1 "%2" becomes "%3"</source>
+        <source>%1 &quot;%2&quot; becomes &quot;%3&quot;</source>
         <translation>%1“%2”将变为“%3”</translation>
     </message>
     <message>
@@ -414,7 +414,7 @@ Store the names as the hub will keep them?</source>
         <translation>%1 — 由软件 %3 于 %2 从固件为 %4 的设备保存</translation>
     </message>
     <message>
-        <source>, user "%1"</source>
+        <source>, user &quot;%1&quot;</source>
         <translation>，用户“%1”</translation>
     </message>
     <message>
@@ -533,7 +533,7 @@ Store the names as the hub will keep them?</source>
         <translation>设备固件为 %1；配置文件需要 %2。</translation>
     </message>
     <message>
-        <source>The hub's settings are still being read. Try again in a moment.</source>
+        <source>The hub&apos;s settings are still being read. Try again in a moment.</source>
         <translation>仍在读取设备设置，请稍后重试。</translation>
     </message>
     <message>
@@ -545,7 +545,7 @@ Store the names as the hub will keep them?</source>
         <translation>配置文件未保存：%1。</translation>
     </message>
     <message>
-        <source>Saved the hub's settings to %1.</source>
+        <source>Saved the hub&apos;s settings to %1.</source>
         <translation>已将设备设置保存到 %1。</translation>
     </message>
     <message>
@@ -619,6 +619,10 @@ Store the names as the hub will keep them?</source>
 <context>
     <name>Csetting_panel</name>
     <message>
+        <source>User ID:</source>
+        <translation>用户ID：</translation>
+    </message>
+    <message>
         <source>User ID: %1</source>
         <translation>用户ID：%1</translation>
     </message>
@@ -641,6 +645,171 @@ No program is set up to show web pages.</source>
     <message>
         <source>Help</source>
         <translation>帮助文档</translation>
+    </message>
+</context>
+<context>
+    <name>HubPicker</name>
+    <message>
+        <source>Hub: </source>
+        <translation>集线器：</translation>
+    </message>
+    <message>
+        <source>unplugged</source>
+        <translation>已拔出</translation>
+    </message>
+    <message>
+        <source>Choose a hub</source>
+        <translation>选择集线器</translation>
+    </message>
+    <message>
+        <source>Waiting for %1</source>
+        <translation>正在等待 %1</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>已打开</translation>
+    </message>
+    <message>
+        <source>Unplugged</source>
+        <translation>已拔出</translation>
+    </message>
+</context>
+<context>
+    <name>Kelvane</name>
+    <message>
+        <source>the hub went away</source>
+        <translation>设备已断开</translation>
+    </message>
+    <message>
+        <source>the backup is not in the data folder</source>
+        <translation>数据文件夹中找不到该备份</translation>
+    </message>
+    <message>
+        <source>Opening %1…</source>
+        <translation>正在打开 %1…</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>历史记录</translation>
+    </message>
+    <message>
+        <source>Switch without a backup?</source>
+        <translation>不备份就切换？</translation>
+    </message>
+    <message>
+        <source>What the hub holds could not be saved first (%1), so this switch could not be undone. Switch anyway?</source>
+        <translation>无法先保存集线器当前的设置（%1），因此这次切换将无法撤销。仍然切换？</translation>
+    </message>
+    <message>
+        <source>Switch Anyway</source>
+        <translation>仍然切换</translation>
+    </message>
+</context>
+<context>
+    <name>PlanWords</name>
+    <message>
+        <source>Push button %1</source>
+        <translation>按钮 %1</translation>
+    </message>
+    <message>
+        <source>Toggle switch %1</source>
+        <translation>拨杆开关 %1</translation>
+    </message>
+    <message>
+        <source>Trigger LED %1</source>
+        <translation>触发 LED %1</translation>
+    </message>
+    <message>
+        <source>Left paddle</source>
+        <translation>左拨片</translation>
+    </message>
+    <message>
+        <source>Right paddle</source>
+        <translation>右拨片</translation>
+    </message>
+    <message>
+        <source>Left knob</source>
+        <translation>左旋钮</translation>
+    </message>
+    <message>
+        <source>Right knob</source>
+        <translation>右旋钮</translation>
+    </message>
+    <message>
+        <source>output channel</source>
+        <translation>发送通道</translation>
+    </message>
+    <message>
+        <source>input channel</source>
+        <translation>输入通道</translation>
+    </message>
+    <message>
+        <source>hold mode</source>
+        <translation>保持模式</translation>
+    </message>
+    <message>
+        <source>reaction effect</source>
+        <translation>响应效果</translation>
+    </message>
+    <message>
+        <source>up output channel</source>
+        <translation>上拨发送通道</translation>
+    </message>
+    <message>
+        <source>down output channel</source>
+        <translation>下拨发送通道</translation>
+    </message>
+    <message>
+        <source>output mode</source>
+        <translation>发送模式</translation>
+    </message>
+    <message>
+        <source>lighting colour</source>
+        <translation>常亮颜色</translation>
+    </message>
+    <message>
+        <source>trigger colour</source>
+        <translation>触发颜色</translation>
+    </message>
+    <message>
+        <source>LED brightness</source>
+        <translation>LED 亮度</translation>
+    </message>
+    <message>
+        <source>Button brightness</source>
+        <translation>按钮亮度</translation>
+    </message>
+    <message>
+        <source>Power-up lock state</source>
+        <translation>上电锁定状态</translation>
+    </message>
+    <message>
+        <source>CAN bit rate</source>
+        <translation>CAN比特率</translation>
+    </message>
+    <message>
+        <source>Protocol mode</source>
+        <translation>协议模式</translation>
+    </message>
+    <message>
+        <source>MoTeC CAN ID</source>
+        <translation>MoTeC CAN ID</translation>
+    </message>
+    <message>
+        <source>RPM map</source>
+        <translation>转速灯图</translation>
+    </message>
+    <message>
+        <source>RPM step</source>
+        <translation>转速分档</translation>
+    </message>
+    <message>
+        <source>Shift indicator</source>
+        <translation>换挡提示</translation>
+    </message>
+    <message>
+        <source>Name %1</source>
+        <translation>名称 %1</translation>
     </message>
 </context>
 <context>
@@ -702,7 +871,7 @@ No program is set up to show web pages.</source>
         <translation>%1 有尚未保存的修改。关闭前要保存吗？</translation>
     </message>
     <message>
-        <source>Don't save</source>
+        <source>Don&apos;t save</source>
         <translation>不保存</translation>
     </message>
     <message>
@@ -781,7 +950,7 @@ No program is set up to show web pages.</source>
         <translation>固定转速（拖动，或点 − 和 +）</translation>
     </message>
     <message>
-        <source>Live: waiting for the hub's engine speed</source>
+        <source>Live: waiting for the hub&apos;s engine speed</source>
         <translation>实时：正在等待设备的引擎转速</translation>
     </message>
     <message>
@@ -807,6 +976,73 @@ No program is set up to show web pages.</source>
     <message>
         <source>Assumed: a row lights from its RPM up; from the shift row up the lights flash.</source>
         <translation>假定：转速达到某行的 RPM 起该行点亮；从换挡行起灯光闪烁。</translation>
+    </message>
+</context>
+<context>
+    <name>accessible</name>
+    <message>
+        <source>H %1, S %2, V %3</source>
+        <translation>色相 %1，饱和度 %2，亮度 %3</translation>
+    </message>
+    <message>
+        <source>Left paddle&apos;s output channel</source>
+        <translation>左拨片输出通道</translation>
+    </message>
+    <message>
+        <source>Right paddle&apos;s output channel</source>
+        <translation>右拨片输出通道</translation>
+    </message>
+    <message>
+        <source>Output channel</source>
+        <translation>输出通道</translation>
+    </message>
+    <message>
+        <source>Up position&apos;s output channel</source>
+        <translation>上拨位输出通道</translation>
+    </message>
+    <message>
+        <source>Down position&apos;s output channel</source>
+        <translation>下拨位输出通道</translation>
+    </message>
+    <message>
+        <source>Reaction&apos;s input channel</source>
+        <translation>功能反馈灯光输入通道</translation>
+    </message>
+    <message>
+        <source>Colour slot %1</source>
+        <translation>颜色槽 %1</translation>
+    </message>
+    <message>
+        <source>empty</source>
+        <translation>空</translation>
+    </message>
+    <message>
+        <source>Colour</source>
+        <translation>颜色</translation>
+    </message>
+    <message>
+        <source>RPM light map</source>
+        <translation>转速灯图</translation>
+    </message>
+    <message>
+        <source>Row %1, light %2</source>
+        <translation>第 %1 行，第 %2 灯</translation>
+    </message>
+    <message>
+        <source>RPM of row %1</source>
+        <translation>第 %1 行的 RPM</translation>
+    </message>
+    <message>
+        <source>RPM steps</source>
+        <translation>RPM 档位</translation>
+    </message>
+    <message>
+        <source>Shift indicator row</source>
+        <translation>换挡提示所在行</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
     </message>
 </context>
 <context>
@@ -1024,7 +1260,7 @@ No program is set up to show web pages.</source>
     </message>
     <message>
         <source>Input Channel</source>
-        <translation>接收通道</translation>
+        <translation>输入通道</translation>
     </message>
     <message>
         <source>AN Output</source>
@@ -1341,131 +1577,6 @@ No program is set up to show web pages.</source>
     <message>
         <source>     Armed</source>
         <translation>     待命</translation>
-    </message>
-</context>
-<context>
-    <name>HubPicker</name>
-    <message>
-        <source>Hub: </source>
-        <translation>集线器：</translation>
-    </message>
-    <message>
-        <source>unplugged</source>
-        <translation>已拔出</translation>
-    </message>
-    <message>
-        <source>Choose a hub</source>
-        <translation>选择集线器</translation>
-    </message>
-    <message>
-        <source>Waiting for %1</source>
-        <translation>正在等待 %1</translation>
-    </message>
-    <message>
-        <source>Open</source>
-        <translation>已打开</translation>
-    </message>
-    <message>
-        <source>Unplugged</source>
-        <translation>已拔出</translation>
-    </message>
-</context>
-<context>
-    <name>Kelvane</name>
-    <message>
-        <source>the hub went away</source>
-        <translation>设备已断开</translation>
-    </message>
-    <message>
-        <source>the backup is not in the data folder</source>
-        <translation>数据文件夹中找不到该备份</translation>
-    </message>
-    <message>
-        <source>Opening %1…</source>
-        <translation>正在打开 %1…</translation>
-    </message>
-    <message>
-        <source>History</source>
-        <translation>历史记录</translation>
-    </message>
-    <message>
-        <source>Switch without a backup?</source>
-        <translation>不备份就切换？</translation>
-    </message>
-    <message>
-        <source>What the hub holds could not be saved first (%1), so this switch could not be undone. Switch anyway?</source>
-        <translation>无法先保存集线器当前的设置（%1），因此这次切换将无法撤销。仍然切换？</translation>
-    </message>
-    <message>
-        <source>Switch Anyway</source>
-        <translation>仍然切换</translation>
-    </message>
-</context>
-<context>
-    <name>accessible</name>
-    <message>
-        <source>H %1, S %2, V %3</source>
-        <translation>色相 %1，饱和度 %2，亮度 %3</translation>
-    </message>
-    <message>
-        <source>Left paddle's output channel</source>
-        <translation>左拨片输出通道</translation>
-    </message>
-    <message>
-        <source>Right paddle's output channel</source>
-        <translation>右拨片输出通道</translation>
-    </message>
-    <message>
-        <source>Output channel</source>
-        <translation>输出通道</translation>
-    </message>
-    <message>
-        <source>Up position's output channel</source>
-        <translation>上拨位输出通道</translation>
-    </message>
-    <message>
-        <source>Down position's output channel</source>
-        <translation>下拨位输出通道</translation>
-    </message>
-    <message>
-        <source>Reaction's input channel</source>
-        <translation>功能反馈灯光输入通道</translation>
-    </message>
-    <message>
-        <source>Colour slot %1</source>
-        <translation>颜色槽 %1</translation>
-    </message>
-    <message>
-        <source>empty</source>
-        <translation>空</translation>
-    </message>
-    <message>
-        <source>Colour</source>
-        <translation>颜色</translation>
-    </message>
-    <message>
-        <source>RPM light map</source>
-        <translation>转速灯图</translation>
-    </message>
-    <message>
-        <source>Row %1, light %2</source>
-        <translation>第 %1 行，第 %2 灯</translation>
-    </message>
-    <message>
-        <source>RPM of row %1</source>
-        <translation>第 %1 行的 RPM</translation>
-    </message>
-    <message>
-        <source>RPM steps</source>
-        <translation>RPM 档位</translation>
-    </message>
-    <message>
-        <source>Shift indicator row</source>
-        <translation>换挡提示所在行</translation>
-    </message>
-    <message>
-        <source>Back</source>
-        <translation>返回</translation>
     </message>
 </context>
 </TS>

@@ -11,12 +11,16 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QXmlStreamReader>
 #include <memory>
 #include <set>
 
 #include "device/CKelvane.h"
+#include "editor/rules/HubSettings.h"
+#include "shell/Cprofile_form.h"
 #include "shell/Kelvane.h"
+#include "shell/profile/ProfileFile.h"
 #include "shell/widgets/Language.h"
 #include "shell/widgets/MyControls.h"
 #include "sim/SimHub.h"
@@ -148,6 +152,23 @@ TEST_F(ChineseWindowTest, NoEnglishIsLeftButNamesOfThings) {
   }
 }
 
+// The plan's labels are in Chinese; values and channel names stay as the profile writes them.
+TEST_F(ChineseWindowTest, ThePlansLabelsAreTranslated) {
+  settings::HubSettings hub(kelvane);
+  profile::Profile p = profile::FromImage(kelvane.image(), kelvane.revision.load(), "2026-12-21T10:00:00Z", 1252);
+  p.image.at(img::kShiftLevel) = p.image.at(img::kShiftLevel) == 3 ? 4 : 3;
+  for (const settings::Key& k : settings::Keys())
+    if (k.Path() == "push_button_3.output_channel") p.image.at(k.offset) = p.image.at(k.offset) == 5 ? 6 : 5;
+    else if (k.Path() == "names.OUT7") p.image.at(k.offset) = p.image.at(k.offset) == 'Q' ? 'R' : 'Q';
+  Cprofile_form form(hub, p, QStringLiteral("car.kelvane"), false, 1252);
+  QStringList lines;
+  for (QTreeWidgetItemIterator it(form.choice()); *it; ++it)
+    if ((*it)->childCount() == 0) lines << (*it)->text(0);
+  EXPECT_TRUE(lines.filter(QStringLiteral("按钮 3: 发送通道 OUT")).size() == 1) << lines.join(u'|').toStdString();
+  EXPECT_TRUE(lines.filter(QStringLiteral("名称 OUT7: ")).size() == 1) << lines.join(u'|').toStdString();
+  EXPECT_TRUE(lines.filter(QStringLiteral("换挡提示: ")).size() == 1) << lines.join(u'|').toStdString();
+}
+
 TEST_F(ChineseWindowTest, TextsFitTheirPlates) {
   for (const MyLabel* l : window->findChildren<MyLabel*>()) {
     if (l->text().isEmpty() || !l->autoSize()) continue;
@@ -169,6 +190,17 @@ TEST_F(ChineseWindowTest, SwitchingBackToEnglishRetranslatesTheWindow) {
   window->Translate();
   EXPECT_EQ(window->name_panel.buttonl[5]->text(), QStringLiteral("Done"));
   EXPECT_EQ(window->panel_home.l[10]->text(), QStringLiteral("Connect your hub to PC"));
+}
+
+// Texts given when the page was built or read follow a switch at run time.
+TEST_F(ChineseWindowTest, SwitchingAtRunTimeRetranslatesTextsSetOnce) {
+  language::Install(QStringLiteral("en"));
+  window->Translate();
+  EXPECT_EQ(window->setting_panel.motec_str.front(), QStringLiteral("Off"));
+  EXPECT_TRUE(window->setting_panel.l[1]->text().startsWith(QStringLiteral("User ID: ")));
+  ASSERT_TRUE(window->SetLanguage(QStringLiteral("zh_CN")));
+  EXPECT_EQ(window->setting_panel.motec_str.front(), QString::fromUtf8("关闭"));
+  EXPECT_TRUE(window->setting_panel.l[1]->text().startsWith(QString::fromUtf8("用户ID："))) << window->setting_panel.l[1]->text().toStdString();
 }
 
 }  // namespace
