@@ -194,6 +194,7 @@ void CKelvane::MarkFailed() {
   connected.store(0);
   just_connected.store(0);
   needs_full_read.store(1);
+  stream_stopped.store(false);
 }
 
 std::unique_lock<std::mutex> CKelvane::LockForWrite(std::mutex& m, std::atomic<int>& waiting) {
@@ -281,7 +282,7 @@ ReadResult CKelvane::ReadFor(int timeout_ms, bool poll_side) {
       if (static_cast<std::size_t>(n) < sizeof report) std::memset(report + n, 0, sizeof report - n);
       wire::FromWire(report, in);
       transferred.store(static_cast<uint32_t>(n));
-      last_heard_.store(steady_clock::now().time_since_epoch().count());
+      if (in.value_a == proto::kStatusMark) last_status_.store(steady_clock::now().time_since_epoch().count());
       last_value_b.store(in.value_b);
       return ReadResult::kReport;
     }
@@ -319,7 +320,8 @@ void CKelvane::ReadInput() {
     const bool found = GetKelvaneHandle();
     if (found) {
       generation_.fetch_add(1);
-      last_heard_.store(steady_clock::now().time_since_epoch().count());
+      last_status_.store(steady_clock::now().time_since_epoch().count());
+      stream_stopped.store(false);
     }
     connected.store(found ? 1 : 0);
     if (found) just_connected.store(1);

@@ -75,7 +75,7 @@ class CKelvane {
   // Full reads in a row that went unanswered before the studio says so.
   static constexpr int kUnansweredReads = 2;
   // The hub streams status reports all the time: connected and this long
-  // without any report, it counts as not answering.
+  // without one, the link asks it a question (CheckStream).
   static constexpr int kSilenceMs = 2000;
 
   explicit CKelvane(SKelvane_Flash* image = &flash);
@@ -148,6 +148,16 @@ class CKelvane {
   // One connect-or-read step of the poll loop.
   void ReadInput();
 
+  // Whether the status stream still keeps the live values current, run on
+  // the poll side while connected. After kSilenceMs without a status report
+  // the hub is asked one read (its reply is not stored), and asked again
+  // every kSilenceMs while the silence lasts. A hub that answers keeps its
+  // connection: kStopped, and `stream_stopped` until a status report comes.
+  // One that does not answer is kSilent; the caller drops it or gives up.
+  enum class Stream { kLive, kStopped, kSilent };
+  Stream CheckStream();
+  std::atomic<bool> stream_stopped{false};
+
   // Sends a frame built by `fill` as one indivisible step and waits for the
   // send (the firmware update builds its frames this way). It goes out
   // after every write handed over before it.
@@ -196,10 +206,10 @@ class CKelvane {
   // The poll loop keeps retrying meanwhile.
   std::atomic<int> unanswered_reads{0};
   bool Unanswered() const { return unanswered_reads.load() >= kUnansweredReads; }
-  // Since the last report of any kind, or since the connection was made.
+  // Since the last status report, or since the connection was made.
   std::chrono::steady_clock::duration Silence() const {
     return std::chrono::steady_clock::now() - std::chrono::steady_clock::time_point(
-                                                  std::chrono::steady_clock::duration(last_heard_.load()));
+                                                  std::chrono::steady_clock::duration(last_status_.load()));
   }
   HidData_t out;  // owned by the command holding frame_mutex_
   HidData_t in;   // written only by the thread that reads
@@ -225,9 +235,9 @@ class CKelvane {
   // Runs a read command with sub-command `sub` (and index for indexed ones);
   // its reply must carry data_bytes of data for `copy`.
   bool ReadCommand(uint8_t sub, int index, std::size_t data_bytes,
-                   const std::function<void(const HidData_t&)>& copy);
+                   const std::function<void(const HidData_t&)>& copy, int attempts = 2);
   bool ReadCommandLocked(uint8_t sub, int index, std::size_t data_bytes,
-                         const std::function<void(const HidData_t&)>& copy);
+                         const std::function<void(const HidData_t&)>& copy, int attempts = 2);
   // Waits for the reply to the request just sent.
   ReadResult AwaitReply(uint8_t sub, int index, std::size_t data_bytes);
   // A copy of `length` image bytes from `offset` (the rest zero).
@@ -267,7 +277,10 @@ class CKelvane {
   // Counts connections and losses: a frame handed over in one connection
   // is never sent in the next.
   std::atomic<uint32_t> generation_{0};
-  std::atomic<std::chrono::steady_clock::rep> last_heard_{0};  // steady clock ticks
+  // Steady clock ticks of the last status report (or the connection), and
+  // of CheckStream's last question (poll side only).
+  std::atomic<std::chrono::steady_clock::rep> last_status_{0};
+  std::chrono::steady_clock::time_point last_asked_{};
 
   // The writer thread and its queue.
   std::mutex queue_mutex_;

@@ -69,20 +69,20 @@ constexpr std::size_t kFunctionReplyBytes = std::max(EndOf(kFunctionFields), kKn
 }  // namespace
 
 bool CKelvane::ReadCommand(uint8_t sub, int index, std::size_t data_bytes,
-                           const std::function<void(const HidData_t&)>& copy) {
+                           const std::function<void(const HidData_t&)>& copy, int attempts) {
   GiveWay(frame_waiters_);  // a write that waited for the last command goes first
   std::lock_guard frame(frame_mutex_);
-  return ReadCommandLocked(sub, index, data_bytes, copy);
+  return ReadCommandLocked(sub, index, data_bytes, copy, attempts);
 }
 
 bool CKelvane::ReadCommandLocked(uint8_t sub, int index, std::size_t data_bytes,
-                                 const std::function<void(const HidData_t&)>& copy) {
+                                 const std::function<void(const HidData_t&)>& copy, int attempts) {
   out.command = kReadGroup;
   out.sub = sub;
   if (index != kNotIndexed) out.value_b = index;
   // A request whose reply does not come is sent once more: under a fast
   // status stream one reply can still be lost to a full queue.
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
     if (!WriteLocked(true, 0)) return false;
     const ReadResult r = AwaitReply(sub, index, data_bytes);
     // An indexed command ends with its reply (or with giving up on it): the
@@ -122,6 +122,25 @@ ReadResult CKelvane::AwaitReply(uint8_t sub, int index, std::size_t data_bytes) 
       return ReadResult::kReport;
   }
   return ReadResult::kTimeout;
+}
+
+CKelvane::Stream CKelvane::CheckStream() {
+  const auto now = std::chrono::steady_clock::now();
+  if (Silence() < std::chrono::milliseconds(kSilenceMs)) {
+    stream_stopped.store(false);
+    return Stream::kLive;
+  }
+  if (stream_stopped.load() && now - last_asked_ < std::chrono::milliseconds(kSilenceMs)) return Stream::kStopped;
+  last_asked_ = now;
+  // The car byte is the shortest reply; it is not stored, so the pages'
+  // image is left alone. Asked once: with no stream no queue is full.
+  if (ReadCommand(kCar, kNotIndexed, 1, [](const HidData_t&) {}, 1)) {
+    // A status report may have come with the reply.
+    stream_stopped.store(Silence() >= std::chrono::milliseconds(kSilenceMs));
+    return stream_stopped.load() ? Stream::kStopped : Stream::kLive;
+  }
+  stream_stopped.store(false);
+  return Stream::kSilent;
 }
 
 bool CKelvane::GetLED() {

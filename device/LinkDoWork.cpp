@@ -37,10 +37,12 @@ void LinkPass(CKelvane& link, std::atomic<bool>& data_ready, const std::function
         link.Drop();
         link.unanswered_reads.fetch_add(1);
       }
-    } else if (link.connected.load() && !link.just_connected.load() &&
-               link.Silence() >= std::chrono::milliseconds(CKelvane::kSilenceMs) && !link.StopRequested()) {
-      // Connected, but the stream stopped: the same as a read that went
-      // unanswered. The next pass connects and reads again.
+    } else if (link.connected.load() && !link.just_connected.load() && !link.StopRequested() &&
+               link.CheckStream() == CKelvane::Stream::kSilent && link.connected.load() && !link.StopRequested()) {
+      // Connected, but neither a report nor a reply comes: the same as a
+      // read that went unanswered. The next pass connects and reads again.
+      // A hub that still answers keeps its connection and its image: the
+      // studio says its live values stopped.
       link.Drop();
       link.unanswered_reads.fetch_add(1);
     }

@@ -81,6 +81,7 @@ namespace {
 
 constexpr QRgb kVersionGrey = qRgb(134, 134, 134);
 constexpr QRgb kNoteGrey = qRgb(153, 153, 153);
+constexpr QRgb kNoticeAmber = qRgb(240, 190, 60);
 
 }  // namespace
 
@@ -95,6 +96,9 @@ void Chome_panel::Set() {
   l[7] = look::Text(parent, QStringLiteral("如需设置请联系您的ECU电脑技师，由专业人士操作，因非专业操作造成的设备损害概不负责"),
                     {0, 25}, 10.5, false, QColor(kNoteGrey));
   l[8] = look::Text(parent, QStringLiteral("（此设备仅用于赛车）"), {0, 25}, 10.5, false, QColor(kNoteGrey));
+  stream_note = look::Text(parent, tr(kStreamStoppedText), {0, 25}, 10.5, true, QColor(kNoticeAmber));
+  stream_note->setObjectName(QStringLiteral("stream_note"));
+  stream_note->hide();
 
   l[9] = look::Plate(parent, {1, 1, 1210, 700}, look::Picture(QStringLiteral("disconnected.png")));
   l[9]->hide();
@@ -173,6 +177,7 @@ void Chome_panel::Translate() {
   l[10]->setText(opening_.isEmpty() ? tr("Connect your hub to PC") : opening_);
   l[11]->setText(tr("Loading..."));
   silent_note->setText(tr(kHubSilentText));
+  stream_note->setText(tr(kStreamStoppedText));
   access_copy_caption->setText(tr("Copy"));
   access_copy_caption->move((access_copy->width() - access_copy_caption->width()) / 2,
                             (access_copy->height() - access_copy_caption->height()) / 2);
@@ -185,6 +190,7 @@ void Chome_panel::LayoutHeader() {
   l[6]->move(l[5]->x() + l[5]->width(), 20);
   l[7]->move(l[6]->x() + l[6]->width(), 25);
   l[8]->move(l[7]->x() + l[7]->width() - 10, 25);
+  stream_note->move(l[7]->pos());
 }
 
 void Chome_panel::ShowIntroduction() {
@@ -218,6 +224,16 @@ void Chome_panel::SetHubSilent(bool silent) {
   silent_note->setVisible(silent);
   l[11]->setVisible(!silent && !access_note->isVisibleTo(l[9]));
 }
+
+void Chome_panel::SetStreamStopped(bool stopped) {
+  // Called at every pass: only a change repaints.
+  if (stream_note->isVisibleTo(parent) == stopped) return;
+  stream_note->setVisible(stopped);
+  l[7]->setVisible(!stopped);
+  l[8]->setVisible(!stopped);
+}
+
+bool Chome_panel::StreamStoppedShown() const { return stream_note->isVisibleTo(parent); }
 
 void Chome_panel::SetOpening(const QString& text) {
   opening_ = text;

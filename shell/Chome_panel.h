@@ -56,6 +56,8 @@ void MakeButton(MyLabel* button, const QString& stem, std::function<void()> acti
 }  // namespace chrome
 
 inline constexpr char kHubSilentText[] = QT_TRANSLATE_NOOP("Chome_panel", "The hub does not answer. Unplug it and plug it in again.");
+inline constexpr char kStreamStoppedText[] =
+    QT_TRANSLATE_NOOP("Chome_panel", "The hub does not answer: its live values have stopped. Unplug it and plug it in again.");
 
 class Chome_panel : public CPanel, public chrome::WindowDrag {
   Q_DECLARE_TR_FUNCTIONS(Chome_panel)
@@ -73,6 +75,11 @@ class Chome_panel : public CPanel, public chrome::WindowDrag {
   // The notice on the connect screen for a hub that is there but does not
   // answer (the link keeps trying meanwhile).
   void SetHubSilent(bool silent);
+  // The header's notice, in place of its notes, for a connected hub that
+  // takes commands but sends no status reports: the live values shown are
+  // its last ones.
+  void SetStreamStopped(bool stopped);
+  bool StreamStoppedShown() const;
   // The connect prompt while another of several hubs is opened: "Opening
   // Car 12 (serial 0001B9)…"; empty puts the prompt back.
   void SetOpening(const QString& text);
@@ -123,6 +130,8 @@ class Chome_panel : public CPanel, public chrome::WindowDrag {
   MyLabel* access_copy_caption = nullptr;
   // The connect screen's note for a hub that is there but does not answer.
   QLabel* silent_note = nullptr;
+  // The header's notice for a hub whose live values stopped.
+  MyLabel* stream_note = nullptr;
 
  private:
   void LayoutHeader();

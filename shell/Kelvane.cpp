@@ -293,6 +293,7 @@ void Kelvane::LinkProgressChanged() {
     panel_home.ShowAccessProblem(QString::fromStdString(link.OpenError()));
   }
   panel_home.SetHubSilent(link.connected.load() == 0 && link.Unanswered());
+  panel_home.SetStreamStopped(link.connected.load() && !Switching() && link.stream_stopped.load());
 
   // While the dialog is open (its update done, the hub back), a new
   // connection waits until it has closed.

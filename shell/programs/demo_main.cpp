@@ -7,7 +7,9 @@
 // firmware file of its own unless files/can_1.bin is beside the program.
 // --unplugged starts with the hub unplugged, --no-access with a hub this
 // user may not open. F5 unplugs and plugs the hub; F6 plugs it in again
-// silent (it no longer answers) and, pressed once more, lets it answer.
+// silent (it no longer answers) and, pressed once more, lets it answer. F7
+// stops the hub's status reports (it still answers commands) and, pressed
+// once more, starts them again.
 // --status-rate sets the hub's status reports per second (200), --still
 // keeps their values unchanged, --restless changes outputs, inputs, knobs
 // and engine speed in every report. With KELVANE_DEMO_TIMING set, the demo
@@ -293,6 +295,11 @@ int main(int argc, char** argv) {
         hub->Unplug();  // the studio connects anew and meets the silence
         hub->Plug();
       }
+    });
+    auto* stream = new QShortcut(QKeySequence(Qt::Key_F7), &window);
+    QObject::connect(stream, &QShortcut::activated, &window, [open_hub, status_rate, stopped = false]() mutable {
+      stopped = !stopped;
+      open_hub()->SetStatusRate(stopped ? 0 : (status_rate > 0 ? status_rate : 200));
     });
   };
   return RunStudio(argc, argv, std::move(setup));

@@ -261,6 +261,10 @@ Its settings are saved first.</source>
         <source>The hub does not answer. Unplug it and plug it in again.</source>
         <translation>设备没有响应。请拔下设备后重新插入。</translation>
     </message>
+    <message>
+        <source>The hub does not answer: its live values have stopped. Unplug it and plug it in again.</source>
+        <translation>设备没有响应：实时数值已停止更新。请拔下设备后重新插入。</translation>
+    </message>
 </context>
 <context>
     <name>Clock_panel</name>

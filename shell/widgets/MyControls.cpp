@@ -134,29 +134,30 @@ bool KeepsItsExtent(const QString& before, const QString& after) {
   return true;
 }
 
-bool MyLabel::EvenDigits() {
-  if (even_digits_ < 0) {
-    const QFontMetricsF metrics(font());
-    const qreal zero = metrics.horizontalAdvance(u'0');
-    even_digits_ = 1;
-    for (char16_t d = u'1'; d <= u'9'; ++d)
-      if (metrics.horizontalAdvance(QChar(d)) != zero) even_digits_ = 0;
-  }
-  return even_digits_ == 1;
-}
-
 void MyLabel::setText(const QString& text) {
   const QString before = QLabel::text();
   if (text == before) return;
-  const bool keeps = auto_size_ && !before.isEmpty() && KeepsItsExtent(before, text) && EvenDigits();
+  bool keeps = false;
+  if (auto_size_ && !before.isEmpty() && KeepsItsExtent(before, text) && !text.contains(u'\n')) {
+    // Digits for digits keep the size only where the font sets them alike
+    // (one width, no kerning beside them): the line that draws the text
+    // knows, and takes the new digits.
+    if (!line_) line_ = std::make_unique<ShapedLine>();
+    keeps = line_->KeepsShape(before, text, font());
+  }
   QLabel::setText(text);
   if (!auto_size_ || keeps) return;
   // A text of a form fitted before (the same characters but for digits, in a
-  // font whose digits share one width) takes the size it was fitted to: a
-  // reading of another length is not measured again.
+  // font that sets its digits alike beside them: one width, no kerning)
+  // takes the size it was fitted to: a reading of another length is not
+  // measured again.
   QString form;
   const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-  if (std::any_of(text.begin(), text.end(), digit) && EvenDigits()) {
+  const auto alike = [&] {
+    if (!line_) line_ = std::make_unique<ShapedLine>();
+    return line_->DigitsAlike(text, font());
+  };
+  if (std::any_of(text.begin(), text.end(), digit) && !text.contains(u'\n') && alike()) {
     form = text;
     for (QChar& c : form)
       if (digit(c)) c = u'0';
@@ -183,10 +184,7 @@ bool MyLabel::Fit() {
 void MyLabel::changeEvent(QEvent* e) {
   QLabel::changeEvent(e);
   if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) fitted_.clear();
-  if (e->type() == QEvent::FontChange) {
-    even_digits_ = -1;
-    if (auto_size_) Fit();
-  }
+  if (e->type() == QEvent::FontChange && auto_size_) Fit();
 }
 
 void MyLabel::paintEvent(QPaintEvent* e) {

@@ -71,7 +71,8 @@ class MyLabel : public QLabel {
 
   // With auto size on, the plate fits its text after every setText and font
   // change; a text that cannot change the size (KeepsItsExtent, in a font
-  // whose digits share one width) is not measured again. While the window is
+  // that sets those digits alike: ShapedLine::KeepsShape) is not measured
+  // again. While the window is
   // built, CJK texts are fitted at the end (text_fitting::Postponement).
   void setAutoSize(bool on);
   bool autoSize() const { return auto_size_; }
@@ -122,8 +123,6 @@ class MyLabel : public QLabel {
  private:
   // Fits the plate to its text; false while the fitting is postponed.
   bool Fit();
-  // The font's digits share one width.
-  bool EvenDigits();
 
   QImage image_;
   mutable DrawnShape shape_;
@@ -136,7 +135,6 @@ class MyLabel : public QLabel {
   bool auto_size_ = false;
   QStaticText shaped_;  // the text as last drawn on a scaled painter
   std::unique_ptr<ShapedLine> line_;  // the text as last drawn at one device pixel per pixel
-  int even_digits_ = -1;  // the font's digits share one width: 1, 0, or -1 not yet known
   QHash<QString, QSize> fitted_;  // sizes fitted to, by the text with every digit as 0
   bool key_focus_ = false;  // the focus came from the keyboard
 };

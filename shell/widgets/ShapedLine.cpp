@@ -27,15 +27,36 @@ QList<QGlyphRun> Layout(const QString& text, const QFont& font) {
 
 }  // namespace
 
-void ShapedLine::Draw(QPainter& p, QPointF at, const QString& text, const QFont& font) {
-  if (!(font == font_) || !(font.resolveMask() == font_.resolveMask())) {
-    font_ = font;
-    text_.clear();
-    runs_.clear();
-    plain_.clear();
-    kerned_.clear();
-    digit_width_ = -1;
+void ShapedLine::UseFont(const QFont& font) {
+  if (font == font_ && font.resolveMask() == font_.resolveMask()) return;
+  font_ = font;
+  text_.clear();
+  runs_.clear();
+  plain_.clear();
+  kerned_.clear();
+  digit_width_ = -1;
+}
+
+bool ShapedLine::KeepsShape(const QString& before, const QString& after, const QFont& font) {
+  UseFont(font);
+  if (before != text_ || runs_.isEmpty()) Shape(before);
+  return Swap(after);
+}
+
+bool ShapedLine::DigitsAlike(const QString& text, const QFont& font) {
+  UseFont(font);
+  if (text != text_ || runs_.isEmpty()) Shape(text);
+  if (!swappable_) return false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (!IsDigit(text[i])) continue;
+    if (i > 0 && !SpacedPlainly(text[i - 1])) return false;
+    if (i + 1 < text.size() && !SpacedPlainly(text[i + 1])) return false;
   }
+  return true;
+}
+
+void ShapedLine::Draw(QPainter& p, QPointF at, const QString& text, const QFont& font) {
+  UseFont(font);
   if (text != text_ || runs_.isEmpty()) {
     swapped_ = Swap(text);
     if (!swapped_) Shape(text);
@@ -85,7 +106,7 @@ bool ShapedLine::KnowsDigits() {
   return digit_width_ > 0;
 }
 
-bool ShapedLine::Swap(const QString& text) {
+bool ShapedLine::Swappable(const QString& text) {
   if (!swappable_ || text.size() != text_.size()) return false;
   for (qsizetype i = 0; i < text.size(); ++i) {
     if (text[i] == text_[i]) continue;
@@ -93,6 +114,11 @@ bool ShapedLine::Swap(const QString& text) {
     if (i > 0 && !SpacedPlainly(text[i - 1])) return false;
     if (i + 1 < text.size() && !SpacedPlainly(text[i + 1])) return false;
   }
+  return true;
+}
+
+bool ShapedLine::Swap(const QString& text) {
+  if (!Swappable(text)) return false;
   QList<quint32> glyphs = runs_[0].glyphIndexes();
   for (qsizetype i = 0; i < text.size(); ++i)
     if (text[i] != text_[i]) glyphs[i] = digits_[static_cast<std::size_t>(text[i].unicode() - u'0')];

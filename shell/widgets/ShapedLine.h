@@ -21,9 +21,19 @@ class ShapedLine {
   void Draw(QPainter& p, QPointF at, const QString& text, const QFont& font);
   // Whether the last change was made by swapping digits (for tests).
   bool LastSwapped() const { return swapped_; }
+  // Whether `after` in `font`, in place of `before`, is drawn by swapping
+  // digits: then it has the same advance, and the same extent. If so the
+  // line takes it at once.
+  bool KeepsShape(const QString& before, const QString& after, const QFont& font);
+  // Whether every digit of `text` in `font` is set alike beside what stands
+  // next to it (one width, no kerning): then every text of its characters
+  // but for other digits has its advance. The line takes `text`.
+  bool DigitsAlike(const QString& text, const QFont& font);
 
  private:
+  void UseFont(const QFont& font);
   void Shape(const QString& text);
+  bool Swappable(const QString& text);
   bool Swap(const QString& text);
   // The font's digits as shaped, of one width and set plainly side by side.
   bool KnowsDigits();

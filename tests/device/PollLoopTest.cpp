@@ -204,7 +204,8 @@ TEST_F(PollLoopTest, AHubThatGoesQuietWhileConnectedCountsAsNotAnswering) {
   const auto noticed = steady_clock::now() - quiet;
   EXPECT_EQ(link->connected.load(), 0);
   EXPECT_GE(noticed, milliseconds(CKelvane::kSilenceMs));
-  EXPECT_LT(noticed, milliseconds(CKelvane::kSilenceMs + 500));
+  // The silence, then the one question that goes unanswered.
+  EXPECT_LT(noticed, milliseconds(CKelvane::kSilenceMs + CKelvane::kCommandTimeoutMs + 500));
   EXPECT_EQ(hub->open_handles(), 0);
   EXPECT_FALSE(link->Unanswered());
   Pass();  // connects again; its full read goes unanswered: now the studio says so
@@ -214,6 +215,76 @@ TEST_F(PollLoopTest, AHubThatGoesQuietWhileConnectedCountsAsNotAnswering) {
   EXPECT_EQ(link->connected.load(), 1);
   EXPECT_TRUE(data_ready.load());
   EXPECT_FALSE(link->Unanswered());
+}
+
+// Connected and settled on a streaming hub, then its stream stops; the
+// passes run until `until` holds or `limit` is up.
+class StoppedStreamTest : public PollLoopTest {
+ protected:
+  void SetUp() override {
+    PollLoopTest::SetUp();
+    hub->SetStatusRate(500);
+    hub->SetLive(3, 7);
+    Pass();
+    ASSERT_TRUE(data_ready.exchange(false));
+    Settle(*link);
+    ASSERT_EQ(link->live_input[3].load(), 7);
+    opens = hub->total_opens();
+    hub->SetStatusRate(0);  // the reports stop; commands are still answered
+    hub->ClearReceived();
+    stopped_at = steady_clock::now();
+  }
+  template <class F>
+  steady_clock::duration PassUntil(F until, milliseconds limit) {
+    while (!until() && steady_clock::now() - stopped_at < limit) Pass();
+    return steady_clock::now() - stopped_at;
+  }
+  int opens = 0;
+  steady_clock::time_point stopped_at;
+};
+
+TEST_F(StoppedStreamTest, AHubThatStillAnswersKeepsItsConnectionAndIsNotReadAgain) {
+  const auto noticed = PassUntil([&] { return link->stream_stopped.load(); }, seconds(4));
+  EXPECT_TRUE(link->stream_stopped.load());
+  EXPECT_GE(noticed, milliseconds(CKelvane::kSilenceMs));
+  EXPECT_LT(noticed, milliseconds(CKelvane::kSilenceMs + 500));
+  const SKelvane_Flash before = image;
+  hub->MutateConfiguration([](SKelvane_Flash& c) { c.at(img::kCar) ^= 0xFF; });  // a question must not store
+  PassUntil([] { return false; }, milliseconds(2 * CKelvane::kSilenceMs + 400));
+  EXPECT_EQ(link->connected.load(), 1);
+  EXPECT_TRUE(link->stream_stopped.load());
+  EXPECT_EQ(hub->total_opens(), opens) << "no new connection";
+  EXPECT_EQ(link->unanswered_reads.load(), 0);
+  EXPECT_FALSE(data_ready.load()) << "no full read";
+  EXPECT_EQ(std::memcmp(image.bytes(), before.bytes(), img::kSize), 0);
+  EXPECT_EQ(link->live_input[3].load(), 7) << "the last values stay";
+  // One short read every 2 s, nothing else.
+  const std::vector<HidData_t> sent = hub->ReceivedFrames();
+  ASSERT_EQ(sent.size(), 2u);
+  for (const HidData_t& f : sent) {
+    EXPECT_EQ(f.command, 17);
+    EXPECT_EQ(f.sub, 4);
+  }
+  // The stream comes back: so do the live values.
+  hub->SetLive(3, 9);
+  hub->SetStatusRate(500);
+  PassUntil([&] { return !link->stream_stopped.load() && link->live_input[3].load() == 9; }, seconds(6));
+  EXPECT_FALSE(link->stream_stopped.load());
+  EXPECT_EQ(link->live_input[3].load(), 9);
+  EXPECT_EQ(hub->total_opens(), opens);
+}
+
+TEST_F(StoppedStreamTest, AStoppedHubThatThenAnswersNothingIsDropped) {
+  PassUntil([&] { return link->stream_stopped.load(); }, seconds(4));
+  ASSERT_TRUE(link->stream_stopped.load());
+  hub->SetSilent(true);
+  const auto silent_at = steady_clock::now();
+  PassUntil([&] { return !link->connected.load(); }, seconds(8));
+  EXPECT_EQ(link->connected.load(), 0);
+  // Until the next question, and that question's wait.
+  EXPECT_LT(steady_clock::now() - silent_at, milliseconds(CKelvane::kSilenceMs + CKelvane::kCommandTimeoutMs + 500));
+  EXPECT_FALSE(link->stream_stopped.load());
+  EXPECT_EQ(link->unanswered_reads.load(), 1);
 }
 
 TEST_F(PollLoopTest, ASlowStreamIsNoSilence) {

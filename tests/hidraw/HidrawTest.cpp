@@ -117,6 +117,21 @@ TEST_F(HidrawTest, RemovedHubIsLostAndFoundAgainWhenAdded) {
   EXPECT_EQ(testbed.open_clients(), 1) << "one node open, the new one";
 }
 
+TEST_F(HidrawTest, AHubWhoseStreamStopsButAnswersIsKept) {
+  testbed.hub().SetStatusRate(kStreamRate);
+  Pass();
+  ASSERT_TRUE(data_ready.exchange(false));
+  link->just_connected = 0;
+  link->needs_full_read = 0;
+  testbed.hub().SetStatusRate(0);
+  EXPECT_TRUE(PassUntil([&] { return link->stream_stopped.load(); }, milliseconds(CKelvane::kSilenceMs + 1000)));
+  EXPECT_EQ(link->connected.load(), 1);
+  EXPECT_FALSE(data_ready.load()) << "not read again";
+  EXPECT_EQ(testbed.open_clients(), 1);
+  testbed.hub().SetStatusRate(kStreamRate);
+  EXPECT_TRUE(PassUntil([&] { return !link->stream_stopped.load(); }));
+}
+
 TEST_F(HidrawTest, CliReadsTheHubThroughHidraw) {
   link.reset();  // the tool opens the node itself
   testbed.hub().SetStatusRate(kStreamRate);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "device/CKelvane.h"
+#include "editor/rules/SettingKeys.h"
 #include "shell/Cfirmware_form.h"
 #include "shell/Cprofile_form.h"
 #include "shell/Kelvane.h"
@@ -127,6 +128,7 @@ class ShellTest : public QObject {
   void connectScreenIsNotRedrawnEveryPass();
   void aHubThatDoesNotAnswerIsNotShownAsConnected();
   void aHubThatGoesQuietWhileConnectedIsShownAsNotAnswering();
+  void aHubWhoseLiveValuesStopStaysConnectedAndSaysSo();
   void versionDecidesTheDialog_data();
   void versionDecidesTheDialog();
   void closingTheDialogWithoutUpdatingEndsTheStudio();
@@ -227,6 +229,32 @@ void ShellTest::aHubThatGoesQuietWhileConnectedIsShownAsNotAnswering() {
   rig.hub->SetSilent(false);
   QVERIFY(rig.PassUntil([&] { return !home.IntroductionShown(); }));
   QVERIFY(!home.HubSilentShown());
+}
+
+void ShellTest::aHubWhoseLiveValuesStopStaysConnectedAndSaysSo() {
+  Rig rig;
+  rig.hub->SetStatusRate(500);
+  Chome_panel& home = rig.home();
+  QVERIFY(rig.PassUntil([&] { return !home.IntroductionShown(); }));
+  QVERIFY(!home.StreamStoppedShown());
+  const int opens = rig.hub->total_opens();
+  rig.hub->SetStatusRate(0);  // the reports stop; commands are still answered
+  QVERIFY(rig.PassUntil([&] { return home.StreamStoppedShown(); }));
+  QVERIFY(home.stream_note->isVisible());
+  QCOMPARE(home.stream_note->text(),
+           QStringLiteral("The hub does not answer: its live values have stopped. Unplug it and plug it in again."));
+  QVERIFY(!home.l[7]->isVisible());  // in place of the header's notes
+  // The pages stay, and take changes; the hub is not read again meanwhile.
+  rig.PassUntil([] { return false; }, milliseconds(CKelvane::kSilenceMs + 300));
+  QVERIFY(!home.IntroductionShown());
+  QVERIFY(!home.HubSilentShown());
+  QCOMPARE(rig.hub->total_opens(), opens);
+  QVERIFY(rig.window->model().Set(settings::At(img::kLedBrightness), uint8_t{77}));
+  QVERIFY(rig.link->FlushWrites());
+  QCOMPARE(rig.hub->Configuration().at(img::kLedBrightness), uint8_t{77});
+  rig.hub->SetStatusRate(500);
+  QVERIFY(rig.PassUntil([&] { return !home.StreamStoppedShown(); }));
+  QVERIFY(home.l[7]->isVisible());
 }
 
 namespace {

@@ -58,12 +58,9 @@ int Test(double seconds) {
   const auto t0 = std::chrono::steady_clock::now();
   const auto limit = t0 + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                               std::chrono::duration<double>(seconds));
+  bool said_stopped = false;
   while (!Interrupted() && !test.Complete() && std::chrono::steady_clock::now() < limit) {
-    kelvane.ReadInput();
-    if (!kelvane.connected.load()) {
-      if (!Interrupted()) std::fprintf(stderr, "kelvane-cli: the hub went away.\n");
-      break;
-    }
+    if (!FollowLiveValues(said_stopped)) break;
     std::array<int32_t, kLiveEntries> live{};
     for (int i = 0; i < kLiveEntries; ++i) live[i] = kelvane.live_input[i].load();
     const long long ms =

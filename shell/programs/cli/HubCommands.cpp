@@ -89,16 +89,9 @@ int Watch(bool json) {
   if (const int status = Connect(); status != kOk) return status;
   std::array<int32_t, kLiveEntries> shown{};
   bool first = true;
+  bool said_stopped = false;
   while (!Interrupted()) {
-    kelvane.ReadInput();
-    if (!kelvane.connected.load()) {
-      if (!Interrupted()) std::fprintf(stderr, "kelvane-cli: the hub went away.\n");
-      return Interrupted() ? kOk : kFailed;
-    }
-    if (kelvane.Silence() >= std::chrono::milliseconds(CKelvane::kSilenceMs)) {
-      std::fprintf(stderr, "kelvane-cli: the hub does not answer: no report for %d s.\n", CKelvane::kSilenceMs / 1000);
-      return kFailed;
-    }
+    if (!FollowLiveValues(said_stopped)) return Interrupted() ? kOk : kFailed;
     std::array<int32_t, kLiveEntries> now{};
     for (int i = 0; i < kLiveEntries; ++i) now[i] = kelvane.live_input[i].load();
     if (first || now != shown) {

@@ -195,6 +195,36 @@ int Connect() {
   return kFailed;
 }
 
+bool FollowLiveValues(bool& said_stopped) {
+  kelvane.ReadInput();
+  if (!kelvane.connected.load()) {
+    if (!g_interrupted.load()) std::fprintf(stderr, "kelvane-cli: the hub went away.\n");
+    return false;
+  }
+  const int seconds = CKelvane::kSilenceMs / 1000;
+  switch (kelvane.CheckStream()) {
+    case CKelvane::Stream::kLive:
+      if (said_stopped) std::fprintf(stderr, "kelvane-cli: the hub's live values come again.\n");
+      said_stopped = false;
+      return true;
+    case CKelvane::Stream::kStopped:
+      if (!said_stopped)
+        std::fprintf(stderr,
+                     "kelvane-cli: the hub does not answer: its live values have stopped (no status report for %d "
+                     "s); it still takes commands. Unplug it and plug it in again.\n",
+                     seconds);
+      said_stopped = true;
+      return true;
+    case CKelvane::Stream::kSilent:
+      break;
+  }
+  if (!g_interrupted.load() && kelvane.connected.load())
+    std::fprintf(stderr, "kelvane-cli: the hub does not answer: no report for %d s.\n", seconds);
+  else if (!g_interrupted.load())
+    std::fprintf(stderr, "kelvane-cli: the hub went away.\n");
+  return false;
+}
+
 int ReadHub() {
   if (const int status = Connect(); status != kOk) return status;
   if (kelvane.revision.load() != kExpectedRevision) {

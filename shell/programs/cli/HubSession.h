@@ -41,6 +41,14 @@ int Connect();
 // kOk only when the hub answered every read; the journal then knows the hub.
 int ReadHub();
 
+// One read of the live values for watch and test: a status read, then the
+// stream checked. A hub whose reports stop but which still answers is kept,
+// and standard error says once that its live values stopped (and once
+// that they came back). False, said on standard error, when the hub went
+// away or answers nothing at all. `said_stopped` is the command's own,
+// false at its start.
+bool FollowLiveValues(bool& said_stopped);
+
 // The user's data folder (backups, the history): the studio's, or with
 // --simulate the demo's.
 std::string DataFolder();

@@ -107,14 +107,38 @@ TEST_F(CliLiveTest, WatchJsonPrintsOneObjectPerChangedStatus) {
   EXPECT_DOUBLE_EQ(docs.back()["knobs"][0]["volts"].get<double>(), 2.5);
 }
 
+TEST_F(CliLiveTest, WatchKeepsAHubWhoseStreamStopsAndSaysSoOnce) {
+  const int status = Run({"watch", "--json"}, [&] {
+    std::this_thread::sleep_for(200ms);
+    hub->SetStatusRate(0);  // the reports stop; commands are still answered
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * CKelvane::kSilenceMs + 500));
+    hub->SetLive(2, 1);
+    hub->SetStatusRate(500);
+    std::this_thread::sleep_for(300ms);
+    hub->Unplug();
+  });
+  EXPECT_EQ(status, cli::kFailed) << "the hub went away";
+  const std::string stopped =
+      "kelvane-cli: the hub does not answer: its live values have stopped (no status report for 2 s); it still "
+      "takes commands. Unplug it and plug it in again.\n";
+  EXPECT_EQ(err, stopped + "kelvane-cli: the hub's live values come again.\nkelvane-cli: the hub went away.\n");
+  // The value changed after the stop is printed: the hub was kept.
+  const std::vector<std::string> lines = Lines();
+  ASSERT_GE(lines.size(), 2u) << out;
+  EXPECT_EQ(nlohmann::json::parse(lines[lines.size() - 2])["outputs"][2], 0) << out;
+  EXPECT_EQ(nlohmann::json::parse(lines.back())["outputs"][2], 1) << out;
+}
+
 TEST_F(CliLiveTest, TheBenchTestEndsOnceEveryInputWasSeen) {
   const int status = Run({"test", "--seconds", "10"}, [&] {
     std::this_thread::sleep_for(600ms);  // the full read first
+    // Each press held for several of the command's passes (about 12 ms
+    // apiece), so that a loaded machine does not step over one.
     for (int c = 0; c < 12; ++c) {
       hub->SetLive(c, 1);
-      std::this_thread::sleep_for(20ms);
+      std::this_thread::sleep_for(50ms);
       hub->SetLive(c, 0);
-      std::this_thread::sleep_for(20ms);
+      std::this_thread::sleep_for(50ms);
     }
     hub->SetLive(13, 100);  // the left knob (analog) turned
     for (int p : {2, 5}) {  // the right one, an 8-position switch: seen at its second position

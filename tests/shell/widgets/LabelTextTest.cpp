@@ -12,6 +12,7 @@
 #include "editor/widgets/Look.h"
 #include "shell/widgets/MyControls.h"
 #include "shell/widgets/ShapedLine.h"
+#include "tests/support/DrawnFont.h"
 
 namespace {
 
@@ -132,5 +133,81 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"rpm", 9, false, {{"1500", false}, {"1533", true}, {"7512", true}, {"9499", true}, {"950", false}}},
         LineCase{"bold knob", 12, true, {{"0", false}, {"7", true}, {"3", true}, {"", false}, {"4", false}}},
         LineCase{"words", 10, false, {{"RPM", false}, {"RPN", false}, {"V1", false}, {"V3", true}}}));
+
+// Fonts of the test's own: digits all alike, digits of their own widths,
+// and digits of one width that the font sets closer beside some characters.
+// Only in the first may a changed reading keep its shape; in the others it
+// is shaped afresh, as the pictures show.
+drawn_font::Spec Even() { return {QStringLiteral("Kelvane Test Even"), {600, 600, 600, 600, 600, 600, 600, 600, 600, 600}, {}}; }
+drawn_font::Spec Proportional() {
+  return {QStringLiteral("Kelvane Test Proportional"), {400, 460, 520, 580, 640, 700, 760, 820, 880, 940}, {}};
+}
+drawn_font::Spec Kerned() {
+  return {QStringLiteral("Kelvane Test Kerned"),
+          {600, 600, 600, 600, 600, 600, 600, 600, 600, 600},
+          {{{'1', '1'}, -150}, {{'7', '.'}, -160}, {{'V', '4'}, 120}}};
+}
+
+QFont Installed(const drawn_font::Spec& spec) {
+  const QString family = drawn_font::Install(spec);
+  EXPECT_EQ(family, spec.family);
+  QFont font(family);
+  font.setPixelSize(32);
+  return font;
+}
+
+struct FontCase {
+  const char* name;
+  drawn_font::Spec (*spec)();
+  std::vector<LineStep> steps;
+};
+
+std::ostream& operator<<(std::ostream& o, const FontCase& c) { return o << c.name; }
+
+class UnevenDigits : public ::testing::TestWithParam<FontCase> {};
+
+TEST_P(UnevenDigits, AChangedReadingIsShapedAfresh) {
+  const FontCase& c = GetParam();
+  const QFont font = Installed(c.spec());
+  ShapedLine line;
+  for (const LineStep& step : c.steps) {
+    const QString text = QString::fromUtf8(step.text);
+    const QImage drawn = Drawn(font, [&](QPainter& p) { line.Draw(p, QPointF(3, 4), text, font); });
+    EXPECT_EQ(line.LastSwapped(), step.swapped) << step.text;
+    QStaticText fresh(text);
+    fresh.setTextFormat(Qt::PlainText);
+    const QImage want = Drawn(font, [&](QPainter& p) { p.drawStaticText(QPointF(3, 4), fresh); });
+    EXPECT_EQ(drawn, want) << step.text;
+  }
+  // An auto-sized plate showing the same readings is the size, and draws
+  // the picture, of a plate given the last text alone.
+  MyLabel live;
+  live.setFont(font);
+  live.setAutoSize(true);
+  live.setBackColor(Qt::black);
+  for (const LineStep& step : c.steps) {
+    live.setText(QString::fromUtf8(step.text));
+    live.grab();
+    MyLabel fresh;
+    fresh.setFont(font);
+    fresh.setAutoSize(true);
+    fresh.setBackColor(Qt::black);
+    fresh.setText(QString::fromUtf8(step.text));
+    EXPECT_EQ(live.size(), fresh.size()) << step.text;
+    EXPECT_EQ(live.grab().toImage(), fresh.grab().toImage()) << step.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, UnevenDigits,
+    ::testing::Values(
+        FontCase{"even", Even, {{"1500", false}, {"1533", true}, {"7512", true}, {"2.50V", false}, {"7.54V", true}}},
+        FontCase{"proportional", Proportional,
+                 {{"1500", false}, {"1533", false}, {"7512", false}, {"2.50V", false}, {"9.96V", false},
+                  {"3", false}, {"7", false}, {"1", false}}},
+        // 1 beside 1, 7 before the stop, 4 after V: each change there is shaped anew.
+        FontCase{"kerned", Kerned,
+                 {{"1500", false}, {"1100", false}, {"1200", false}, {"2.50V", false}, {"7.50V", false},
+                  {"V3", false}, {"V4", false}, {"2500", false}, {"2600", true}}}));
 
 }  // namespace
