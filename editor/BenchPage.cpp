@@ -149,6 +149,7 @@ void BenchPage::Set(QWidget* parent) {
   close.name = [] { return QCoreApplication::translate("accessible", "Back"); };
   accessible::Describe(back, std::move(close));
   back->setCursor(Qt::PointingHandCursor);
+  back->setKeyboardFocus(true);
   connect(back, &MyLabel::mouseUp, this, [this](MyLabel*, QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) Hide();
   });
@@ -197,6 +198,7 @@ void BenchPage::Set(QWidget* parent) {
 MyLabel* BenchPage::MakeButton(int i, const QString& caption, QRect at) {
   MyLabel* text = look::Text(base, caption, {}, 10);
   MyLabel* b = buttons[i] = look::Button(base, {at.x(), at.y(), text->width() + 32, at.height()});
+  b->setKeyboardFocus(true);
   text->setParent(b);
   text->move((b->width() - text->width()) / 2, (b->height() - text->height()) / 2);
   text->show();

@@ -163,7 +163,7 @@ Kelvane::Kelvane(const QStringList& /*args: there are no options*/, KelvaneOptio
 
 std::vector<MyLabel*> Kelvane::SettingsTabOrder() {
   auto& l = setting_panel.l;
-  std::vector<MyLabel*> order = {l[3], l[4], panel_home.l[1], panel_home.l[2]};
+  std::vector<MyLabel*> order = {bench_button, l[3], l[4], panel_home.l[1], panel_home.l[2]};
   // The RPM bar and the trigger LEDs at the wheel's top, then the buttons,
   // toggles, paddles and knobs by their numbers.
   for (int n : {46, 31, 32, 33, 34}) order.push_back(l[n]);
@@ -172,6 +172,7 @@ std::vector<MyLabel*> Kelvane::SettingsTabOrder() {
     order.push_back(bar->minus);
     order.push_back(bar->add);
   }
+  order.push_back(profile_panel.undo_button);  // shown while a restore can be undone
   order.push_back(profile_panel.export_button);
   order.push_back(profile_panel.import_button);
   order.push_back(l[51]);

@@ -169,6 +169,7 @@ TEST_F(KeyboardTest, EachPageKeepsTabAndClosesOnEscape) {
       {"rpm", page.l[46], window->rpm_panel.base},
       {"gear", page.l[51], window->lock_panel.base},
       {"motec", mode_box, window->motec_panel.base},
+      {"bench test", window->bench_button, window->bench_page.base},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
