@@ -12,6 +12,7 @@
 #include "device/CKelvane.h"
 #include "device/HidApiCalls.h"
 #include "shell/programs/cli/CliCommands.h"
+#include "tests/support/OwnLockFolder.h"
 
 namespace {
 
@@ -81,21 +82,6 @@ void FakeClose(hid_device*) { ++fake->closes; }
 
 const hid::HidApiCalls kFakeCalls{&FakeInit, &FakeEnumerate, &FakeFree, &FakeOpen,
                                   &FakeWrite, &FakeRead, &FakeClose, &FakeError};
-
-// The hubs' locks in a folder of this process's own: ctest runs the cases
-// side by side, each a process with the same fake hub path.
-void UseOwnLockFolder() {
-#ifndef _WIN32
-  // Never destroyed: the removal at exit still reads it.
-  static const std::string* const dir = [] {
-    char t[] = "/tmp/kelvane-port-test-XXXXXX";
-    if (mkdtemp(t) == nullptr) return new std::string();
-    std::atexit([] { std::filesystem::remove_all(*dir); });
-    return new std::string(t);
-  }();
-  if (!dir->empty()) setenv("XDG_RUNTIME_DIR", dir->c_str(), 1);
-#endif
-}
 
 class HidapiPortTest : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include "shell/Kelvane.h"
 #include "shell/widgets/MyControls.h"
 #include "tests/support/QtInput.h"
+#include "tests/support/OwnLockFolder.h"
 #include "tests/support/StudioWindow.h"
 
 namespace {
@@ -56,6 +57,7 @@ const hid::HidApiCalls kCalls{&Init, &Enumerate, &Free, &Open, &Write, &Read, &C
 class AccessNoteTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    UseOwnLockFolder();
     fake = &state;
     SetHidPort(hid::MakeHidapiPort(kCalls));
     window = std::make_unique<Kelvane>(QStringList{}, DrivenOptions(&link));
