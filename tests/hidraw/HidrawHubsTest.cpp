@@ -9,7 +9,7 @@
 #include "device/CKelvane.h"
 #include "device/Hubs.h"
 #include "device/HubLock.h"
-#include "tests/hidraw/CliRun.h"
+#include "tests/support/CliRun.h"
 #include "tests/hidraw/HidrawHub.h"
 
 using namespace std::chrono;

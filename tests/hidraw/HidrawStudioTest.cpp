@@ -9,7 +9,7 @@
 #include "shell/Chome_panel.h"
 #include "shell/Kelvane.h"
 #include "device/HubLock.h"
-#include "tests/hidraw/CliRun.h"
+#include "tests/support/CliRun.h"
 #include "tests/hidraw/HidrawHub.h"
 #include "tests/support/WidgetTests.h"
 

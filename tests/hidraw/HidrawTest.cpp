@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "device/CKelvane.h"
-#include "tests/hidraw/CliRun.h"
+#include "tests/support/CliRun.h"
 #include "tests/hidraw/HidrawHub.h"
 
 using namespace std::chrono;
